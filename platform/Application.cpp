@@ -1,0 +1,91 @@
+#include "Application.h"
+
+#include "Forms.h"
+#include "Guard.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace vcl {
+
+TApplication* Application = nullptr;
+
+static QString Latin1(const std::string& S) {
+    return QString::fromLatin1(S.data(), static_cast<qsizetype>(S.size()));
+}
+
+TApplication::TApplication(int& argc, char** argv)
+    : TComponent(nullptr)
+    , FQApplication(std::make_unique<QApplication>(argc, argv)) {
+    // The main form's close ends the program, not the last window's.
+    QApplication::setQuitOnLastWindowClosed(false);
+    FTitle = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    // The forms go while Qt is still there.
+    DestroyComponents();
+    Application = nullptr;
+}
+
+std::string TApplication::ExeName() const {
+    return QCoreApplication::applicationFilePath().toStdString();
+}
+
+std::string TApplication::ExeFileName() const {
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
+}
+
+void TApplication::Run() {
+    if (!FMainForm)
+        return;
+    FMainForm->Show();
+    QApplication::exec();
+}
+
+void TApplication::Terminate() {
+    QCoreApplication::quit();
+}
+
+void TApplication::MessageBox(const std::string& Text, const std::string& Caption, TMsgIcon Icon) {
+    QMessageBox box;
+    box.setWindowTitle(Latin1(Caption));
+    box.setText(Latin1(Text));
+    box.setIcon(Icon == TMsgIcon::Stop          ? QMessageBox::Critical
+                : Icon == TMsgIcon::Information ? QMessageBox::Information
+                                                : QMessageBox::NoIcon);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void TApplication::HandleException(const std::exception& E) {
+    MessageBox(std::string(E.what()) + ".", FTitle, TMsgIcon::Stop);
+}
+
+void TApplication::ComponentRemoved(TComponent* AComponent) {
+    if (AComponent == FMainForm)
+        FMainForm = nullptr;
+}
+
+void HandleCurrentException() noexcept {
+    try {
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            if (Application)
+                Application->HandleException(e);
+            else
+                std::fprintf(stderr, "%s.\n", e.what());
+        }
+    } catch (...) {
+        // Showing the error failed too, or it was no std::exception: nothing more can be done
+        // without letting it into Qt.
+        std::fputs("Unhandled exception.\n", stderr);
+    }
+}
+
+} // namespace vcl

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Classes.h"
+
+#include <QApplication>
+
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace vcl {
+
+class TForm;
+
+enum class TMsgIcon { None, Information, Stop };
+
+// The program's application object: it owns the forms, runs the message loop and shows the
+// errors that reach it. Exactly one exists at a time; the global Application points to it.
+class TApplication : public TComponent {
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+
+    // The caption of error boxes. The default is the executable's file name without extension.
+    std::string Title() const { return FTitle; }
+    void SetTitle(const std::string& Value) { FTitle = Value; }
+    // The executable's full path.
+    std::string ExeName() const;
+    // The executable's file name, without its folder.
+    std::string ExeFileName() const;
+
+    // Makes a form of class T owned by the application; the first one made is the main form.
+    template <class T> void CreateForm(T*& Reference) {
+        Reference = new T(this);
+        if (!FMainForm)
+            FMainForm = Reference;
+    }
+    TForm* MainForm() const { return FMainForm; }
+
+    // Shows the main form and runs the message loop until the main form closes.
+    void Run();
+    // Ends the message loop.
+    void Terminate();
+
+    // A modal message box with one OK button.
+    void MessageBox(const std::string& Text, const std::string& Caption,
+                    TMsgIcon Icon = TMsgIcon::None);
+    // Shows E's message followed by a full stop in a modal box with a stop icon, captioned
+    // with Title; the program goes on.
+    void HandleException(const std::exception& E);
+
+protected:
+    void ComponentRemoved(TComponent* AComponent) override;
+
+private:
+    std::unique_ptr<QApplication> FQApplication;
+    std::string FTitle;
+    TForm* FMainForm = nullptr;
+};
+
+extern TApplication* Application;
+
+} // namespace vcl

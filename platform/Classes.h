@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vcl {
+
+struct TClassInfo;
+
+class TObject {
+public:
+    virtual ~TObject() = default;
+    // The run-time class description: its name and published properties.
+    virtual const TClassInfo& ClassInfo() const;
+    static const TClassInfo& StaticClassInfo();
+};
+
+enum class TComponentStateFlag : unsigned { csLoading = 1u << 0, csDestroying = 1u << 1 };
+using enum TComponentStateFlag;
+
+class TComponentState {
+public:
+    bool Contains(TComponentStateFlag Flag) const { return (FBits & unsigned(Flag)) != 0; }
+    void Include(TComponentStateFlag Flag) { FBits |= unsigned(Flag); }
+    void Exclude(TComponentStateFlag Flag) { FBits &= ~unsigned(Flag); }
+
+private:
+    unsigned FBits = 0;
+};
+
+// A component is owned by another component (or by nobody) and destroys the components it
+// owns when it is destroyed. This ownership is independent of Qt's parent-child tree.
+class TComponent : public TObject {
+public:
+    explicit TComponent(TComponent* AOwner);
+    ~TComponent() override;
+    TComponent(const TComponent&) = delete;
+    TComponent& operator=(const TComponent&) = delete;
+
+    const TClassInfo& ClassInfo() const override;
+    static const TClassInfo& StaticClassInfo();
+
+    TComponent* Owner() const { return FOwner; }
+    const std::string& Name() const { return FName; }
+    virtual void SetName(const std::string& Value);
+    std::int64_t Tag() const { return FTag; }
+    void SetTag(std::int64_t Value) { FTag = Value; }
+
+    // Takes ownership of AComponent (removing it from its previous owner).
+    void InsertComponent(TComponent* AComponent);
+    // Gives up ownership of AComponent; the caller becomes responsible for it.
+    void RemoveComponent(TComponent* AComponent);
+    int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+    TComponent* Components(int Index) const { return FComponents.at(Index); }
+    // The owned component of that name (case-insensitive), or nullptr.
+    TComponent* FindComponent(const std::string& AName) const;
+
+    const TComponentState& ComponentState() const { return FComponentState; }
+    void SetLoading(bool Value);
+    // Called once after the component's stored properties were read.
+    virtual void Loaded();
+
+    // The name of the form method that a form definition bound to the event, for writing the
+    // definition back; empty when the event was not bound by name.
+    std::string EventBinding(const std::string& EventName) const;
+    void SetEventBinding(const std::string& EventName, const std::string& MethodName);
+
+protected:
+    // Destroys every owned component, last inserted first.
+    void DestroyComponents();
+    // Called on an owner when a component is inserted into or removed from its components.
+    virtual void ComponentInserted(TComponent* AComponent);
+    virtual void ComponentRemoved(TComponent* AComponent);
+
+private:
+    TComponent* FOwner = nullptr;
+    std::string FName;
+    std::int64_t FTag = 0;
+    std::vector<TComponent*> FComponents;
+    TComponentState FComponentState;
+    std::vector<std::pair<std::string, std::string>> FEventBindings;
+};
+
+// An ordered list of byte strings.
+class TStrings : public TObject {
+public:
+    virtual int Count() const = 0;
+    virtual std::string Strings(int Index) const = 0;
+    virtual void Insert(int Index, const std::string& S) = 0;
+    virtual void Delete(int Index) = 0;
+    virtual void Clear() = 0;
+    // Appends S and returns its index.
+    virtual int Add(const std::string& S);
+    int IndexOf(const std::string& S) const;
+    std::vector<std::string> ToVector() const;
+    void Assign(const std::vector<std::string>& Items);
+};
+
+class TStringList : public TStrings {
+public:
+    TStringList() = default;
+    explicit TStringList(std::vector<std::string> Items)
+        : FItems(std::move(Items)) {}
+    int Count() const override { return static_cast<int>(FItems.size()); }
+    std::string Strings(int Index) const override;
+    void Insert(int Index, const std::string& S) override;
+    void Delete(int Index) override;
+    void Clear() override { FItems.clear(); }
+
+private:
+    std::vector<std::string> FItems;
+};
+
+} // namespace vcl

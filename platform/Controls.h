@@ -1,0 +1,122 @@
+#pragma once
+
+#include "Classes.h"
+
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vcl {
+
+class TObject;
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+class TWinControl;
+
+// A visible control. It keeps its Qt widget and destroys it with itself; its visible state
+// (geometry, visibility, enabled state, hint) lives in that widget and is read back from it.
+class TControl : public TComponent {
+public:
+    ~TControl() override;
+
+    const TClassInfo& ClassInfo() const override;
+    static const TClassInfo& StaticClassInfo();
+
+    QWidget* Widget() const { return FWidget; }
+
+    TWinControl* Parent() const { return FParent; }
+    // Places the control into Container (nullptr takes it out).
+    virtual void SetParent(TWinControl* Container);
+
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    virtual void SetLeft(int Value);
+    virtual void SetTop(int Value);
+    virtual void SetWidth(int Value);
+    virtual void SetHeight(int Value);
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+
+    // The control's own visibility flag: true also while its parent is hidden.
+    virtual bool Visible() const;
+    virtual void SetVisible(bool Value);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    // The control's own enabled flag, regardless of its parent.
+    virtual bool Enabled() const;
+    virtual void SetEnabled(bool Value);
+
+    std::string Hint() const;
+    void SetHint(const std::string& Value);
+    // Whether the hint pops up over the control. The default is false.
+    bool ShowHint() const { return FShowHint; }
+    void SetShowHint(bool Value);
+
+    TAlign Align() const { return FAlign; }
+    void SetAlign(TAlign Value);
+
+    // Called after the window that holds the control was re-created by a style change.
+    virtual void WindowRecreated() {}
+
+protected:
+    // Widget becomes the control's; a subclass passes the widget it has made for itself.
+    TControl(TComponent* AOwner, QWidget* Widget);
+
+private:
+    QPointer<QWidget> FWidget;
+    TWinControl* FParent = nullptr;
+    TAlign FAlign = alNone;
+    bool FShowHint = false;
+    std::unique_ptr<class HintFilter> FHintFilter;
+};
+
+// A control that holds other controls and lays out the aligned ones.
+class TWinControl : public TControl {
+public:
+    ~TWinControl() override;
+
+    const TClassInfo& ClassInfo() const override;
+    static const TClassInfo& StaticClassInfo();
+
+    int ControlCount() const { return static_cast<int>(FControls.size()); }
+    TControl* Controls(int Index) const { return FControls.at(Index); }
+
+    // The widget that child controls are placed into.
+    virtual QWidget* ClientWidget() const { return Widget(); }
+    int ClientWidth() const;
+    int ClientHeight() const;
+
+    void WindowRecreated() override;
+
+    // Places the aligned children: top and bottom ones across the full width, then left and
+    // right ones, then the client-aligned one in what is left.
+    void AlignControls();
+
+    // Called after every change of the control's size.
+    TNotifyEvent OnResize() const { return FOnResize; }
+    void SetOnResize(TNotifyEvent Value) { FOnResize = std::move(Value); }
+
+protected:
+    TWinControl(TComponent* AOwner, QWidget* Widget);
+    // Runs after the client widget changed its size; the default aligns and calls OnResize.
+    virtual void Resized();
+    // For a container whose ClientWidget is not its Widget: watch that one's size instead.
+    void WatchResizesOf(QWidget* Client);
+
+private:
+    friend class TControl;
+    friend class ResizeFilter;
+    std::vector<TControl*> FControls;
+    TNotifyEvent FOnResize;
+    std::unique_ptr<class ResizeFilter> FResizeFilter;
+};
+
+} // namespace vcl

@@ -1,0 +1,231 @@
+#include "Forms.h"
+
+#include "Application.h"
+#include "Guard.h"
+#include "Menus.h"
+#include "TypInfo.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace vcl {
+
+static QString Latin1(const std::string& S) {
+    return QString::fromLatin1(S.data(), static_cast<qsizetype>(S.size()));
+}
+
+int TCanvas::TextWidth(const std::string& Text) const {
+    return QFontMetrics(FOwner.font()).horizontalAdvance(Latin1(Text));
+}
+
+// The form's top-level widget: forwards showing and closing to the form.
+class FormWidget : public QWidget {
+public:
+    explicit FormWidget(TForm& Form)
+        : FForm(Form) {}
+
+protected:
+    void showEvent(QShowEvent* Event) override {
+        QWidget::showEvent(Event);
+        if (!Event->spontaneous())
+            Guarded([this] {
+                if (FForm.FOnShow)
+                    FForm.FOnShow(&FForm);
+            });
+    }
+    void closeEvent(QCloseEvent* Event) override {
+        bool hide = true;
+        Guarded([&] { hide = FForm.HandleClose(); });
+        // The form hides itself (or stays); Qt must not close it behind its back.
+        Event->ignore();
+        if (hide)
+            FForm.SetVisible(false);
+    }
+
+private:
+    TForm& FForm;
+};
+
+TForm::TForm(TComponent* AOwner)
+    : TWinControl(AOwner, new FormWidget(*this))
+    , FFormWidget(static_cast<FormWidget*>(Widget()))
+    , FClient(new QWidget(FFormWidget))
+    , FLayout(new QVBoxLayout(FFormWidget))
+    , FCanvas(*FFormWidget) {
+    FLayout->setContentsMargins(0, 0, 0, 0);
+    FLayout->setSpacing(0);
+    FLayout->addWidget(FClient, 1);
+    WatchResizesOf(FClient);
+}
+
+TForm::~TForm() {
+    DestroyComponents();
+}
+
+const TClassInfo& TForm::StaticClassInfo() {
+    static const TClassInfo info{
+        "TForm",
+        &TWinControl::StaticClassInfo(),
+        {StringProperty<TForm>("Caption", &TForm::Caption, &TForm::SetCaption),
+         EnumProperty<TForm>("FormStyle", {"fsNormal", "fsStayOnTop"}, &TForm::FormStyle,
+                             &TForm::SetFormStyle),
+         EnumProperty<TForm>("BorderStyle", {"bsSizeable", "bsSizeToolWin"}, &TForm::BorderStyle,
+                             &TForm::SetBorderStyle),
+         EnumProperty<TForm>("Position", {"poDesigned", "poScreenCenter"}, &TForm::Position,
+                             &TForm::SetPosition),
+         StringProperty<TForm>("Font.Name", &TForm::FontName, &TForm::SetFontName),
+         IntegerProperty<TForm>("Font.Height", &TForm::FontHeight, &TForm::SetFontHeight),
+         ComponentProperty<TForm>("Menu", &TForm::Menu, &TForm::SetMenu),
+         EventProperty<TForm, TNotifyEvent>("OnShow", &TForm::OnShow, &TForm::SetOnShow),
+         EventProperty<TForm, TCloseEvent>("OnClose", &TForm::OnClose, &TForm::SetOnClose),
+         EventProperty<TForm, TNotifyEvent>("OnResize", &TForm::OnResize, &TForm::SetOnResize)},
+        {}};
+    return info;
+}
+
+const TClassInfo& TForm::ClassInfo() const {
+    return StaticClassInfo();
+}
+
+std::string TForm::Caption() const {
+    return FFormWidget->windowTitle().toLatin1().toStdString();
+}
+void TForm::SetCaption(const std::string& Value) {
+    FFormWidget->setWindowTitle(Latin1(Value));
+}
+
+void TForm::SetLeft(int Value) {
+    FFormWidget->move(Value, Top());
+}
+void TForm::SetTop(int Value) {
+    FFormWidget->move(Left(), Value);
+}
+
+void TForm::SetWidth(int Value) {
+    int frame = FFormWidget->frameGeometry().width() - FFormWidget->width();
+    FFormWidget->resize(std::max(Value - frame, 0), FFormWidget->height());
+}
+
+void TForm::SetHeight(int Value) {
+    int frame = FFormWidget->frameGeometry().height() - FFormWidget->height();
+    FFormWidget->resize(FFormWidget->width(), std::max(Value - frame, 0));
+}
+
+TFormStyle TForm::FormStyle() const {
+    return FFormWidget->windowFlags().testFlag(Qt::WindowStaysOnTopHint) ? fsStayOnTop : fsNormal;
+}
+
+void TForm::SetFormStyle(TFormStyle Value) {
+    if (Value != FormStyle())
+        SetWindowFlag(Qt::WindowStaysOnTopHint, Value == fsStayOnTop);
+}
+
+TFormBorderStyle TForm::BorderStyle() const {
+    return (FFormWidget->windowFlags() & Qt::WindowType_Mask) == Qt::Tool ? bsSizeToolWin
+                                                                          : bsSizeable;
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle Value) {
+    if (Value != BorderStyle())
+        SetWindowFlag(Qt::Tool, Value == bsSizeToolWin);
+}
+
+void TForm::SetWindowFlag(Qt::WindowType Flag, bool On) {
+    // Qt re-creates the native window and hides it; show it again where it was.
+    bool shown = FFormWidget->isVisible();
+    QPoint place = FFormWidget->pos();
+    QSize size = FFormWidget->size();
+    FFormWidget->setWindowFlag(Flag, On);
+    FFormWidget->resize(size);
+    FFormWidget->move(place);
+    if (shown)
+        FFormWidget->show();
+    WindowRecreated();
+}
+
+void TForm::SetMenu(TMainMenu* Value) {
+    FMenu = Value;
+    UpdateMenuBar();
+}
+
+void TForm::UpdateMenuBar() {
+    QMenuBar* bar = FMenu ? FMenu->MenuBar() : nullptr;
+    if (FLayout->menuBar() && FLayout->menuBar() != bar) {
+        QWidget* old = FLayout->menuBar();
+        FLayout->setMenuBar(nullptr);
+        old->hide();
+    }
+    if (bar) {
+        bar->setParent(FFormWidget);
+        FLayout->setMenuBar(bar);
+        bar->show();
+    }
+}
+
+void TForm::ComponentInserted(TComponent* AComponent) {
+    auto* menu = dynamic_cast<TMainMenu*>(AComponent);
+    if (menu && !FMenu && !ComponentState().Contains(csLoading))
+        SetMenu(menu);
+}
+
+void TForm::ComponentRemoved(TComponent* AComponent) {
+    if (AComponent == FMenu)
+        SetMenu(nullptr);
+}
+
+void TForm::SetFontName(const std::string& Value) {
+    FFontName = Value;
+    ApplyFont();
+}
+
+int TForm::FontHeight() const {
+    return -FFormWidget->font().pixelSize();
+}
+
+void TForm::SetFontHeight(int Value) {
+    QFont font = FFormWidget->font();
+    font.setPixelSize(std::max(std::abs(Value), 1));
+    FFormWidget->setFont(font);
+}
+
+void TForm::ApplyFont() {
+    int pixels = FFormWidget->font().pixelSize();
+    QFont font = SameText(FFontName, "System") ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
+                                               : QFont(Latin1(FFontName));
+    if (pixels > 0)
+        font.setPixelSize(pixels);
+    FFormWidget->setFont(font);
+}
+
+void TForm::SetVisible(bool Value) {
+    if (Value && !FShownOnce) {
+        FShownOnce = true;
+        if (FPosition == poScreenCenter) {
+            QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            QRect frame = FFormWidget->frameGeometry();
+            FFormWidget->move(screen.center() - frame.center() + frame.topLeft());
+        }
+    }
+    TWinControl::SetVisible(Value);
+}
+
+void TForm::Close() {
+    FFormWidget->close();
+}
+
+bool TForm::HandleClose() {
+    TCloseAction action = caHide;
+    if (FOnClose)
+        FOnClose(this, action);
+    if (action == caHide && Application && Application->MainForm() == this)
+        Application->Terminate();
+    return action == caHide;
+}
+
+} // namespace vcl

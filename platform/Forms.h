@@ -1,0 +1,114 @@
+#pragma once
+
+#include "Controls.h"
+
+#include <QFont>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QVBoxLayout;
+
+namespace vcl {
+
+class TMainMenu;
+class FormWidget;
+
+enum TFormStyle { fsNormal, fsStayOnTop };
+enum TPosition { poDesigned, poScreenCenter };
+enum TFormBorderStyle { bsSizeable, bsSizeToolWin };
+enum TCloseAction { caNone, caHide };
+
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+
+// Measures text in the form's font.
+class TCanvas {
+public:
+    explicit TCanvas(const QWidget& Owner)
+        : FOwner(Owner) {}
+    int TextWidth(const std::string& Text) const;
+
+private:
+    const QWidget& FOwner;
+};
+
+// A top-level window. Left, Top, Width and Height are its outer (frame) geometry; child
+// controls live in its client area below the menu bar.
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* AOwner);
+    ~TForm() override;
+
+    const TClassInfo& ClassInfo() const override;
+    static const TClassInfo& StaticClassInfo();
+
+    QWidget* ClientWidget() const override { return FClient; }
+
+    std::string Caption() const;
+    void SetCaption(const std::string& Value);
+
+    void SetLeft(int Value) override;
+    void SetTop(int Value) override;
+    void SetWidth(int Value) override;
+    void SetHeight(int Value) override;
+
+    // A change on a shown window re-creates it at the same place and size. The default is
+    // fsNormal.
+    TFormStyle FormStyle() const;
+    void SetFormStyle(TFormStyle Value);
+    // bsSizeToolWin makes a separate tool window. The default is bsSizeable.
+    TFormBorderStyle BorderStyle() const;
+    void SetBorderStyle(TFormBorderStyle Value);
+    // poScreenCenter centres the window on the screen when it is first shown. The default is
+    // poDesigned.
+    TPosition Position() const { return FPosition; }
+    void SetPosition(TPosition Value) { FPosition = Value; }
+
+    // The window's menu bar; nullptr for none. Removing the menu object from the form's
+    // components takes the bar away, inserting a main menu into a form without one brings
+    // it back.
+    TMainMenu* Menu() const { return FMenu; }
+    void SetMenu(TMainMenu* Value);
+
+    // "System" is the fixed-pitch system font; other names are looked up as they are.
+    std::string FontName() const { return FFontName; }
+    void SetFontName(const std::string& Value);
+    // Negative values are pixel heights, as in -13.
+    int FontHeight() const;
+    void SetFontHeight(int Value);
+    const TCanvas& Canvas() const { return FCanvas; }
+
+    void SetVisible(bool Value) override;
+    // Asks the window to close: OnClose decides whether it is hidden (the default) or stays.
+    void Close();
+
+    TNotifyEvent OnShow() const { return FOnShow; }
+    void SetOnShow(TNotifyEvent Value) { FOnShow = std::move(Value); }
+    TCloseEvent OnClose() const { return FOnClose; }
+    void SetOnClose(TCloseEvent Value) { FOnClose = std::move(Value); }
+
+protected:
+    void ComponentInserted(TComponent* AComponent) override;
+    void ComponentRemoved(TComponent* AComponent) override;
+
+private:
+    friend class FormWidget;
+    void ApplyFont();
+    void UpdateMenuBar();
+    void SetWindowFlag(Qt::WindowType Flag, bool On);
+    bool HandleClose();
+
+    FormWidget* FFormWidget;
+    QWidget* FClient;
+    QVBoxLayout* FLayout;
+    TCanvas FCanvas;
+    TMainMenu* FMenu = nullptr;
+    TPosition FPosition = poDesigned;
+    bool FShownOnce = false;
+    std::string FFontName;
+    TNotifyEvent FOnShow;
+    TCloseEvent FOnClose;
+};
+
+} // namespace vcl

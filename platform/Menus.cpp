@@ -1,0 +1,162 @@
+#include "Menus.h"
+
+#include "Guard.h"
+#include "TypInfo.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <algorithm>
+
+namespace vcl {
+
+static QString Latin1(const std::string& S) {
+    return QString::fromLatin1(S.data(), static_cast<qsizetype>(S.size()));
+}
+
+TMenuItem::TMenuItem(TComponent* AOwner)
+    : TComponent(AOwner)
+    , FAction(new QAction) {
+    QObject::connect(FAction, &QAction::triggered, [this] {
+        Guarded([this] {
+            // A checkable action was just toggled by Qt; the check mark is the handler's to set.
+            if (FAction->isCheckable() && !FAction->isChecked())
+                FAction->setChecked(true);
+            Click();
+        });
+    });
+}
+
+TMenuItem::~TMenuItem() {
+    for (TMenuItem* item : FItems)
+        item->FParent = nullptr;
+    if (FParent)
+        FParent->Remove(this);
+    if (FMainMenu)
+        FMainMenu->Remove(this);
+    delete FMenu.data();
+    delete FAction.data();
+}
+
+const TClassInfo& TMenuItem::StaticClassInfo() {
+    static const TClassInfo info{
+        "TMenuItem",
+        &TComponent::StaticClassInfo(),
+        {StringProperty<TMenuItem>("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption),
+         BooleanProperty<TMenuItem>("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked),
+         BooleanProperty<TMenuItem>("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled),
+         BooleanProperty<TMenuItem>("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible),
+         EventProperty<TMenuItem, TNotifyEvent>("OnClick", &TMenuItem::OnClick,
+                                                &TMenuItem::SetOnClick)},
+        Creator<TMenuItem>()};
+    return info;
+}
+
+const TClassInfo& TMenuItem::ClassInfo() const {
+    return StaticClassInfo();
+}
+
+std::string TMenuItem::Caption() const {
+    if (FAction->isSeparator())
+        return "-";
+    return FAction->text().toLatin1().toStdString();
+}
+
+void TMenuItem::SetCaption(const std::string& Value) {
+    FAction->setSeparator(Value == "-");
+    FAction->setText(Value == "-" ? QString() : Latin1(Value));
+}
+
+bool TMenuItem::Checked() const {
+    return FAction->isChecked();
+}
+
+void TMenuItem::SetChecked(bool Value) {
+    // Only a checked item is checkable, so that an unchecked one shows no check box.
+    FAction->setCheckable(Value);
+    FAction->setChecked(Value);
+}
+
+bool TMenuItem::Enabled() const {
+    return FAction->isEnabled();
+}
+void TMenuItem::SetEnabled(bool Value) {
+    FAction->setEnabled(Value);
+}
+bool TMenuItem::Visible() const {
+    return FAction->isVisible();
+}
+void TMenuItem::SetVisible(bool Value) {
+    FAction->setVisible(Value);
+}
+
+void TMenuItem::Click() {
+    if (FOnClick)
+        FOnClick(this);
+}
+
+void TMenuItem::Add(TMenuItem* Item) {
+    if (Item->FParent)
+        Item->FParent->Remove(Item);
+    if (!FMenu) {
+        FMenu = new QMenu;
+        FAction->setMenu(FMenu.data());
+        QObject::connect(FMenu, &QMenu::aboutToShow, [this] { Guarded([this] { Click(); }); });
+    }
+    FItems.push_back(Item);
+    Item->FParent = this;
+    FMenu->addAction(Item->FAction);
+}
+
+void TMenuItem::Remove(TMenuItem* Item) {
+    auto it = std::find(FItems.begin(), FItems.end(), Item);
+    if (it == FItems.end())
+        return;
+    FItems.erase(it);
+    Item->FParent = nullptr;
+    if (FMenu && Item->FAction)
+        FMenu->removeAction(Item->FAction);
+}
+
+TMainMenu::TMainMenu(TComponent* AOwner)
+    : TComponent(AOwner)
+    , FMenuBar(new QMenuBar) {
+    FMenuBar->hide();
+}
+
+TMainMenu::~TMainMenu() {
+    for (TMenuItem* item : FItems)
+        item->FMainMenu = nullptr;
+    delete FMenuBar.data();
+}
+
+const TClassInfo& TMainMenu::StaticClassInfo() {
+    static const TClassInfo info{
+        "TMainMenu", &TComponent::StaticClassInfo(), {}, Creator<TMainMenu>()};
+    return info;
+}
+
+const TClassInfo& TMainMenu::ClassInfo() const {
+    return StaticClassInfo();
+}
+
+void TMainMenu::Add(TMenuItem* Item) {
+    if (Item->FMainMenu)
+        Item->FMainMenu->Remove(Item);
+    FItems.push_back(Item);
+    Item->FMainMenu = this;
+    FMenuBar->addAction(Item->FAction);
+}
+
+void TMainMenu::Remove(TMenuItem* Item) {
+    auto it = std::find(FItems.begin(), FItems.end(), Item);
+    if (it == FItems.end())
+        return;
+    FItems.erase(it);
+    Item->FMainMenu = nullptr;
+    if (FMenuBar && Item->FAction)
+        FMenuBar->removeAction(Item->FAction);
+}
+
+} // namespace vcl

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Classes.h"
+#include "Controls.h"
+
+#include <QPointer>
+
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace vcl {
+
+class TMainMenu;
+
+// One item of a menu. An item with sub-items is a drop-down menu (its OnClick runs when it
+// opens); a caption of "-" makes a separator. The item's state lives in its QAction.
+class TMenuItem : public TComponent {
+public:
+    explicit TMenuItem(TComponent* AOwner);
+    ~TMenuItem() override;
+
+    const TClassInfo& ClassInfo() const override;
+    static const TClassInfo& StaticClassInfo();
+
+    // With the & accelerator marker, as "&File".
+    std::string Caption() const;
+    void SetCaption(const std::string& Value);
+    bool Checked() const;
+    void SetChecked(bool Value);
+    bool Enabled() const;
+    void SetEnabled(bool Value);
+    bool Visible() const;
+    void SetVisible(bool Value);
+
+    TNotifyEvent OnClick() const { return FOnClick; }
+    void SetOnClick(TNotifyEvent Value) { FOnClick = std::move(Value); }
+    // Does what choosing the item does: runs OnClick.
+    void Click();
+
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TMenuItem* Items(int Index) const { return FItems.at(Index); }
+    TMenuItem* Parent() const { return FParent; }
+    // Appends Item as the last sub-item.
+    void Add(TMenuItem* Item);
+    void Remove(TMenuItem* Item);
+
+    QAction* Action() const { return FAction; }
+    // The drop-down of an item that has sub-items, else nullptr.
+    QMenu* SubMenu() const { return FMenu; }
+
+private:
+    friend class TMainMenu;
+
+    QPointer<QAction> FAction;
+    QPointer<QMenu> FMenu;
+    TMenuItem* FParent = nullptr;
+    TMainMenu* FMainMenu = nullptr;
+    std::vector<TMenuItem*> FItems;
+    TNotifyEvent FOnClick;
+};
+
+// A form's menu bar: its top-level items are the menus of the bar.
+class TMainMenu : public TComponent {
+public:
+    explicit TMainMenu(TComponent* AOwner);
+    ~TMainMenu() override;
+
+    const TClassInfo& ClassInfo() const override;
+    static const TClassInfo& StaticClassInfo();
+
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TMenuItem* Items(int Index) const { return FItems.at(Index); }
+    void Add(TMenuItem* Item);
+    void Remove(TMenuItem* Item);
+
+    QMenuBar* MenuBar() const { return FMenuBar; }
+
+private:
+    QPointer<QMenuBar> FMenuBar;
+    std::vector<TMenuItem*> FItems;
+};
+
+} // namespace vcl
