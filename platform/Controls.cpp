@@ -87,11 +87,12 @@ void TControl::SetParent(TWinControl* Container) {
     }
 }
 
+// For a window this is the window's own area; the frame around it belongs to the window manager.
 int TControl::Left() const {
-    return FWidget->x();
+    return FWidget->geometry().x();
 }
 int TControl::Top() const {
-    return FWidget->y();
+    return FWidget->geometry().y();
 }
 int TControl::Width() const {
     return FWidget->width();

@@ -100,23 +100,6 @@ void TForm::SetCaption(const std::string& Value) {
     FFormWidget->setWindowTitle(Latin1(Value));
 }
 
-void TForm::SetLeft(int Value) {
-    FFormWidget->move(Value, Top());
-}
-void TForm::SetTop(int Value) {
-    FFormWidget->move(Left(), Value);
-}
-
-void TForm::SetWidth(int Value) {
-    int frame = FFormWidget->frameGeometry().width() - FFormWidget->width();
-    FFormWidget->resize(std::max(Value - frame, 0), FFormWidget->height());
-}
-
-void TForm::SetHeight(int Value) {
-    int frame = FFormWidget->frameGeometry().height() - FFormWidget->height();
-    FFormWidget->resize(FFormWidget->width(), std::max(Value - frame, 0));
-}
-
 TFormStyle TForm::FormStyle() const {
     return FFormWidget->windowFlags().testFlag(Qt::WindowStaysOnTopHint) ? fsStayOnTop : fsNormal;
 }
@@ -139,13 +122,11 @@ void TForm::SetBorderStyle(TFormBorderStyle Value) {
 void TForm::SetWindowFlag(Qt::WindowType Flag, bool On) {
     // Qt re-creates the native window and hides it; show it again where it was.
     bool shown = FFormWidget->isVisible();
-    QPoint place = FFormWidget->pos();
-    QSize size = FFormWidget->size();
+    QRect place = FFormWidget->geometry();
     FFormWidget->setWindowFlag(Flag, On);
-    FFormWidget->resize(size);
-    FFormWidget->move(place);
     if (shown)
         FFormWidget->show();
+    FFormWidget->setGeometry(place);
     WindowRecreated();
 }
 
@@ -200,6 +181,8 @@ void TForm::ApplyFont() {
                                                : QFont(Latin1(FFontName));
     if (pixels > 0)
         font.setPixelSize(pixels);
+    // Full hinting gives whole-pixel advances, so text measures the same as it is drawn.
+    font.setHintingPreference(QFont::PreferFullHinting);
     FFormWidget->setFont(font);
 }
 

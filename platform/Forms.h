@@ -33,8 +33,8 @@ private:
     const QWidget& FOwner;
 };
 
-// A top-level window. Left, Top, Width and Height are its outer (frame) geometry; child
-// controls live in its client area below the menu bar.
+// A top-level window. Left, Top, Width and Height take in the whole window, menu bar
+// included; child controls live in its client area below the menu bar.
 class TForm : public TWinControl {
 public:
     explicit TForm(TComponent* AOwner);
@@ -47,11 +47,6 @@ public:
 
     std::string Caption() const;
     void SetCaption(const std::string& Value);
-
-    void SetLeft(int Value) override;
-    void SetTop(int Value) override;
-    void SetWidth(int Value) override;
-    void SetHeight(int Value) override;
 
     // A change on a shown window re-creates it at the same place and size. The default is
     // fsNormal.

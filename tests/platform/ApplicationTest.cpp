@@ -1,0 +1,47 @@
+#include "Application.h"
+#include "Guard.h"
+#include "ModalAnswerer.h"
+#include "SysUtils.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(HandleException, ShowsTheMessageWithAFullStopInAStopBoxCaptionedWithTheTitle) {
+    ModalAnswerer answerer;
+    auto seen = answerer.AcceptMessageBox();
+    vcl::Application->SetTitle("Console Tests");
+    vcl::Application->HandleException(vcl::EInOutError(28, "Disk full"));
+    EXPECT_TRUE(seen->Shown);
+    EXPECT_EQ(seen->Text, "Disk full.");
+    EXPECT_EQ(seen->Title, "Console Tests");
+    EXPECT_EQ(seen->Icon, QMessageBox::Critical);
+    EXPECT_EQ(seen->ButtonCount, 1);
+}
+
+TEST(Guarded, AnExceptionFromAQtCallbackReachesTheHandlerAndTheProgramGoesOn) {
+    ModalAnswerer answerer;
+    auto seen = answerer.AcceptMessageBox();
+    bool laterCallbackRan = false;
+    QTimer::singleShot(
+        0, [] { vcl::Guarded([] { throw vcl::Exception("Unable to insert a line"); }); });
+    QTimer::singleShot(0, [&] { laterCallbackRan = true; });
+    for (int i = 0; i < 100 && !laterCallbackRan; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(seen->Shown);
+    EXPECT_EQ(seen->Text, "Unable to insert a line.");
+    EXPECT_TRUE(laterCallbackRan);
+}
+
+TEST(ApplicationNames, ExeNameIsTheFullPathAndExeFileNameItsLastPart) {
+    std::string path = vcl::Application->ExeName();
+    std::string file = vcl::Application->ExeFileName();
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(path.substr(path.size() - file.size()), file);
+    EXPECT_EQ(path.front(), '/');
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+#include "Forms.h"
+#include "Application.h"
+#include "Menus.h"
+
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TEST(FormStyle, ChangingTheStyleOfAShownFormKeepsItsPlaceAndSize) {
+    vcl::TForm form(nullptr);
+    form.SetBounds(120, 90, 355, 233);
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()));
+    for (auto style : {vcl::fsStayOnTop, vcl::fsNormal}) {
+        form.SetFormStyle(style);
+        EXPECT_EQ(form.FormStyle(), style);
+        EXPECT_TRUE(form.Visible());
+        EXPECT_EQ(form.Left(), 120);
+        EXPECT_EQ(form.Top(), 90);
+        EXPECT_EQ(form.Width(), 355);
+        EXPECT_EQ(form.Height(), 233);
+    }
+    EXPECT_EQ(form.BorderStyle(), vcl::bsSizeable);
+    form.SetBorderStyle(vcl::bsSizeToolWin);
+    EXPECT_EQ(form.BorderStyle(), vcl::bsSizeToolWin);
+    EXPECT_EQ(form.FormStyle(), vcl::fsNormal);
+    EXPECT_EQ(form.Left(), 120);
+    EXPECT_EQ(form.Width(), 355);
+}
+
+TEST(FormClose, OnCloseDecidesWhetherTheFormHides) {
+    vcl::TForm form(nullptr);
+    vcl::TCloseAction answer = vcl::caNone;
+    form.SetOnClose([&](vcl::TObject*, vcl::TCloseAction& action) { action = answer; });
+    form.Show();
+    form.Close();
+    EXPECT_TRUE(form.Visible());
+    answer = vcl::caHide;
+    form.Close();
+    EXPECT_FALSE(form.Visible());
+}
+
+TEST(FormMenu, RemovingTheMenuObjectTakesTheBarAwayAndInsertingItBringsItBack) {
+    vcl::TForm form(nullptr);
+    auto* menu = new vcl::TMainMenu(&form);
+    auto* file = new vcl::TMenuItem(&form);
+    file->SetCaption("&File");
+    menu->Add(file);
+    form.SetMenu(menu);
+    form.Show();
+    EXPECT_TRUE(menu->MenuBar()->isVisible());
+
+    form.RemoveComponent(menu);
+    EXPECT_EQ(form.Menu(), nullptr);
+    EXPECT_FALSE(menu->MenuBar()->isVisible());
+
+    form.InsertComponent(menu);
+    EXPECT_EQ(form.Menu(), menu);
+    EXPECT_TRUE(menu->MenuBar()->isVisible());
+    EXPECT_EQ(menu->Items(0), file);
+}
+
+TEST(FormShow, OnShowRunsWhenTheFormIsShown) {
+    vcl::TForm form(nullptr);
+    int shows = 0;
+    form.SetOnShow([&](vcl::TObject* sender) {
+        EXPECT_EQ(sender, &form);
+        ++shows;
+    });
+    form.Show();
+    form.Hide();
+    form.Show();
+    EXPECT_EQ(shows, 2);
+}
+
+TEST(FormCanvas, TextWidthMeasuresInTheFormsFont) {
+    vcl::TForm form(nullptr);
+    form.SetFontName("System");
+    form.SetFontHeight(-13);
+    int one = form.Canvas().TextWidth("m");
+    EXPECT_GT(one, 0);
+    // The system font is fixed-pitch.
+    EXPECT_EQ(form.Canvas().TextWidth("mmmm"), 4 * one);
+    EXPECT_EQ(form.Canvas().TextWidth("iiii"), 4 * one);
+}
+
+} // namespace
