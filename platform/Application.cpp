@@ -5,8 +5,12 @@
 
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vcl {
 
@@ -39,9 +43,42 @@ std::string TApplication::ExeFileName() const {
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
 }
 
+namespace {
+// A termination signal is turned into a close of the main form, as if the user closed it.
+int TerminationPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+    const char signalled = 1;
+    [[maybe_unused]] auto written = write(TerminationPipe[1], &signalled, 1);
+}
+
+std::unique_ptr<QSocketNotifier> WatchTerminationSignals(TApplication& App) {
+    if (TerminationPipe[0] < 0 && pipe2(TerminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return nullptr;
+    struct sigaction action = {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    auto notifier = std::make_unique<QSocketNotifier>(TerminationPipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [&App] {
+        char drained[16];
+        while (read(TerminationPipe[0], drained, sizeof drained) > 0) {
+        }
+        Guarded([&App] {
+            if (App.MainForm())
+                App.MainForm()->Close();
+        });
+    });
+    return notifier;
+}
+} // namespace
+
 void TApplication::Run() {
     if (!FMainForm)
         return;
+    auto termination = WatchTerminationSignals(*this);
     FMainForm->Show();
     QApplication::exec();
 }
