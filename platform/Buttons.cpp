@@ -1,0 +1,147 @@
+#include "Buttons.h"
+
+#include "Guard.h"
+#include "SysUtils.h"
+#include "TypInfo.h"
+
+#include <QIcon>
+#include <QPixmap>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace vcl {
+
+static QString Latin1(const std::string& S) {
+    return QString::fromLatin1(S.data(), static_cast<qsizetype>(S.size()));
+}
+
+// The size of one of the NumGlyphs pictures that Glyph holds side by side.
+static QSize GlyphSize(const TBitmap& Glyph, int NumGlyphs) {
+    return QSize(Glyph.Width() / NumGlyphs, Glyph.Height());
+}
+
+// The first picture is the normal look; a second one, if any, the disabled look.
+static QIcon GlyphIcon(const TBitmap& Glyph, int NumGlyphs) {
+    if (Glyph.Empty())
+        return QIcon();
+    const QSize size = GlyphSize(Glyph, NumGlyphs);
+    QIcon icon(QPixmap::fromImage(Glyph.Image().copy(QRect(QPoint(0, 0), size))));
+    if (NumGlyphs == 2)
+        icon.addPixmap(QPixmap::fromImage(Glyph.Image().copy(QRect(QPoint(size.width(), 0), size))),
+                       QIcon::Disabled);
+    return icon;
+}
+
+// The glyph as a form definition writes it: the path of its picture, empty for none.
+template <class C> static TPropInfo GlyphProperty() {
+    return StringProperty<C>(
+        "Glyph", [](C& Button) { return Button.Glyph().Name(); },
+        [](C& Button, const std::string& Path) {
+            Button.SetGlyph(Path.empty() ? TBitmap() : TBitmap(Path));
+        });
+}
+
+static TPropInfo NumGlyphsProperty() {
+    TPropInfo p = IntegerProperty<TSpeedButton>("NumGlyphs", &TSpeedButton::NumGlyphs,
+                                                &TSpeedButton::SetNumGlyphs);
+    p.MinValue = 1;
+    p.MaxValue = 2;
+    return p;
+}
+
+// Runs Handler with Sender; a copy, so that the handler may replace itself.
+static void RunClick(TNotifyEvent Handler, TObject* Sender) {
+    if (Handler)
+        Handler(Sender);
+}
+
+TSpeedButton::TSpeedButton(TComponent* AOwner)
+    : TControl(AOwner, new QToolButton) {
+    Button()->setAutoRaise(true);
+    Button()->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(Button(), &QToolButton::clicked, [this] { Guarded([this] { Click(); }); });
+}
+
+const TClassInfo& TSpeedButton::StaticClassInfo() {
+    static const TClassInfo info{
+        "TSpeedButton",
+        &TControl::StaticClassInfo(),
+        {GlyphProperty<TSpeedButton>(), NumGlyphsProperty(),
+         EventProperty<TSpeedButton, TNotifyEvent>("OnClick", &TSpeedButton::OnClick,
+                                                   &TSpeedButton::SetOnClick)},
+        Creator<TSpeedButton>()};
+    return info;
+}
+
+const TClassInfo& TSpeedButton::ClassInfo() const {
+    return StaticClassInfo();
+}
+
+QToolButton* TSpeedButton::Button() const {
+    return static_cast<QToolButton*>(Widget());
+}
+
+void TSpeedButton::SetGlyph(const TBitmap& Value) {
+    FGlyph = Value;
+    UpdateIcon();
+}
+
+void TSpeedButton::SetNumGlyphs(int Value) {
+    if (Value != 1 && Value != 2)
+        throw Exception("NumGlyphs must be 1 or 2, not " + std::to_string(Value));
+    FNumGlyphs = Value;
+    UpdateIcon();
+}
+
+void TSpeedButton::Click() {
+    RunClick(FOnClick, this);
+}
+
+void TSpeedButton::UpdateIcon() {
+    Button()->setIcon(GlyphIcon(FGlyph, FNumGlyphs));
+    Button()->setIconSize(GlyphSize(FGlyph, FNumGlyphs));
+}
+
+TBitBtn::TBitBtn(TComponent* AOwner)
+    : TControl(AOwner, new QPushButton) {
+    QObject::connect(Button(), &QPushButton::clicked, [this] { Guarded([this] { Click(); }); });
+}
+
+const TClassInfo& TBitBtn::StaticClassInfo() {
+    static const TClassInfo info{
+        "TBitBtn",
+        &TControl::StaticClassInfo(),
+        {GlyphProperty<TBitBtn>(),
+         StringProperty<TBitBtn>("Caption", &TBitBtn::Caption, &TBitBtn::SetCaption),
+         EventProperty<TBitBtn, TNotifyEvent>("OnClick", &TBitBtn::OnClick, &TBitBtn::SetOnClick)},
+        Creator<TBitBtn>()};
+    return info;
+}
+
+const TClassInfo& TBitBtn::ClassInfo() const {
+    return StaticClassInfo();
+}
+
+QPushButton* TBitBtn::Button() const {
+    return static_cast<QPushButton*>(Widget());
+}
+
+void TBitBtn::SetGlyph(const TBitmap& Value) {
+    FGlyph = Value;
+    Button()->setIcon(GlyphIcon(FGlyph, 1));
+    Button()->setIconSize(GlyphSize(FGlyph, 1));
+}
+
+std::string TBitBtn::Caption() const {
+    return Button()->text().toLatin1().toStdString();
+}
+
+void TBitBtn::SetCaption(const std::string& Value) {
+    Button()->setText(Latin1(Value));
+}
+
+void TBitBtn::Click() {
+    RunClick(FOnClick, this);
+}
+
+} // namespace vcl
