@@ -1,0 +1,197 @@
+#include "TextFiles.h"
+
+#include "SysUtils.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
+#include <utility>
+
+namespace vcl {
+
+namespace {
+
+constexpr std::size_t BufferSize = 64 * 1024;
+// What classic runtimes report for a file that is not open.
+constexpr int FileNotOpen = 103;
+constexpr char EndOfFileMark = 26;
+constexpr off_t EndOfFileWindow = 128;
+
+struct ErrorKind {
+    int Code;
+    const char* Message;
+};
+
+constexpr ErrorKind ErrorKinds[] = {
+    {ENOENT, "File not found"},
+    {ENOTDIR, "File not found"},
+    {ENAMETOOLONG, "Invalid filename"},
+    {EINVAL, "Invalid filename"},
+    {EMFILE, "Too many open files"},
+    {ENFILE, "Too many open files"},
+    {EACCES, "File access denied"},
+    {EPERM, "File access denied"},
+    {EROFS, "File access denied"},
+    {EISDIR, "File access denied"},
+    {ETXTBSY, "File access denied"},
+    {ENXIO, "Invalid drive"},
+    {ENODEV, "Invalid drive"},
+    {ENOSPC, "Disk full"},
+    {EDQUOT, "Disk full"},
+    {EFBIG, "Disk full"},
+};
+
+[[noreturn]] void RaiseInOutError(int ErrorCode) {
+    auto kind = std::find_if(std::begin(ErrorKinds), std::end(ErrorKinds),
+                             [ErrorCode](const ErrorKind& K) { return K.Code == ErrorCode; });
+    if (kind != std::end(ErrorKinds))
+        throw EInOutError(ErrorCode, kind->Message);
+    throw EInOutError(ErrorCode, "I/O error " + std::to_string(ErrorCode));
+}
+
+// Writes all of Data; returns 0 or the errno value of the failure. A write that makes no
+// progress means the device takes no more.
+int WriteAll(int Handle, std::string_view Data) {
+    while (!Data.empty()) {
+        ssize_t written = ::write(Handle, Data.data(), Data.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return errno;
+        if (written == 0)
+            return ENOSPC;
+        Data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+} // namespace
+
+TextFile::TextFile(TextFile&& Other) noexcept
+    : FName(std::exchange(Other.FName, {}))
+    , FHandle(std::exchange(Other.FHandle, -1))
+    , FBuffer(std::exchange(Other.FBuffer, {}))
+    , FExpectedSize(std::exchange(Other.FExpectedSize, -1)) {}
+
+TextFile& TextFile::operator=(TextFile&& Other) noexcept {
+    if (this != &Other) {
+        Release();
+        FName = std::exchange(Other.FName, {});
+        FHandle = std::exchange(Other.FHandle, -1);
+        FBuffer = std::exchange(Other.FBuffer, {});
+        FExpectedSize = std::exchange(Other.FExpectedSize, -1);
+    }
+    return *this;
+}
+
+TextFile::~TextFile() {
+    Release();
+}
+
+void TextFile::Open(int Flags) {
+    if (FHandle >= 0)
+        CloseFile(*this);
+    if (FName.empty() || FName.find('\0') != std::string::npos)
+        RaiseInOutError(EINVAL);
+    int handle = ::open(FName.c_str(), Flags | O_CLOEXEC, 0666);
+    if (handle < 0)
+        RaiseInOutError(errno);
+    FHandle = handle;
+}
+
+// Cuts a run of end-of-file marks that ends the file, within its last EndOfFileWindow bytes.
+// A journal is opened for every line, so the usual case takes one read: the file is expected
+// to be as this TextFile left it, and reading one byte past its expected end confirms that
+// its size is unchanged while fetching the tail. Otherwise the end is looked up first.
+void TextFile::CutEndOfFilePadding() {
+    char tail[EndOfFileWindow + 1];
+    off_t tailStart = std::max<off_t>(0, FExpectedSize - EndOfFileWindow);
+    ssize_t tailSize = -1;
+    if (FExpectedSize >= 0)
+        tailSize = ::pread(FHandle, tail, std::size(tail), tailStart);
+    if (FExpectedSize < 0 || tailSize != FExpectedSize - tailStart) {
+        off_t size = ::lseek(FHandle, 0, SEEK_END);
+        if (size < 0 && errno == ESPIPE) {
+            FExpectedSize = -1; // a pipe or terminal has no end to look at
+            return;
+        }
+        if (size < 0)
+            Fail(errno);
+        tailStart = std::max<off_t>(0, size - EndOfFileWindow);
+        tailSize = size == 0 ? 0 : ::pread(FHandle, tail, EndOfFileWindow, tailStart);
+        if (tailSize < 0)
+            Fail(errno);
+    }
+    ssize_t kept = tailSize;
+    while (kept > 0 && tail[kept - 1] == EndOfFileMark)
+        --kept;
+    FExpectedSize = tailStart + kept;
+    if (kept < tailSize && ::ftruncate(FHandle, FExpectedSize) != 0)
+        Fail(errno);
+}
+
+void TextFile::Flush() {
+    if (int error = WriteAll(FHandle, FBuffer))
+        Fail(error);
+    if (FExpectedSize >= 0)
+        FExpectedSize += static_cast<off_t>(FBuffer.size());
+    FBuffer.clear();
+}
+
+void TextFile::Fail(int ErrorCode) {
+    Release();
+    RaiseInOutError(ErrorCode);
+}
+
+void TextFile::Release() noexcept {
+    if (FHandle >= 0)
+        ::close(FHandle);
+    FHandle = -1;
+    FBuffer.clear();
+    FExpectedSize = -1;
+}
+
+void AssignFile(TextFile& F, const std::string& Name) {
+    if (F.FHandle >= 0)
+        CloseFile(F);
+    F.FName = Name;
+    F.FExpectedSize = -1;
+}
+
+void Rewrite(TextFile& F) {
+    F.Open(O_WRONLY | O_CREAT | O_TRUNC);
+}
+
+void Append(TextFile& F) {
+    F.Open(O_RDWR | O_APPEND);
+    F.CutEndOfFilePadding();
+}
+
+void WriteLn(TextFile& F, std::string_view S) {
+    if (F.FHandle < 0)
+        RaiseInOutError(FileNotOpen);
+    F.FBuffer.append(S);
+    F.FBuffer.append("\r\n");
+    if (F.FBuffer.size() >= BufferSize)
+        F.Flush();
+}
+
+void CloseFile(TextFile& F) {
+    if (F.FHandle < 0)
+        RaiseInOutError(FileNotOpen);
+    F.Flush();
+    if (::close(std::exchange(F.FHandle, -1)) != 0)
+        RaiseInOutError(errno);
+}
+
+bool FileExists(const std::string& Name) {
+    struct stat info;
+    return Name.find('\0') == std::string::npos && ::stat(Name.c_str(), &info) == 0 &&
+           S_ISREG(info.st_mode);
+}
+
+} // namespace vcl

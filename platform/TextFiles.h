@@ -1,0 +1,67 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+namespace vcl {
+
+// A text file of lines, each line followed by carriage return and line feed. Bind a name with
+// AssignFile, open with Rewrite or Append, write with WriteLn and finish with CloseFile. Lines
+// are collected in a buffer and written when it fills and at CloseFile, so only CloseFile tells
+// whether the last lines reached the file.
+//
+// Every failure raises EInOutError with the errno value and its message ("File not found",
+// "Disk full", ...). A failed open, write or close leaves the file closed, its unwritten lines
+// dropped. Writing to or closing a file that is not open raises "I/O error 103".
+class TextFile {
+public:
+    TextFile() = default;
+    TextFile(TextFile&& Other) noexcept;
+    TextFile& operator=(TextFile&& Other) noexcept;
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+    // Closes the descriptor and drops the lines still in the buffer: writing them here could
+    // fail with nobody to hear of it.
+    ~TextFile();
+
+private:
+    friend void AssignFile(TextFile& F, const std::string& Name);
+    friend void Rewrite(TextFile& F);
+    friend void Append(TextFile& F);
+    friend void WriteLn(TextFile& F, std::string_view S);
+    friend void CloseFile(TextFile& F);
+
+    void Open(int Flags);
+    void CutEndOfFilePadding();
+    void Flush();
+    [[noreturn]] void Fail(int ErrorCode);
+    void Release() noexcept;
+
+    std::string FName;
+    int FHandle = -1;
+    std::string FBuffer;
+    // The file's size as this TextFile last left it, -1 when unknown; only a hint for Append.
+    off_t FExpectedSize = -1;
+};
+
+// Binds F to the file Name, whole. An open F is closed first.
+void AssignFile(TextFile& F, const std::string& Name);
+// Creates the file, or empties an existing one, and opens it for writing. An open F is closed
+// first.
+void Rewrite(TextFile& F);
+// Opens an existing file for writing at its end; "File not found" when it does not exist. A run
+// of end-of-file marks (character 26) that fills the file's last bytes, within its last 128,
+// is old padding: it is cut off and the new lines take its place. A mark followed by anything
+// else is text and stays. An open F is closed first.
+void Append(TextFile& F);
+// Writes the bytes of S unchanged, then carriage return and line feed.
+void WriteLn(TextFile& F, std::string_view S);
+// Writes what is buffered and closes the file.
+void CloseFile(TextFile& F);
+
+// Whether Name is an existing regular file; a folder is not a file.
+bool FileExists(const std::string& Name);
+
+} // namespace vcl

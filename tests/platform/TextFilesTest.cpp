@@ -1,0 +1,518 @@
+#include "TextFiles.h"
+#include "SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Raised {
+    int Code;
+    std::string Message;
+    bool operator==(const Raised&) const = default;
+};
+
+void PrintTo(const Raised& R, std::ostream* Out) {
+    *Out << R.Code << " \"" << R.Message << '"';
+}
+
+const Raised NothingRaised{0, "nothing raised"};
+const Raised FileNotOpen{103, "I/O error 103"};
+
+template <class Fn> Raised InOutErrorOf(Fn&& Operation) {
+    try {
+        Operation();
+    } catch (const vcl::EInOutError& E) {
+        return {E.ErrorCode(), E.Message()};
+    }
+    return NothingRaised;
+}
+
+std::string ReadBytes(const fs::path& Path) {
+    std::ifstream in(Path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& Path, const std::string& Bytes) {
+    std::ofstream(Path, std::ios::binary) << Bytes;
+}
+
+// The descriptor number the next open would get.
+int LowestFreeDescriptor() {
+    int handle = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ::close(handle);
+    return handle;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "textfiles-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        FPath = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(FPath, ignored);
+    }
+    const fs::path& Path() const { return FPath; }
+
+private:
+    fs::path FPath;
+};
+
+class TextFileTest : public ::testing::Test {
+protected:
+    fs::path PathOf(const std::string& Name) const { return Dir.Path() / Name; }
+
+    // Writes Lines to a new file Name through a TextFile.
+    void SaveLines(const std::string& Name, const std::vector<std::string>& Lines) {
+        vcl::TextFile f;
+        vcl::AssignFile(f, PathOf(Name));
+        vcl::Rewrite(f);
+        for (const std::string& line : Lines)
+            vcl::WriteLn(f, line);
+        vcl::CloseFile(f);
+    }
+
+    TempDir Dir;
+};
+
+TEST_F(TextFileTest, RewriteReplacesTheFileWithLinesEndedByCarriageReturnAndLineFeed) {
+    WriteBytes(PathOf("out.txt"), "older and longer contents\r\n");
+    const std::string rawBytes("a\0\x1A\xFF\r b", 7);
+    SaveLines("out.txt", {"first", "", rawBytes});
+    EXPECT_EQ(ReadBytes(PathOf("out.txt")), "first\r\n\r\n" + rawBytes + "\r\n");
+}
+
+TEST_F(TextFileTest, LinesReachTheFileWhenTheBufferFillsAndAllOfThemAtClose) {
+    vcl::TextFile f;
+    vcl::AssignFile(f, PathOf("big.txt"));
+    vcl::Rewrite(f);
+    std::string expected;
+    for (int i = 0; i < 100000; ++i) {
+        std::string line = std::to_string(1000000 + i);
+        vcl::WriteLn(f, line);
+        expected += line + "\r\n";
+    }
+    auto writtenBeforeClose = fs::file_size(PathOf("big.txt"));
+    EXPECT_GT(writtenBeforeClose, expected.size() / 2);
+    EXPECT_LT(writtenBeforeClose, expected.size());
+    vcl::CloseFile(f);
+    EXPECT_EQ(ReadBytes(PathOf("big.txt")), expected);
+}
+
+std::string Pad(std::size_t Count) {
+    return std::string(Count, '\x1A');
+}
+
+struct AppendCase {
+    const char* Name;
+    std::string Before;
+    std::string After;
+};
+
+std::ostream& operator<<(std::ostream& Out, const AppendCase& C) {
+    return Out << C.Name;
+}
+
+class AppendEndOfFileTest : public TextFileTest,
+                            public ::testing::WithParamInterface<AppendCase> {};
+
+TEST_P(AppendEndOfFileTest, NewLineGoesToTheEndOrOverPadding) {
+    WriteBytes(PathOf("journal.txt"), GetParam().Before);
+    vcl::TextFile f;
+    vcl::AssignFile(f, PathOf("journal.txt"));
+    vcl::Append(f);
+    vcl::WriteLn(f, "new");
+    vcl::CloseFile(f);
+    EXPECT_EQ(ReadBytes(PathOf("journal.txt")), GetParam().After);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextFileTest, AppendEndOfFileTest,
+    ::testing::Values(AppendCase{"EmptyFile", "", "new\r\n"},
+                      AppendCase{"PlainText", "old\r\n", "old\r\nnew\r\n"},
+                      AppendCase{"PaddingRunIsOverwritten", "old\r\n" + Pad(3), "old\r\nnew\r\n"},
+                      AppendCase{"FileOfPaddingOnly", Pad(1), "new\r\n"},
+                      AppendCase{"MarkFollowedByTextIsKept", "old\r\n\x1Axy",
+                                 "old\r\n\x1Axynew\r\n"},
+                      AppendCase{"OnlyTheTrailingRunIsCut", "a\x1A b" + Pad(2), "a\x1A bnew\r\n"},
+                      AppendCase{"PaddingInLongFile", std::string(1000, 'a') + Pad(5),
+                                 std::string(1000, 'a') + "new\r\n"},
+                      AppendCase{"PaddingBeyondTheLast128BytesStays", "old" + Pad(200),
+                                 "old" + Pad(72) + "new\r\n"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+struct ChangeCase {
+    const char* Name;
+    // What another program does to the journal between two appends.
+    std::function<void(const fs::path& Journal)> Change;
+    std::string After;
+};
+
+std::ostream& operator<<(std::ostream& Out, const ChangeCase& C) {
+    return Out << C.Name;
+}
+
+class ChangedBetweenAppendsTest : public TextFileTest,
+                                  public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ChangedBetweenAppendsTest, NextAppendSeesTheFileAsItIsNow) {
+    const std::string text(1000, 'a');
+    WriteBytes(PathOf("journal.txt"), text);
+    vcl::TextFile f;
+    vcl::AssignFile(f, PathOf("journal.txt"));
+    vcl::Append(f);
+    vcl::WriteLn(f, "one");
+    vcl::CloseFile(f);
+    GetParam().Change(PathOf("journal.txt"));
+    vcl::Append(f);
+    vcl::WriteLn(f, "two");
+    vcl::CloseFile(f);
+    EXPECT_EQ(ReadBytes(PathOf("journal.txt")), text + GetParam().After);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextFileTest, ChangedBetweenAppendsTest,
+    ::testing::Values(ChangeCase{"Unchanged", [](const fs::path&) {}, "one\r\ntwo\r\n"},
+                      ChangeCase{"TextAppended",
+                                 [](const fs::path& Journal) {
+                                     std::ofstream(Journal, std::ios::binary | std::ios::app)
+                                         << "other\r\n";
+                                 },
+                                 "one\r\nother\r\ntwo\r\n"},
+                      ChangeCase{"PaddingAppended",
+                                 [](const fs::path& Journal) {
+                                     std::ofstream(Journal, std::ios::binary | std::ios::app)
+                                         << Pad(4);
+                                 },
+                                 "one\r\ntwo\r\n"},
+                      ChangeCase{"TextAndPaddingAppended",
+                                 [](const fs::path& Journal) {
+                                     std::ofstream(Journal, std::ios::binary | std::ios::app)
+                                         << "other\r\n" + Pad(4);
+                                 },
+                                 "one\r\nother\r\ntwo\r\n"},
+                      ChangeCase{"LastBytesOverwrittenWithPadding",
+                                 [](const fs::path& Journal) {
+                                     fs::resize_file(Journal, fs::file_size(Journal) - 2);
+                                     std::ofstream(Journal, std::ios::binary | std::ios::app)
+                                         << Pad(2);
+                                 },
+                                 "onetwo\r\n"},
+                      ChangeCase{"CutShorter",
+                                 [](const fs::path& Journal) {
+                                     fs::resize_file(Journal, fs::file_size(Journal) - 5);
+                                 },
+                                 "two\r\n"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(TextFileTest, AppendToAMissingFileRaisesFileNotFoundAndCreatesNothing) {
+    vcl::TextFile f;
+    vcl::AssignFile(f, PathOf("missing.txt"));
+    EXPECT_EQ(InOutErrorOf([&] { vcl::Append(f); }), (Raised{ENOENT, "File not found"}));
+    EXPECT_FALSE(fs::exists(PathOf("missing.txt")));
+}
+
+TEST_F(TextFileTest, FileRemovedBetweenTwoAppendsRaisesFileNotFound) {
+    SaveLines("journal.txt", {});
+    vcl::TextFile f;
+    vcl::AssignFile(f, PathOf("journal.txt"));
+    vcl::Append(f);
+    vcl::WriteLn(f, "one");
+    vcl::CloseFile(f);
+    EXPECT_EQ(ReadBytes(PathOf("journal.txt")), "one\r\n");
+
+    fs::remove(PathOf("journal.txt"));
+    EXPECT_EQ(InOutErrorOf([&] { vcl::Append(f); }), (Raised{ENOENT, "File not found"}));
+}
+
+struct OpenFailure {
+    const char* Name;
+    // Makes the fault inside the folder and returns the file name to open.
+    std::function<std::string(const fs::path& Dir)> Prepare;
+    Raised Expected;
+};
+
+std::ostream& operator<<(std::ostream& Out, const OpenFailure& C) {
+    return Out << C.Name;
+}
+
+class OpenFailureTest : public TextFileTest, public ::testing::WithParamInterface<OpenFailure> {};
+
+TEST_P(OpenFailureTest, RewriteAndAppendRaiseTheMessageOfTheFault) {
+    const std::string name = GetParam().Prepare(Dir.Path());
+    for (auto open : {&vcl::Rewrite, &vcl::Append}) {
+        vcl::TextFile f;
+        vcl::AssignFile(f, name);
+        EXPECT_EQ(InOutErrorOf([&] { open(f); }), GetParam().Expected)
+            << (open == &vcl::Rewrite ? "Rewrite" : "Append");
+        EXPECT_EQ(InOutErrorOf([&] { vcl::WriteLn(f, "x"); }), FileNotOpen);
+    }
+}
+
+std::string BoundUnixSocket(const fs::path& Path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, Path.c_str(), sizeof address.sun_path - 1);
+    int handle = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int bound = ::bind(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ::close(handle);
+    if (bound != 0)
+        throw std::runtime_error("cannot bind a socket in the temporary folder");
+    return Path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextFileTest, OpenFailureTest,
+    ::testing::Values(
+        OpenFailure{"FolderWhereTheFileShouldBe",
+                    [](const fs::path& Dir) {
+                        fs::create_directory(Dir / "folder");
+                        return Dir / "folder";
+                    },
+                    {EISDIR, "File access denied"}},
+        OpenFailure{"MissingFolderInThePath",
+                    [](const fs::path& Dir) { return Dir / "missing" / "out.txt"; },
+                    {ENOENT, "File not found"}},
+        OpenFailure{"FileUsedAsFolder",
+                    [](const fs::path& Dir) {
+                        WriteBytes(Dir / "plain", "");
+                        return Dir / "plain" / "out.txt";
+                    },
+                    {ENOTDIR, "File not found"}},
+        OpenFailure{"NameComponentTooLong",
+                    [](const fs::path& Dir) { return Dir / std::string(300, 'n'); },
+                    {ENAMETOOLONG, "Invalid filename"}},
+        OpenFailure{"EmptyName",
+                    [](const fs::path&) { return std::string(); },
+                    {EINVAL, "Invalid filename"}},
+        OpenFailure{"NameWithNulByte",
+                    [](const fs::path& Dir) { return Dir.string() + std::string("/a\0b", 4); },
+                    {EINVAL, "Invalid filename"}},
+        OpenFailure{"SocketWhereTheFileShouldBe",
+                    [](const fs::path& Dir) { return BoundUnixSocket(Dir / "socket"); },
+                    {ENXIO, "Invalid drive"}},
+        OpenFailure{"SymbolicLinkLoop",
+                    [](const fs::path& Dir) {
+                        fs::create_symlink("loop", Dir / "loop");
+                        return Dir / "loop";
+                    },
+                    {ELOOP, "I/O error 40"}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Lowers the soft limit of open descriptors so that the next open fails; restores it.
+class DescriptorsExhausted {
+public:
+    DescriptorsExhausted() {
+        ::getrlimit(RLIMIT_NOFILE, &FSaved);
+        rlimit lowered = FSaved;
+        lowered.rlim_cur = static_cast<rlim_t>(LowestFreeDescriptor());
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~DescriptorsExhausted() { ::setrlimit(RLIMIT_NOFILE, &FSaved); }
+
+private:
+    rlimit FSaved{};
+};
+
+TEST_F(TextFileTest, ExhaustedDescriptorsRaiseTooManyOpenFiles) {
+    SaveLines("existing.txt", {"kept"});
+    vcl::TextFile created, appended;
+    vcl::AssignFile(created, PathOf("new.txt"));
+    vcl::AssignFile(appended, PathOf("existing.txt"));
+    {
+        DescriptorsExhausted exhausted;
+        EXPECT_EQ(InOutErrorOf([&] { vcl::Rewrite(created); }),
+                  (Raised{EMFILE, "Too many open files"}));
+        EXPECT_EQ(InOutErrorOf([&] { vcl::Append(appended); }),
+                  (Raised{EMFILE, "Too many open files"}));
+    }
+    EXPECT_EQ(InOutErrorOf([&] { vcl::Rewrite(created); }), NothingRaised);
+    vcl::CloseFile(created);
+}
+
+struct DiskFullCase {
+    const char* Name;
+    void (*Open)(vcl::TextFile&);
+    int LineCount;
+    // Whether the lines fill the buffer, so that a WriteLn must already fail.
+    bool FillsBuffer;
+};
+
+std::ostream& operator<<(std::ostream& Out, const DiskFullCase& C) {
+    return Out << C.Name;
+}
+
+class DiskFullTest : public ::testing::TestWithParam<DiskFullCase> {};
+
+TEST_P(DiskFullTest, FullDeviceRaisesDiskFullByTheTimeCloseFileReturns) {
+    if (!fs::is_character_file("/dev/full"))
+        GTEST_SKIP() << "this system has no /dev/full";
+    const int freeBefore = LowestFreeDescriptor();
+    vcl::TextFile f;
+    vcl::AssignFile(f, "/dev/full");
+    Raised atWrite = InOutErrorOf([&] {
+        GetParam().Open(f);
+        for (int i = 0; i < GetParam().LineCount; ++i)
+            vcl::WriteLn(f, std::string(99, 'x'));
+    });
+    Raised atClose = InOutErrorOf([&] { vcl::CloseFile(f); });
+
+    const Raised diskFull{ENOSPC, "Disk full"};
+    if (GetParam().FillsBuffer) {
+        EXPECT_EQ(atWrite, diskFull);
+        EXPECT_EQ(atClose, FileNotOpen);
+    } else {
+        EXPECT_TRUE(atWrite == diskFull || atClose == diskFull) << atWrite.Message;
+        EXPECT_NE(atClose, NothingRaised);
+    }
+    EXPECT_EQ(LowestFreeDescriptor(), freeBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextFileTest, DiskFullTest,
+    ::testing::Values(DiskFullCase{"RewriteOneLine", &vcl::Rewrite, 1, false},
+                      DiskFullCase{"AppendOneLine", &vcl::Append, 1, false},
+                      DiskFullCase{"RewriteManyLines", &vcl::Rewrite, 10000, true},
+                      DiskFullCase{"AppendManyLines", &vcl::Append, 10000, true}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Limits the size of files this process writes, with the signal for passing it ignored, so
+// that a write past the limit is cut short and the next one fails with EFBIG.
+class FileSizeLimited {
+public:
+    explicit FileSizeLimited(rlim_t Bytes) {
+        FSavedHandler = ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &FSaved);
+        rlimit limited = FSaved;
+        limited.rlim_cur = Bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimited() {
+        ::setrlimit(RLIMIT_FSIZE, &FSaved);
+        ::signal(SIGXFSZ, FSavedHandler);
+    }
+
+private:
+    rlimit FSaved{};
+    sighandler_t FSavedHandler;
+};
+
+TEST_F(TextFileTest, ShortWriteIsContinuedAndItsFailureRaisesDiskFull) {
+    const std::string line(198, 'y');
+    vcl::TextFile f;
+    vcl::AssignFile(f, PathOf("limited.txt"));
+    vcl::Rewrite(f);
+    vcl::WriteLn(f, line);
+    {
+        FileSizeLimited limit(100);
+        EXPECT_EQ(InOutErrorOf([&] { vcl::CloseFile(f); }), (Raised{EFBIG, "Disk full"}));
+    }
+    EXPECT_EQ(ReadBytes(PathOf("limited.txt")), line.substr(0, 100));
+}
+
+TEST_F(TextFileTest, DeniedFolderRaisesFileAccessDenied) {
+    // Permission bits deny root nothing, so the open runs with another file-system user id,
+    // which mkdtemp's folder (mode 0700) does not let in.
+    const uid_t saved = static_cast<uid_t>(::setfsuid(65534));
+    const bool switched = static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1))) == 65534;
+    Raised raised = NothingRaised;
+    if (switched) {
+        vcl::TextFile f;
+        vcl::AssignFile(f, PathOf("denied.txt"));
+        raised = InOutErrorOf([&] { vcl::Rewrite(f); });
+    }
+    ::setfsuid(saved);
+    if (!switched)
+        GTEST_SKIP() << "cannot change the file-system user id";
+    EXPECT_EQ(raised, (Raised{EACCES, "File access denied"}));
+    EXPECT_FALSE(fs::exists(PathOf("denied.txt")));
+}
+
+TEST_F(TextFileTest, WritingOrClosingAFileThatIsNotOpenRaisesIOError103) {
+    vcl::TextFile f;
+    EXPECT_EQ(InOutErrorOf([&] { vcl::WriteLn(f, "x"); }), FileNotOpen);
+    EXPECT_EQ(InOutErrorOf([&] { vcl::CloseFile(f); }), FileNotOpen);
+
+    vcl::AssignFile(f, PathOf("closed.txt"));
+    vcl::Rewrite(f);
+    vcl::CloseFile(f);
+    EXPECT_EQ(InOutErrorOf([&] { vcl::WriteLn(f, "x"); }), FileNotOpen);
+    EXPECT_EQ(InOutErrorOf([&] { vcl::CloseFile(f); }), FileNotOpen);
+    EXPECT_EQ(ReadBytes(PathOf("closed.txt")), "");
+}
+
+TEST_F(TextFileTest, OpeningOrAssigningAnOpenFileClosesItWithItsLinesFirst) {
+    vcl::TextFile f;
+    vcl::AssignFile(f, PathOf("first.txt"));
+    vcl::Rewrite(f);
+    vcl::WriteLn(f, "a");
+    vcl::Append(f);
+    vcl::WriteLn(f, "b");
+    vcl::AssignFile(f, PathOf("second.txt"));
+    vcl::Rewrite(f);
+    vcl::WriteLn(f, "c");
+    vcl::CloseFile(f);
+    EXPECT_EQ(ReadBytes(PathOf("first.txt")), "a\r\nb\r\n");
+    EXPECT_EQ(ReadBytes(PathOf("second.txt")), "c\r\n");
+}
+
+TEST_F(TextFileTest, MovedFileKeepsItsLinesAndDestructorReleasesTheDescriptor) {
+    const int freeBefore = LowestFreeDescriptor();
+    {
+        vcl::TextFile f;
+        vcl::AssignFile(f, PathOf("moved.txt"));
+        vcl::Rewrite(f);
+        vcl::WriteLn(f, "kept");
+        vcl::TextFile g(std::move(f));
+        EXPECT_EQ(InOutErrorOf([&] { vcl::WriteLn(f, "x"); }), FileNotOpen);
+        vcl::CloseFile(g);
+
+        vcl::TextFile dropped;
+        vcl::AssignFile(dropped, PathOf("dropped.txt"));
+        vcl::Rewrite(dropped);
+        vcl::WriteLn(dropped, "never closed");
+        f = std::move(dropped);
+    }
+    EXPECT_EQ(LowestFreeDescriptor(), freeBefore);
+    EXPECT_EQ(ReadBytes(PathOf("moved.txt")), "kept\r\n");
+    EXPECT_EQ(ReadBytes(PathOf("dropped.txt")), "");
+}
+
+TEST_F(TextFileTest, FileExistsOnlyForRegularFiles) {
+    WriteBytes(PathOf("file.txt"), "");
+    fs::create_directory(PathOf("folder"));
+    fs::create_symlink("file.txt", PathOf("link"));
+    EXPECT_TRUE(vcl::FileExists(PathOf("file.txt")));
+    EXPECT_TRUE(vcl::FileExists(PathOf("link")));
+    EXPECT_FALSE(vcl::FileExists(PathOf("folder")));
+    EXPECT_FALSE(vcl::FileExists(PathOf("missing.txt")));
+    EXPECT_FALSE(vcl::FileExists(""));
+    EXPECT_FALSE(vcl::FileExists(PathOf("file.txt").string() + std::string("\0x", 2)));
+}
+
+} // namespace
