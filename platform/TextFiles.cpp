@@ -75,7 +75,8 @@ TextFile::TextFile(TextFile&& Other) noexcept
     : FName(std::exchange(Other.FName, {}))
     , FHandle(std::exchange(Other.FHandle, -1))
     , FBuffer(std::exchange(Other.FBuffer, {}))
-    , FExpectedSize(std::exchange(Other.FExpectedSize, -1)) {}
+    , FExpectedSize(std::exchange(Other.FExpectedSize, -1))
+    , FTemporaryName(std::exchange(Other.FTemporaryName, {})) {}
 
 TextFile& TextFile::operator=(TextFile&& Other) noexcept {
     if (this != &Other) {
@@ -84,6 +85,7 @@ TextFile& TextFile::operator=(TextFile&& Other) noexcept {
         FHandle = std::exchange(Other.FHandle, -1);
         FBuffer = std::exchange(Other.FBuffer, {});
         FExpectedSize = std::exchange(Other.FExpectedSize, -1);
+        FTemporaryName = std::exchange(Other.FTemporaryName, {});
     }
     return *this;
 }
@@ -153,6 +155,9 @@ void TextFile::Release() noexcept {
     FHandle = -1;
     FBuffer.clear();
     FExpectedSize = -1;
+    if (!FTemporaryName.empty())
+        ::unlink(FTemporaryName.c_str());
+    FTemporaryName.clear();
 }
 
 void AssignFile(TextFile& F, const std::string& Name) {
@@ -164,6 +169,34 @@ void AssignFile(TextFile& F, const std::string& Name) {
 
 void Rewrite(TextFile& F) {
     F.Open(O_WRONLY | O_CREAT | O_TRUNC);
+}
+
+void RewriteReplacing(TextFile& F) {
+    if (F.FHandle >= 0)
+        CloseFile(F);
+    if (F.FName.empty() || F.FName.find('\0') != std::string::npos)
+        RaiseInOutError(EINVAL);
+    struct stat target;
+    bool exists = ::stat(F.FName.c_str(), &target) == 0;
+    if (!exists && errno != ENOENT)
+        RaiseInOutError(errno);
+    if (exists && !S_ISREG(target.st_mode))
+        return Rewrite(F);
+    // A short name of its own in the same folder: the file's name may already be the longest
+    // one the folder takes.
+    std::size_t slash = F.FName.rfind('/');
+    std::string temporary =
+        (slash == std::string::npos ? std::string() : F.FName.substr(0, slash + 1)) + ".~XXXXXX";
+    int handle = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (handle < 0)
+        RaiseInOutError(errno);
+    F.FHandle = handle;
+    F.FTemporaryName = temporary;
+    F.FExpectedSize = -1;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(handle, exists ? (target.st_mode & 07777) : (0666 & ~mask)) != 0)
+        F.Fail(errno);
 }
 
 void Append(TextFile& F) {
@@ -185,7 +218,12 @@ void CloseFile(TextFile& F) {
         RaiseInOutError(FileNotOpen);
     F.Flush();
     if (::close(std::exchange(F.FHandle, -1)) != 0)
-        RaiseInOutError(errno);
+        F.Fail(errno);
+    if (!F.FTemporaryName.empty()) {
+        if (::rename(F.FTemporaryName.c_str(), F.FName.c_str()) != 0)
+            F.Fail(errno);
+        F.FTemporaryName.clear();
+    }
 }
 
 bool FileExists(const std::string& Name) {

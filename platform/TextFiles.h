@@ -29,6 +29,7 @@ public:
 private:
     friend void AssignFile(TextFile& F, const std::string& Name);
     friend void Rewrite(TextFile& F);
+    friend void RewriteReplacing(TextFile& F);
     friend void Append(TextFile& F);
     friend void WriteLn(TextFile& F, std::string_view S);
     friend void CloseFile(TextFile& F);
@@ -44,6 +45,8 @@ private:
     std::string FBuffer;
     // The file's size as this TextFile last left it, -1 when unknown; only a hint for Append.
     off_t FExpectedSize = -1;
+    // While RewriteReplacing writes: the temporary file that takes FName's place at CloseFile.
+    std::string FTemporaryName;
 };
 
 // Binds F to the file Name, whole. An open F is closed first.
@@ -51,6 +54,11 @@ void AssignFile(TextFile& F, const std::string& Name);
 // Creates the file, or empties an existing one, and opens it for writing. An open F is closed
 // first.
 void Rewrite(TextFile& F);
+// Like Rewrite, but the lines go to a temporary file in the same folder that takes the place
+// of the file only when CloseFile has written and closed all of it; until then, and after any
+// failure, the file keeps its old content and the temporary file is removed. A replaced file
+// keeps its permissions. A name that is no regular file (a device, a pipe) is written in place.
+void RewriteReplacing(TextFile& F);
 // Opens an existing file for writing at its end; "File not found" when it does not exist. A run
 // of end-of-file marks (character 26) that fills the file's last bytes, within its last 128,
 // is old padding: it is cut off and the new lines take its place. A mark followed by anything

@@ -516,3 +516,79 @@ TEST_F(TextFileTest, FileExistsOnlyForRegularFiles) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> NamesIn(const fs::path& Folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(TextFileTest, ReplacingWriteTakesThePlaceOfTheOldFileAndKeepsItsPermissions) {
+    WriteBytes(PathOf("saved.txt"), "old\r\n");
+    fs::permissions(PathOf("saved.txt"), fs::perms(0640));
+    vcl::TextFile f;
+    vcl::AssignFile(f, PathOf("saved.txt"));
+    vcl::RewriteReplacing(f);
+    vcl::WriteLn(f, "new");
+    // Until the close, the old content is what the file holds.
+    EXPECT_EQ(ReadBytes(PathOf("saved.txt")), "old\r\n");
+    vcl::CloseFile(f);
+    EXPECT_EQ(ReadBytes(PathOf("saved.txt")), "new\r\n");
+    EXPECT_EQ(fs::status(PathOf("saved.txt")).permissions(), fs::perms(0640));
+    EXPECT_EQ(NamesIn(Dir.Path()), std::vector<std::string>{"saved.txt"});
+}
+
+TEST_F(TextFileTest, ReplacingWriteThatFailsLeavesTheOldFileAndNoTemporary) {
+    WriteBytes(PathOf("saved.txt"), "old bytes\r\n");
+    vcl::TextFile f;
+    vcl::AssignFile(f, PathOf("saved.txt"));
+    vcl::RewriteReplacing(f);
+    vcl::WriteLn(f, std::string(300, 'n'));
+    {
+        FileSizeLimited limit(100);
+        EXPECT_EQ(InOutErrorOf([&] { vcl::CloseFile(f); }), (Raised{EFBIG, "Disk full"}));
+    }
+    EXPECT_EQ(ReadBytes(PathOf("saved.txt")), "old bytes\r\n");
+    EXPECT_EQ(NamesIn(Dir.Path()), std::vector<std::string>{"saved.txt"});
+}
+
+TEST_F(TextFileTest, ReplacingWriteOfANewFileAbandonedBeforeCloseLeavesNothing) {
+    {
+        vcl::TextFile f;
+        vcl::AssignFile(f, PathOf("never.txt"));
+        vcl::RewriteReplacing(f);
+        vcl::WriteLn(f, "dropped");
+    }
+    EXPECT_TRUE(NamesIn(Dir.Path()).empty());
+}
+
+TEST_F(TextFileTest, ReplacingWriteFaults) {
+    struct Case {
+        std::string Name;
+        Raised Expected;
+    };
+    const Case cases[] = {
+        {PathOf("missing/saved.txt").string(), {ENOENT, "File not found"}},
+        {"/dev/full", {ENOSPC, "Disk full"}},
+        {PathOf(std::string(300, 'x')).string(), {ENAMETOOLONG, "Invalid filename"}},
+    };
+    for (const Case& c : cases) {
+        vcl::TextFile f;
+        Raised raised = InOutErrorOf([&] {
+            vcl::AssignFile(f, c.Name);
+            vcl::RewriteReplacing(f);
+            vcl::WriteLn(f, "line");
+            vcl::CloseFile(f);
+        });
+        EXPECT_EQ(raised, c.Expected) << c.Name;
+    }
+    // A device is written in place, never replaced.
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_TRUE(NamesIn(Dir.Path()).empty());
+}
+
+} // namespace
