@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -166,7 +167,9 @@ void TForm::SetFontName(const std::string& Value) {
 }
 
 int TForm::FontHeight() const {
-    return -FFormWidget->font().pixelSize();
+    // A font given in points has no pixel size of its own: report the one it is shown at.
+    int pixels = FFormWidget->font().pixelSize();
+    return -(pixels > 0 ? pixels : QFontInfo(FFormWidget->font()).pixelSize());
 }
 
 void TForm::SetFontHeight(int Value) {

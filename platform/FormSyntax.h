@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vcl {
+
+// A property value as written, before any class is consulted.
+struct TFormValue {
+    enum class TKind { Integer, Identifier, String, StringList, Set };
+    TKind Kind = TKind::Integer;
+    std::int64_t Integer = 0;
+    std::string Text;               // Identifier and String
+    std::vector<std::string> Items; // StringList items and Set elements
+};
+
+struct TFormProperty {
+    std::string Name; // as written, dots included (Font.Height)
+    TFormValue Value;
+    int Line = 0;
+};
+
+// One object block: its header, its properties in written order, then its nested objects.
+struct TFormObject {
+    std::string Name;
+    std::string ClassName;
+    int Line = 0;
+    std::vector<TFormProperty> Properties;
+    std::vector<TFormObject> Children;
+};
+
+// Objects nested deeper than this are refused, so that no input can exhaust the stack.
+constexpr int MaxFormNesting = 64;
+
+// Parses a whole definition; raises EReadError naming the line on any syntax error.
+TFormObject ParseFormText(std::string_view Text);
+
+} // namespace vcl
