@@ -7,9 +7,6 @@
 #include "TypInfo.h"
 
 #include <QFile>
-// Menus.h holds QPointers to these, which need the full classes.
-#include <QMenu>
-#include <QMenuBar>
 
 namespace vcl {
 

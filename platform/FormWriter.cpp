@@ -4,10 +4,6 @@
 #include "Menus.h"
 #include "TypInfo.h"
 
-// Menus.h holds QPointers to these, which need the full classes.
-#include <QMenu>
-#include <QMenuBar>
-
 #include <map>
 
 namespace vcl {

@@ -79,9 +79,10 @@ void TMenuItem::SetChecked(bool Value) {
 }
 
 bool TMenuItem::Enabled() const {
-    return FAction->isEnabled();
+    return FEnabled;
 }
 void TMenuItem::SetEnabled(bool Value) {
+    FEnabled = Value;
     FAction->setEnabled(Value);
 }
 bool TMenuItem::Visible() const {

@@ -3,14 +3,13 @@
 #include "Classes.h"
 #include "Controls.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 
 #include <string>
 #include <vector>
-
-class QAction;
-class QMenu;
-class QMenuBar;
 
 namespace vcl {
 
@@ -59,6 +58,8 @@ private:
     QPointer<QMenu> FMenu;
     TMenuItem* FParent = nullptr;
     TMainMenu* FMainMenu = nullptr;
+    // Qt reports a hidden action as disabled, so the item keeps its own enabled flag.
+    bool FEnabled = true;
     std::vector<TMenuItem*> FItems;
     TNotifyEvent FOnClick;
 };

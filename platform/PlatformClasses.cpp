@@ -1,20 +1,18 @@
 #include "PlatformClasses.h"
 
+#include "Buttons.h"
 #include "Menus.h"
 #include "TypInfo.h"
-
-// Menus.h holds QPointers to these, which need the full classes.
-#include <QMenu>
-#include <QMenuBar>
 
 namespace vcl {
 
 void RegisterPlatformClasses() {
     static const bool registered = [] {
-        // FIXME: add TPanel, TComboBox, TLabel, TBevel, TTimer, TOpenDialog, TSpeedButton,
-        // TBitBtn and TMemo here once they exist.
+        // FIXME: add TPanel, TComboBox, TLabel, TBevel, TTimer, TOpenDialog and TMemo here once
+        // they exist.
         for (const TClassInfo* info :
-             {&TMainMenu::StaticClassInfo(), &TMenuItem::StaticClassInfo()})
+             {&TBitBtn::StaticClassInfo(), &TMainMenu::StaticClassInfo(),
+              &TMenuItem::StaticClassInfo(), &TSpeedButton::StaticClassInfo()})
             RegisterClass(*info);
         return true;
     }();
