@@ -38,7 +38,7 @@ enum TBevelStyle { bsLowered, bsRaised };
 
 class BevelWidget;
 
-// A decorative sunken or raised box or line, two pixels wide.
+// A decorative sunken or raised frame, or a line two pixels wide along one edge.
 class TBevel : public TControl {
 public:
     explicit TBevel(TComponent* AOwner);

@@ -143,17 +143,16 @@ public:
         : FOwner(Owner) {}
 
     bool eventFilter(QObject*, QEvent* Event) override {
-        QLineEdit* edit = FOwner.ComboBox()->lineEdit();
-        if (Event->type() != QEvent::KeyPress || !edit)
+        if (Event->type() != QEvent::KeyPress || !FOwner.ComboBox()->lineEdit())
             return false;
         bool consumed = true;
-        Guarded([&] { consumed = KeyPress(*edit, *static_cast<QKeyEvent*>(Event)); });
+        Guarded([&] { consumed = KeyPress(*static_cast<QKeyEvent*>(Event)); });
         return consumed;
     }
 
 private:
     // True when the key was dealt with here and Qt must not see it.
-    bool KeyPress(QLineEdit& Edit, const QKeyEvent& Event) {
+    bool KeyPress(const QKeyEvent& Event) {
         const int key = Event.key();
         const auto modifiers = Event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
         if (modifiers == Qt::NoModifier && (key == Qt::Key_Up || key == Qt::Key_Down)) {
@@ -162,11 +161,12 @@ private:
         }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // Ctrl+Enter types a line feed.
-            Type(Edit, modifiers.testFlag(Qt::ControlModifier) ? 10 : 13);
+            Type(modifiers.testFlag(Qt::ControlModifier) ? 10 : 13);
             return true;
         }
-        // Shortcuts and moves of the focus are Qt's.
-        if (modifiers != Qt::NoModifier || key == Qt::Key_Tab || key == Qt::Key_Backtab)
+        // Shortcuts, moves of the focus and Delete (which X11 gives the text DEL) are Qt's.
+        if (modifiers != Qt::NoModifier || key == Qt::Key_Tab || key == Qt::Key_Backtab ||
+            key == Qt::Key_Delete)
             return false;
         const QString text = Event.text();
         if (text.isEmpty())
@@ -174,25 +174,27 @@ private:
         if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xFF; }))
             return true;
         if (text.size() == 1)
-            return Type(Edit, static_cast<char>(text.front().unicode()));
+            return Type(static_cast<char>(text.front().unicode()));
         for (QChar c : text)
-            Type(Edit, static_cast<char>(c.unicode()));
+            Type(static_cast<char>(c.unicode()));
         return true;
     }
 
     // Offers Original to OnKeyPress and inserts the character it leaves. False when Qt is to
     // act on the unchanged key itself: a control key such as Backspace or Escape.
-    bool Type(QLineEdit& Edit, char Original) {
+    bool Type(char Original) {
         char key = Original;
         if (FOwner.FOnKeyPress)
             FOwner.FOnKeyPress(&FOwner, key);
-        if (key == 0 || key == 13)
+        // The handler may have made the combo box a list, which has no field.
+        QLineEdit* edit = FOwner.ComboBox()->lineEdit();
+        if (key == 0 || key == 13 || !edit)
             return true;
         const auto code = static_cast<unsigned char>(key);
-        if (code < 32)
+        if (code < 32 || code == 127)
             return key != Original;
         // insert() keeps to the field's MaxLength and replaces the selection, as typing does.
-        Edit.insert(QString(QChar(code)));
+        edit->insert(QString(QChar(code)));
         return true;
     }
 
@@ -246,9 +248,7 @@ const TClassInfo& TComboBox::StaticClassInfo() {
          EventProperty<TComboBox, TNotifyEvent>("OnChange", &TComboBox::OnChange,
                                                 &TComboBox::SetOnChange),
          EventProperty<TComboBox, TKeyPressEvent>("OnKeyPress", &TComboBox::OnKeyPress,
-                                                  &TComboBox::SetOnKeyPress),
-         EventProperty<TComboBox, TNotifyEvent>("OnResize", &TComboBox::OnResize,
-                                                &TComboBox::SetOnResize)},
+                                                  &TComboBox::SetOnKeyPress)},
         Creator<TComboBox>()};
     return info;
 }

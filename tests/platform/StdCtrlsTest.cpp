@@ -158,6 +158,31 @@ TEST_F(ComboBoxFixture, KeysSentToTheFocusedWidgetAreOfferedOnce) {
     EXPECT_EQ(Combo->Text(), "xb");
 }
 
+TEST_F(ComboBoxFixture, AKeyCarryingSeveralCharactersOffersEachOfThem) {
+    std::string seen;
+    Combo->SetOnKeyPress([&](TObject*, char& Key) {
+        seen += Key;
+        if (Key == 'a')
+            Key = 'b';
+    });
+    QTest::sendKeyEvent(QTest::Click, Edit(), Qt::Key_unknown, "xay", Qt::NoModifier);
+    EXPECT_EQ(seen, "xay");
+    EXPECT_EQ(Combo->Text(), "xby");
+}
+
+TEST_F(ComboBoxFixture, EditingKeysEditTheFieldWithoutBeingOffered) {
+    std::string seen;
+    Combo->SetOnKeyPress([&](TObject*, char& Key) { seen += Key; });
+    QTest::keyClicks(Edit(), "abc");
+    QTest::keyClick(Edit(), Qt::Key_Home);
+    QTest::sendKeyEvent(QTest::Click, Edit(), Qt::Key_Delete, QString(QChar(127)), Qt::NoModifier);
+    QTest::keyClick(Edit(), Qt::Key_End);
+    QTest::keyClick(Edit(), Qt::Key_Left);
+    QTest::keyClick(Edit(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(Combo->Text(), "bc");
+    EXPECT_EQ(seen, "abc");
+}
+
 TEST_F(ComboBoxFixture, TextIsLatin1AndOtherCharactersAreNotInserted) {
     std::string seen;
     Combo->SetOnKeyPress([&](TObject*, char& Key) { seen += Key; });
@@ -197,6 +222,7 @@ TEST_F(ComboBoxFixture, ALineEditMadeByAStyleChangeKeepsTheKeyRulesAndMaxLength)
         if (Key == 'a')
             Key = 'b';
     });
+    Combo->SetItemHeight(13);
     Combo->SetStyle(csDropDownList);
     EXPECT_EQ(Combo->Style(), csDropDownList);
     EXPECT_EQ(Edit(), nullptr);
@@ -207,6 +233,7 @@ TEST_F(ComboBoxFixture, ALineEditMadeByAStyleChangeKeepsTheKeyRulesAndMaxLength)
     Combo->Items().Add("stays out");
     QTest::keyClick(Edit(), Qt::Key_Return);
     EXPECT_EQ(Combo->Items().Count(), 1);
+    EXPECT_EQ(Combo->ComboBox()->view()->sizeHintForRow(0), 13);
 }
 
 TEST_F(ComboBoxFixture, AnErrorInOnKeyPressIsShownAndTheKeyDropped) {
@@ -252,6 +279,16 @@ TEST_F(ComboBoxFixture, UpAndDownWalkTheItemsAsAHistory) {
     Combo->SetText("");
     QTest::keyClick(Edit(), Qt::Key_Up);
     EXPECT_EQ(Combo->Text(), "latest");
+}
+
+TEST_F(ComboBoxFixture, TypingCompletesNothing) {
+    Combo->Items().Assign({"hello", "help"});
+    QTest::keyClicks(Edit(), "hel");
+    EXPECT_EQ(Combo->Text(), "hel");
+    QTest::keyClick(Edit(), Qt::Key_Backspace);
+    EXPECT_EQ(Combo->Text(), "he");
+    EXPECT_EQ(Edit()->selectedText(), "");
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a completion list came up";
 }
 
 TEST_F(ComboBoxFixture, PickingAnItemPutsItsTextIntoTheField) {
