@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Classes.h"
+
+#include <initializer_list>
+#include <string>
+
+namespace vcl {
+
+enum TOpenOption { ofOverwritePrompt };
+
+// A set of TOpenOption, bit i for the option of ordinal i.
+class TOpenOptions {
+public:
+    TOpenOptions() = default;
+    TOpenOptions(std::initializer_list<TOpenOption> Options) {
+        for (TOpenOption option : Options)
+            FBits |= 1u << option;
+    }
+    explicit TOpenOptions(unsigned Bits)
+        : FBits(Bits) {}
+    bool Contains(TOpenOption Option) const { return (FBits & (1u << Option)) != 0; }
+    unsigned Bits() const { return FBits; }
+
+private:
+    unsigned FBits = 0;
+};
+
+// The toolkit's own file dialog for choosing a file name, which need not exist yet.
+class TOpenDialog : public TComponent {
+public:
+    explicit TOpenDialog(TComponent* AOwner);
+
+    const TClassInfo& ClassInfo() const override;
+    static const TClassInfo& StaticClassInfo();
+
+    // The dialog's caption; empty for the toolkit's default.
+    std::string Title() const { return FTitle; }
+    void SetTitle(const std::string& Value) { FTitle = Value; }
+    // The chosen file, in the file system's encoding; the dialog starts from it.
+    std::string FileName() const { return FFileName; }
+    void SetFileName(const std::string& Value) { FFileName = Value; }
+    // With ofOverwritePrompt the user confirms choosing a file that exists. The default is
+    // the empty set.
+    TOpenOptions Options() const { return FOptions; }
+    void SetOptions(TOpenOptions Value) { FOptions = Value; }
+
+    // Runs the dialog modally over the whole application. True, with FileName set, when the
+    // user confirmed a file; false when they cancelled.
+    bool Execute();
+
+private:
+    std::string FTitle;
+    std::string FFileName;
+    TOpenOptions FOptions;
+};
+
+} // namespace vcl

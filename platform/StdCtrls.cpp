@@ -1,0 +1,346 @@
+#include "StdCtrls.h"
+
+#include "Guard.h"
+#include "SysUtils.h"
+#include "TypInfo.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QValidator>
+
+#include <algorithm>
+#include <limits>
+
+namespace vcl {
+
+static QString Latin1(const std::string& S) {
+    return QString::fromLatin1(S.data(), static_cast<qsizetype>(S.size()));
+}
+
+static std::string Bytes(const QString& S) {
+    return S.toLatin1().toStdString();
+}
+
+TLabel::TLabel(TComponent* AOwner)
+    : TControl(AOwner, new QLabel)
+    , FLabel(static_cast<QLabel*>(Widget())) {
+    FLabel->setTextFormat(Qt::PlainText);
+    FLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+const TClassInfo& TLabel::StaticClassInfo() {
+    static const TClassInfo info{
+        "TLabel",
+        &TControl::StaticClassInfo(),
+        {StringProperty<TLabel>("Caption", &TLabel::Caption, &TLabel::SetCaption),
+         BooleanProperty<TLabel>("WordWrap", &TLabel::WordWrap, &TLabel::SetWordWrap)},
+        Creator<TLabel>()};
+    return info;
+}
+
+const TClassInfo& TLabel::ClassInfo() const {
+    return StaticClassInfo();
+}
+
+std::string TLabel::Caption() const {
+    return Bytes(FLabel->text());
+}
+void TLabel::SetCaption(const std::string& Value) {
+    FLabel->setText(Latin1(Value));
+}
+bool TLabel::WordWrap() const {
+    return FLabel->wordWrap();
+}
+void TLabel::SetWordWrap(bool Value) {
+    FLabel->setWordWrap(Value);
+}
+
+namespace {
+
+// Keeps characters that one byte cannot hold out of the field, also when pasted.
+class Latin1Validator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& Input, int&) const override {
+        bool latin1 =
+            std::all_of(Input.begin(), Input.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+        return latin1 ? Acceptable : Invalid;
+    }
+};
+
+// Gives every row of the drop-down list the same height.
+class ItemHeightDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    int Height = 16;
+    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+        return {QStyledItemDelegate::sizeHint(Option, Index).width(), Height};
+    }
+};
+
+void CheckIndex(int Index, int Count) {
+    if (Index < 0 || Index >= Count)
+        throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
+}
+
+// The items of a combo box, read and written in the QComboBox itself. Changing them never
+// changes the text of the editable field, nor selects an item where none was selected.
+class ComboBoxItems : public TStrings {
+public:
+    explicit ComboBoxItems(QComboBox& Combo)
+        : FCombo(Combo) {}
+
+    int Count() const override { return FCombo.count(); }
+
+    std::string Strings(int Index) const override {
+        CheckIndex(Index, Count());
+        return Bytes(FCombo.itemText(Index));
+    }
+
+    void Insert(int Index, const std::string& S) override {
+        CheckIndex(Index, Count() + 1);
+        if (Count() >= FCombo.maxCount())
+            throw Exception("Unable to insert a line");
+        // Qt selects the first item put into an empty combo box.
+        KeepingText(FCombo.currentIndex() < 0, [&] { FCombo.insertItem(Index, Latin1(S)); });
+    }
+
+    void Delete(int Index) override {
+        CheckIndex(Index, Count());
+        // Qt selects a neighbour of a removed current item.
+        KeepingText(FCombo.currentIndex() == Index, [&] { FCombo.removeItem(Index); });
+    }
+
+    void Clear() override {
+        KeepingText(true, [&] { FCombo.clear(); });
+    }
+
+private:
+    template <class Fn> void KeepingText(bool Unselect, Fn&& Change) {
+        const QString text = FCombo.currentText();
+        Change();
+        if (Unselect)
+            FCombo.setCurrentIndex(-1);
+        if (FCombo.isEditable() && FCombo.currentText() != text)
+            FCombo.setEditText(text);
+    }
+
+    QComboBox& FCombo;
+};
+
+} // namespace
+
+// Watches the keys of the editable field. Qt hands the combo box the keys of its field and
+// passes the ones it does not use to the line edit directly, so both are watched; a key is
+// seen once either way. It is also the context of the combo box's connections.
+class ComboBoxKeys : public QObject {
+public:
+    explicit ComboBoxKeys(TComboBox& Owner)
+        : FOwner(Owner) {}
+
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() != QEvent::KeyPress || !FOwner.ComboBox()->lineEdit())
+            return false;
+        bool consumed = true;
+        Guarded([&] { consumed = KeyPress(*static_cast<QKeyEvent*>(Event)); });
+        return consumed;
+    }
+
+private:
+    // True when the key was dealt with here and Qt must not see it.
+    bool KeyPress(const QKeyEvent& Event) {
+        const int key = Event.key();
+        const auto modifiers = Event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        if (modifiers == Qt::NoModifier && (key == Qt::Key_Up || key == Qt::Key_Down)) {
+            WalkHistory(key == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Ctrl+Enter types a line feed.
+            Type(modifiers.testFlag(Qt::ControlModifier) ? 10 : 13);
+            return true;
+        }
+        // Shortcuts, moves of the focus and Delete (which X11 gives the text DEL) are Qt's.
+        if (modifiers != Qt::NoModifier || key == Qt::Key_Tab || key == Qt::Key_Backtab ||
+            key == Qt::Key_Delete)
+            return false;
+        const QString text = Event.text();
+        if (text.isEmpty())
+            return false;
+        if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xFF; }))
+            return true;
+        if (text.size() == 1)
+            return Type(static_cast<char>(text.front().unicode()));
+        for (QChar c : text)
+            Type(static_cast<char>(c.unicode()));
+        return true;
+    }
+
+    // Offers Original to OnKeyPress and inserts the character it leaves. False when Qt is to
+    // act on the unchanged key itself: a control key such as Backspace or Escape.
+    bool Type(char Original) {
+        char key = Original;
+        if (FOwner.FOnKeyPress)
+            FOwner.FOnKeyPress(&FOwner, key);
+        // The handler may have made the combo box a list, which has no field.
+        QLineEdit* edit = FOwner.ComboBox()->lineEdit();
+        if (key == 0 || key == 13 || !edit)
+            return true;
+        const auto code = static_cast<unsigned char>(key);
+        if (code < 32 || code == 127)
+            return key != Original;
+        // insert() keeps to the field's MaxLength and replaces the selection, as typing does.
+        edit->insert(QString(QChar(code)));
+        return true;
+    }
+
+    // Up goes to the next older item (a higher index), Down to the newer one; Down from the
+    // newest leaves the list for an empty field.
+    void WalkHistory(int Step) {
+        QComboBox* combo = FOwner.ComboBox();
+        const int next = combo->currentIndex() + Step;
+        if (next < -1 || next >= combo->count())
+            return;
+        combo->setCurrentIndex(next);
+        FOwner.Change();
+    }
+
+    TComboBox& FOwner;
+};
+
+TComboBox::TComboBox(TComponent* AOwner)
+    : TWinControl(AOwner, new QComboBox)
+    , FKeys(std::make_unique<ComboBoxKeys>(*this))
+    , FItems(std::make_unique<ComboBoxItems>(*ComboBox())) {
+    QComboBox* combo = ComboBox();
+    // The owner of the control decides what goes into the list.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setMaxCount(DefaultItemsCapacity);
+    combo->setItemDelegate(new ItemHeightDelegate(combo));
+    combo->installEventFilter(FKeys.get());
+    QObject::connect(combo, &QComboBox::activated, FKeys.get(),
+                     [this] { Guarded([this] { Change(); }); });
+    combo->setEditable(true);
+    PrepareLineEdit();
+}
+
+TComboBox::~TComboBox() = default;
+
+const TClassInfo& TComboBox::StaticClassInfo() {
+    static const TClassInfo info{
+        "TComboBox",
+        &TWinControl::StaticClassInfo(),
+        {EnumProperty<TComboBox>("Style", {"csDropDown", "csDropDownList"}, &TComboBox::Style,
+                                 &TComboBox::SetStyle),
+         IntegerProperty<TComboBox>("ItemHeight", &TComboBox::ItemHeight,
+                                    &TComboBox::SetItemHeight),
+         IntegerProperty<TComboBox>("MaxLength", &TComboBox::MaxLength, &TComboBox::SetMaxLength),
+         BooleanProperty<TComboBox>("TabStop", &TComboBox::TabStop, &TComboBox::SetTabStop),
+         StringListProperty<TComboBox>(
+             "Items", [](TComboBox& c) { return c.Items().ToVector(); },
+             [](TComboBox& c, const std::vector<std::string>& v) { c.Items().Assign(v); }),
+         IntegerProperty<TComboBox>("ItemIndex", &TComboBox::ItemIndex, &TComboBox::SetItemIndex),
+         StringProperty<TComboBox>("Text", &TComboBox::Text, &TComboBox::SetText),
+         EventProperty<TComboBox, TNotifyEvent>("OnChange", &TComboBox::OnChange,
+                                                &TComboBox::SetOnChange),
+         EventProperty<TComboBox, TKeyPressEvent>("OnKeyPress", &TComboBox::OnKeyPress,
+                                                  &TComboBox::SetOnKeyPress)},
+        Creator<TComboBox>()};
+    return info;
+}
+
+const TClassInfo& TComboBox::ClassInfo() const {
+    return StaticClassInfo();
+}
+
+QComboBox* TComboBox::ComboBox() const {
+    return static_cast<QComboBox*>(Widget());
+}
+
+void TComboBox::PrepareLineEdit() {
+    QLineEdit* edit = ComboBox()->lineEdit();
+    ComboBox()->setCompleter(nullptr);
+    edit->setValidator(new Latin1Validator(edit));
+    SetMaxLength(FMaxLength);
+    edit->installEventFilter(FKeys.get());
+    QObject::connect(edit, &QLineEdit::textEdited, FKeys.get(),
+                     [this] { Guarded([this] { Change(); }); });
+}
+
+void TComboBox::Change() {
+    if (FOnChange)
+        FOnChange(this);
+}
+
+TComboBoxStyle TComboBox::Style() const {
+    return ComboBox()->isEditable() ? csDropDown : csDropDownList;
+}
+
+void TComboBox::SetStyle(TComboBoxStyle Value) {
+    if (Value == Style())
+        return;
+    // Qt makes a new line edit each time the combo box becomes editable.
+    ComboBox()->setEditable(Value == csDropDown);
+    if (Value == csDropDown)
+        PrepareLineEdit();
+}
+
+std::string TComboBox::Text() const {
+    return Bytes(ComboBox()->currentText());
+}
+
+void TComboBox::SetText(const std::string& Value) {
+    QComboBox* combo = ComboBox();
+    if (combo->isEditable()) {
+        // A text of its own leaves the history walk: Up starts again from the newest item.
+        combo->setCurrentIndex(-1);
+        combo->setEditText(Latin1(Value));
+    } else {
+        combo->setCurrentIndex(combo->findText(Latin1(Value)));
+    }
+}
+
+int TComboBox::ItemsCapacity() const {
+    return ComboBox()->maxCount();
+}
+
+void TComboBox::SetItemsCapacity(int Value) {
+    ComboBox()->setMaxCount(std::max(Value, 0));
+}
+
+int TComboBox::ItemIndex() const {
+    return ComboBox()->currentIndex();
+}
+
+void TComboBox::SetItemIndex(int Value) {
+    ComboBox()->setCurrentIndex(Value);
+}
+
+int TComboBox::ItemHeight() const {
+    return static_cast<const ItemHeightDelegate*>(ComboBox()->itemDelegate())->Height;
+}
+
+void TComboBox::SetItemHeight(int Value) {
+    static_cast<ItemHeightDelegate*>(ComboBox()->itemDelegate())->Height = std::max(Value, 1);
+    ComboBox()->view()->doItemsLayout();
+}
+
+bool TComboBox::TabStop() const {
+    return (ComboBox()->focusPolicy() & Qt::TabFocus) != 0;
+}
+
+void TComboBox::SetTabStop(bool Value) {
+    ComboBox()->setFocusPolicy(Value ? Qt::WheelFocus : Qt::ClickFocus);
+}
+
+void TComboBox::SetMaxLength(int Value) {
+    FMaxLength = std::max(Value, 0);
+    if (QLineEdit* edit = ComboBox()->lineEdit())
+        edit->setMaxLength(FMaxLength > 0 ? FMaxLength : std::numeric_limits<int>::max());
+}
+
+} // namespace vcl

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "Classes.h"
+#include "Controls.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QComboBox;
+class QLabel;
+
+namespace vcl {
+
+using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+
+// A caption of plain text at the top left of its bounds.
+class TLabel : public TControl {
+public:
+    explicit TLabel(TComponent* AOwner);
+
+    const TClassInfo& ClassInfo() const override;
+    static const TClassInfo& StaticClassInfo();
+
+    std::string Caption() const;
+    void SetCaption(const std::string& Value);
+    // Breaks the caption into lines that fit the label's width. The default is false.
+    bool WordWrap() const;
+    void SetWordWrap(bool Value);
+
+private:
+    QLabel* FLabel;
+};
+
+// csDropDown: an editable text field with a drop-down list; csDropDownList: a drop-down list
+// that cannot be typed into.
+enum TComboBoxStyle { csDropDown, csDropDownList };
+
+class ComboBoxKeys;
+
+// A drop-down list of byte strings over a QComboBox, whose items are the list itself.
+//
+// In the editable field every key that produces text is offered to OnKeyPress as one Latin-1
+// character; Enter arrives as 13 and is never inserted, characters beyond Latin-1 are dropped.
+// Up and Down walk the items as a history, most recent first: Up goes to the next older item,
+// Down to the newer one. The combo box records nothing and completes nothing by itself.
+class TComboBox : public TWinControl {
+public:
+    explicit TComboBox(TComponent* AOwner);
+    ~TComboBox() override;
+
+    const TClassInfo& ClassInfo() const override;
+    static const TClassInfo& StaticClassInfo();
+
+    QComboBox* ComboBox() const;
+
+    // The default is csDropDown.
+    TComboBoxStyle Style() const;
+    void SetStyle(TComboBoxStyle Value);
+
+    // The field's text; in a csDropDownList the current item's text, and setting it selects
+    // the item of that text (or none).
+    std::string Text() const;
+    void SetText(const std::string& Value);
+
+    // A live view of the combo box's items. Inserting past ItemsCapacity raises
+    // Exception("Unable to insert a line") and inserts nothing.
+    TStrings& Items() { return *FItems; }
+    const TStrings& Items() const { return *FItems; }
+    static constexpr int DefaultItemsCapacity = 32767;
+    int ItemsCapacity() const;
+    // Lowering it below Count drops the items beyond it.
+    void SetItemsCapacity(int Value);
+
+    // The current item, -1 for none.
+    int ItemIndex() const;
+    void SetItemIndex(int Value);
+
+    // The height of a row of the drop-down list in pixels. The default is 16.
+    int ItemHeight() const;
+    void SetItemHeight(int Value);
+
+    // Whether the Tab key reaches the control. The default is true.
+    bool TabStop() const;
+    void SetTabStop(bool Value);
+
+    // The most characters the field takes; 0 for no limit. The default is 0.
+    int MaxLength() const { return FMaxLength; }
+    void SetMaxLength(int Value);
+
+    // After the user changed the text or picked an item.
+    TNotifyEvent OnChange() const { return FOnChange; }
+    void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+    // For each character typed into the editable field; setting Key to 0 drops it, changing it
+    // inserts the changed character instead.
+    TKeyPressEvent OnKeyPress() const { return FOnKeyPress; }
+    void SetOnKeyPress(TKeyPressEvent Value) { FOnKeyPress = std::move(Value); }
+
+private:
+    friend class ComboBoxKeys;
+    // Sets up the line edit that Qt makes each time the combo box becomes editable.
+    void PrepareLineEdit();
+    void Change();
+
+    std::unique_ptr<ComboBoxKeys> FKeys;
+    std::unique_ptr<TStrings> FItems;
+    int FMaxLength = 0;
+    TNotifyEvent FOnChange;
+    TKeyPressEvent FOnKeyPress;
+};
+
+} // namespace vcl

@@ -1,0 +1,455 @@
+#include "StdCtrls.h"
+
+#include "Forms.h"
+#include "ModalAnswerer.h"
+#include "SysUtils.h"
+#include "TypInfo.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vcl;
+
+// Shows Form as the active window with the keyboard focus in Control, as a user's click does.
+void ShowFocused(TForm& Form, TControl* Control) {
+    Form.SetBounds(100, 100, 300, 200);
+    Form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.Widget()));
+    QApplication::setActiveWindow(Form.Widget());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.Widget()));
+    Control->Widget()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), Control->Widget());
+}
+
+// A shown form with one focused combo box that records what its events saw.
+class ComboBoxFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Combo->SetParent(Form.get());
+        Combo->SetBounds(0, 0, 150, 24);
+        Combo->SetOnChange([this](TObject* Sender) {
+            EXPECT_EQ(Sender, Combo);
+            ++Changes;
+        });
+        ShowFocused(*Form, Combo);
+    }
+
+    QLineEdit* Edit() const { return Combo->ComboBox()->lineEdit(); }
+
+    // Picks item Index from the drop-down list with the mouse.
+    void PickFromList(int Index) {
+        QComboBox* combo = Combo->ComboBox();
+        combo->showPopup();
+        QAbstractItemView* view = combo->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+        const QRect item = view->visualRect(view->model()->index(Index, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+        QDeadlineTimer deadline(5000);
+        while (view->isVisible() && !deadline.hasExpired())
+            QTest::qWait(10);
+    }
+
+    std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
+    TComboBox* Combo = new TComboBox(Form.get());
+    int Changes = 0;
+};
+
+// Sends a key carrying Text, as a keyboard layout with that character would.
+void TypeCharacter(QWidget* Target, QChar Character) {
+    QTest::sendKeyEvent(QTest::Click, Target, Qt::Key_unknown, QString(Character), Qt::NoModifier);
+}
+
+enum class Handler { None, Record, AToB, DropX, HashToReturn };
+
+struct TypingCase {
+    const char* Name;
+    Handler Kind;
+    const char* Keys;         // typed with QTest::keyClicks; '\r' is the Return key
+    std::string ExpectedText; // in the field afterwards
+    std::string ExpectedKeys; // as the last handler in the chain saw them
+};
+
+void PrintTo(const TypingCase& c, std::ostream* Out) {
+    *Out << c.Name;
+}
+
+class ComboBoxTyping : public ComboBoxFixture, public ::testing::WithParamInterface<TypingCase> {};
+
+TEST_P(ComboBoxTyping, KeysReachTheFieldAsTheHandlerLeavesThem) {
+    const auto& c = GetParam();
+    std::string seen;
+    auto record = [&seen](char& Key) { seen += Key; };
+    switch (c.Kind) {
+    case Handler::None:
+        break;
+    case Handler::Record:
+        Combo->SetOnKeyPress([&](TObject*, char& Key) { record(Key); });
+        break;
+    case Handler::AToB:
+        Combo->SetOnKeyPress([&](TObject*, char& Key) {
+            if (Key == 'a')
+                Key = 'b';
+            record(Key);
+        });
+        break;
+    case Handler::DropX:
+        Combo->SetOnKeyPress([&](TObject*, char& Key) {
+            record(Key);
+            if (Key == 'x')
+                Key = 0;
+        });
+        break;
+    case Handler::HashToReturn:
+        // A host's handler that makes '#' an Enter, followed by one that looks at the result.
+        Combo->SetOnKeyPress([&](TObject*, char& Key) {
+            if (Key == '#')
+                Key = 13;
+            record(Key);
+        });
+        break;
+    }
+    QTest::keyClicks(Edit(), c.Keys);
+    EXPECT_EQ(Combo->Text(), c.ExpectedText);
+    EXPECT_EQ(seen, c.ExpectedKeys);
+    // The combo box records no line of its own on Enter.
+    EXPECT_EQ(Combo->Items().Count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ComboBoxTyping,
+    ::testing::Values(
+        TypingCase{"PlainText", Handler::None, "Hello, world!", "Hello, world!", ""},
+        TypingCase{"EveryKeyIsOffered", Handler::Record, "ab c", "ab c", "ab c"},
+        TypingCase{"ChangedKeyIsInserted", Handler::AToB, "cab", "cbb", "cbb"},
+        TypingCase{"ClearedKeyIsDropped", Handler::DropX, "axbx", "ab", "axbx"},
+        TypingCase{"EnterArrivesAs13AndIsNotInserted", Handler::Record, "ab\rc", "abc", "ab\rc"},
+        TypingCase{"CharacterTurnedIntoEnterIsNotInserted", Handler::HashToReturn, "a#b", "ab",
+                   "a\rb"},
+        TypingCase{"BackspaceIsOfferedAndStillDeletes", Handler::Record, "ab\b", "a", "ab\b"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(ComboBoxFixture, KeysSentToTheFocusedWidgetAreOfferedOnce) {
+    std::string seen;
+    Combo->SetOnKeyPress([&](TObject*, char& Key) {
+        seen += Key;
+        if (Key == 'a')
+            Key = 'b';
+    });
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClicks(focused, "xa");
+    QTest::keyClick(focused, Qt::Key_Enter);
+    QTest::keyClick(focused, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(seen, "xa\r\n");
+    EXPECT_EQ(Combo->Text(), "xb");
+}
+
+TEST_F(ComboBoxFixture, AKeyCarryingSeveralCharactersOffersEachOfThem) {
+    std::string seen;
+    Combo->SetOnKeyPress([&](TObject*, char& Key) {
+        seen += Key;
+        if (Key == 'a')
+            Key = 'b';
+    });
+    QTest::sendKeyEvent(QTest::Click, Edit(), Qt::Key_unknown, "xay", Qt::NoModifier);
+    EXPECT_EQ(seen, "xay");
+    EXPECT_EQ(Combo->Text(), "xby");
+}
+
+TEST_F(ComboBoxFixture, EditingKeysEditTheFieldWithoutBeingOffered) {
+    std::string seen;
+    Combo->SetOnKeyPress([&](TObject*, char& Key) { seen += Key; });
+    QTest::keyClicks(Edit(), "abc");
+    QTest::keyClick(Edit(), Qt::Key_Home);
+    QTest::sendKeyEvent(QTest::Click, Edit(), Qt::Key_Delete, QString(QChar(127)), Qt::NoModifier);
+    QTest::keyClick(Edit(), Qt::Key_End);
+    QTest::keyClick(Edit(), Qt::Key_Left);
+    QTest::keyClick(Edit(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(Combo->Text(), "bc");
+    EXPECT_EQ(seen, "abc");
+}
+
+TEST_F(ComboBoxFixture, TextIsLatin1AndOtherCharactersAreNotInserted) {
+    std::string seen;
+    Combo->SetOnKeyPress([&](TObject*, char& Key) { seen += Key; });
+    TypeCharacter(Edit(), QChar(0xE9));
+    TypeCharacter(Edit(), QChar(0x20AC));
+    TypeCharacter(Edit(), QChar(0xFF));
+    EXPECT_EQ(Combo->Text(), "\xE9\xFF");
+    EXPECT_EQ(seen, "\xE9\xFF");
+
+    // Pasting goes past the key handler; such characters stay out of the field all the same.
+    QApplication::clipboard()->setText(QString::fromUtf8("x\u00E9"));
+    QTest::keyClick(Edit(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Combo->Text(), "\xE9\xFFx\xE9");
+    QApplication::clipboard()->setText(QString::fromUtf8("x\u20ACy"));
+    QTest::keyClick(Edit(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Combo->Text(), "\xE9\xFFx\xE9");
+
+    Combo->SetText("caf\xE9");
+    EXPECT_EQ(Edit()->text(), QString::fromUtf8("caf\u00E9"));
+}
+
+TEST_F(ComboBoxFixture, MaxLengthHoldsForTypedAndChangedKeys) {
+    EXPECT_EQ(Combo->MaxLength(), 0);
+    Combo->SetMaxLength(255);
+    QTest::keyClicks(Edit(), QString(300, 'c'));
+    EXPECT_EQ(Combo->Text(), std::string(255, 'c'));
+
+    Combo->SetText(std::string(254, 'c'));
+    Combo->SetOnKeyPress([](TObject*, char& Key) { Key = 'b'; });
+    QTest::keyClicks(Edit(), "aa");
+    EXPECT_EQ(Combo->Text(), std::string(254, 'c') + "b");
+}
+
+TEST_F(ComboBoxFixture, ALineEditMadeByAStyleChangeKeepsTheKeyRulesAndMaxLength) {
+    Combo->SetMaxLength(3);
+    Combo->SetOnKeyPress([](TObject*, char& Key) {
+        if (Key == 'a')
+            Key = 'b';
+    });
+    Combo->SetItemHeight(13);
+    Combo->SetStyle(csDropDownList);
+    EXPECT_EQ(Combo->Style(), csDropDownList);
+    EXPECT_EQ(Edit(), nullptr);
+    Combo->SetStyle(csDropDown);
+    ASSERT_NE(Edit(), nullptr);
+    QTest::keyClicks(Edit(), "cacc");
+    EXPECT_EQ(Combo->Text(), "cbc");
+    Combo->Items().Add("stays out");
+    QTest::keyClick(Edit(), Qt::Key_Return);
+    EXPECT_EQ(Combo->Items().Count(), 1);
+    EXPECT_EQ(Combo->ComboBox()->view()->sizeHintForRow(0), 13);
+}
+
+TEST_F(ComboBoxFixture, AnErrorInOnKeyPressIsShownAndTheKeyDropped) {
+    ModalAnswerer answerer;
+    auto seen = answerer.AcceptMessageBox();
+    Combo->SetOnKeyPress([](TObject*, char& Key) {
+        if (Key == 'x')
+            throw Exception("Key refused");
+    });
+    QTest::keyClicks(Edit(), "axb");
+    EXPECT_TRUE(seen->Shown);
+    EXPECT_EQ(seen->Text, "Key refused.");
+    EXPECT_EQ(Combo->Text(), "ab");
+}
+
+TEST_F(ComboBoxFixture, UpAndDownWalkTheItemsAsAHistory) {
+    Combo->Items().Assign({"newest", "middle", "oldest"});
+    QTest::keyClicks(Edit(), "typed");
+    Changes = 0;
+    struct Step {
+        Qt::Key Key;
+        const char* Text;
+    };
+    for (auto [key, text] : {Step{Qt::Key_Up, "newest"},
+                             {Qt::Key_Up, "middle"},
+                             {Qt::Key_Up, "oldest"},
+                             {Qt::Key_Up, "oldest"},
+                             {Qt::Key_Down, "middle"},
+                             {Qt::Key_Down, "newest"},
+                             {Qt::Key_Down, ""},
+                             {Qt::Key_Down, ""}}) {
+        QTest::keyClick(Edit(), key);
+        EXPECT_EQ(Combo->Text(), text) << "after " << (key == Qt::Key_Up ? "Up" : "Down");
+    }
+    // Every step that changed the text, and no other.
+    EXPECT_EQ(Changes, 6);
+    EXPECT_EQ(Combo->Items().ToVector(), (std::vector<std::string>{"newest", "middle", "oldest"}));
+
+    // Setting the text, as after a submitted line, starts the walk again from the newest.
+    QTest::keyClick(Edit(), Qt::Key_Up);
+    QTest::keyClick(Edit(), Qt::Key_Up);
+    Combo->Items().Insert(0, "latest");
+    Combo->SetText("");
+    QTest::keyClick(Edit(), Qt::Key_Up);
+    EXPECT_EQ(Combo->Text(), "latest");
+}
+
+TEST_F(ComboBoxFixture, TypingCompletesNothing) {
+    Combo->Items().Assign({"hello", "help"});
+    QTest::keyClicks(Edit(), "hel");
+    EXPECT_EQ(Combo->Text(), "hel");
+    QTest::keyClick(Edit(), Qt::Key_Backspace);
+    EXPECT_EQ(Combo->Text(), "he");
+    EXPECT_EQ(Edit()->selectedText(), "");
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a completion list came up";
+}
+
+TEST_F(ComboBoxFixture, PickingAnItemPutsItsTextIntoTheField) {
+    Combo->Items().Assign({"first", "second"});
+    QTest::keyClicks(Edit(), "typed");
+    Changes = 0;
+    PickFromList(1);
+    EXPECT_EQ(Combo->Text(), "second");
+    EXPECT_EQ(Changes, 1);
+}
+
+TEST_F(ComboBoxFixture, OnChangeFollowsTheUserNotTheProgram) {
+    QTest::keyClicks(Edit(), "ab");
+    EXPECT_EQ(Changes, 2);
+    Combo->SetText("program");
+    Combo->Items().Add("item");
+    Combo->SetItemIndex(0);
+    EXPECT_EQ(Changes, 2);
+}
+
+TEST_F(ComboBoxFixture, DropDownListReportsThePickedItem) {
+    Combo->SetStyle(csDropDownList);
+    Combo->Items().Assign({"tea", "coffee", "water"});
+    EXPECT_EQ(Combo->ItemIndex(), -1);
+    EXPECT_EQ(Combo->Text(), "");
+    std::vector<std::string> reported;
+    Combo->SetOnChange([&](TObject*) { reported.push_back(Combo->Text()); });
+
+    PickFromList(1);
+    QTest::keyClick(Combo->ComboBox(), Qt::Key_Down);
+    Combo->SetItemIndex(0);
+    EXPECT_EQ(reported, (std::vector<std::string>{"coffee", "water"}));
+    EXPECT_EQ(Combo->Text(), "tea");
+
+    Combo->SetText("water");
+    EXPECT_EQ(Combo->ItemIndex(), 2);
+    Combo->SetText("milk");
+    EXPECT_EQ(Combo->ItemIndex(), -1);
+}
+
+TEST_F(ComboBoxFixture, ItemsAreALiveViewOfTheWidget) {
+    QComboBox* combo = Combo->ComboBox();
+    TStrings& items = Combo->Items();
+    items.Add("b");
+    items.Insert(0, "a");
+    combo->addItem("c");
+    EXPECT_EQ(items.ToVector(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(combo->itemText(0), "a");
+    combo->removeItem(1);
+    items.Delete(0);
+    EXPECT_EQ(items.Count(), 1);
+    EXPECT_EQ(items.Strings(0), "c");
+    EXPECT_THROW(items.Strings(1), Exception);
+    EXPECT_THROW(items.Insert(2, "x"), Exception);
+    EXPECT_THROW(items.Delete(-1), Exception);
+    items.Clear();
+    EXPECT_EQ(combo->count(), 0);
+}
+
+TEST_F(ComboBoxFixture, ChangingTheItemsKeepsTheTypedTextAndTheSelection) {
+    QTest::keyClicks(Edit(), "typed");
+    Combo->Items().Add("first");
+    EXPECT_EQ(Combo->Text(), "typed");
+    EXPECT_EQ(Combo->ItemIndex(), -1);
+    Combo->Items().Add("second");
+    Combo->SetItemIndex(1);
+    Combo->Items().Insert(0, "zeroth");
+    EXPECT_EQ(Combo->ItemIndex(), 2);
+    Combo->Items().Delete(2);
+    EXPECT_EQ(Combo->ItemIndex(), -1);
+    EXPECT_EQ(Combo->Text(), "second");
+    Combo->Items().Clear();
+    EXPECT_EQ(Combo->Text(), "second");
+}
+
+TEST_F(ComboBoxFixture, InsertingPastTheCapacityFailsAndInsertsNothing) {
+    EXPECT_EQ(Combo->ItemsCapacity(), TComboBox::DefaultItemsCapacity);
+    Combo->SetItemsCapacity(3);
+    Combo->Items().Assign({"a", "b", "c"});
+    for (int index : {0, 3}) {
+        try {
+            Combo->Items().Insert(index, "d");
+            ADD_FAILURE() << "no error inserting at " << index;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "Unable to insert a line");
+        }
+    }
+    EXPECT_EQ(Combo->Items().ToVector(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(ComboBoxFixture, ItemHeightSetsTheRowsOfTheList) {
+    EXPECT_EQ(Combo->ItemHeight(), 16);
+    Combo->Items().Assign({"tea", "coffee"});
+    Combo->SetItemHeight(13);
+    EXPECT_EQ(Combo->ItemHeight(), 13);
+    EXPECT_EQ(Combo->ComboBox()->view()->sizeHintForRow(1), 13);
+}
+
+TEST(ComboBox, TabStopDecidesWhetherTabReachesIt) {
+    TForm form(nullptr);
+    std::vector<TComboBox*> combos;
+    for (int i = 0; i < 3; ++i) {
+        combos.push_back(new TComboBox(&form));
+        combos.back()->SetParent(&form);
+        combos.back()->SetBounds(0, 30 * i, 100, 24);
+    }
+    EXPECT_TRUE(combos[1]->TabStop());
+    combos[1]->SetTabStop(false);
+    EXPECT_FALSE(combos[1]->TabStop());
+    ShowFocused(form, combos[0]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), combos[2]->ComboBox());
+}
+
+TEST(ComboBox, ADefinitionMakesADropDownListWithNothingSelected) {
+    const TClassInfo& info = TComboBox::StaticClassInfo();
+    std::unique_ptr<TComponent> made(info.Create(nullptr));
+    auto* combo = dynamic_cast<TComboBox*>(made.get());
+    ASSERT_NE(combo, nullptr);
+    auto set = [&](const char* Name, TPropValue Value) {
+        const TPropInfo* property = info.FindProperty(Name);
+        ASSERT_NE(property, nullptr) << Name;
+        property->Set(*combo, Value);
+        EXPECT_EQ(property->Get(*combo), Value) << Name;
+    };
+    set("Style", std::string("csDropDownList"));
+    set("ItemHeight", std::int64_t{13});
+    set("TabStop", false);
+    set("MaxLength", std::int64_t{255});
+    set("Items", std::vector<std::string>{"tea", "coffee", "water"});
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(combo->Text(), "");
+    set("ItemIndex", std::int64_t{1});
+    set("Text", std::string("water"));
+    bool changed = false;
+    info.FindProperty("OnChange")->SetEvent(*combo, std::any(TNotifyEvent([&](TObject*) {
+        changed = true;
+    })));
+    EXPECT_TRUE(info.FindProperty("OnChange")->EventAssigned(*combo));
+    combo->OnChange()(combo);
+    EXPECT_TRUE(changed);
+    EXPECT_NE(info.FindProperty("OnKeyPress"), nullptr);
+}
+
+TEST(Label, CaptionIsLatin1PlainTextThatWrapsOnRequest) {
+    const TClassInfo& info = TLabel::StaticClassInfo();
+    std::unique_ptr<TComponent> made(info.Create(nullptr));
+    auto* label = dynamic_cast<TLabel*>(made.get());
+    ASSERT_NE(label, nullptr);
+    info.FindProperty("Caption")->Set(*label, std::string("Select the <b>message</b> \xE9"));
+    EXPECT_EQ(label->Caption(), "Select the <b>message</b> \xE9");
+    auto* widget = static_cast<QLabel*>(label->Widget());
+    EXPECT_EQ(widget->text(), QString::fromUtf8("Select the <b>message</b> \u00E9"));
+    EXPECT_EQ(widget->textFormat(), Qt::PlainText);
+
+    EXPECT_FALSE(label->WordWrap());
+    const int lineHeight = widget->fontMetrics().height();
+    const int narrow = widget->fontMetrics().horizontalAdvance(widget->text()) / 2;
+    info.FindProperty("WordWrap")->Set(*label, true);
+    EXPECT_TRUE(label->WordWrap());
+    EXPECT_GE(widget->heightForWidth(narrow), 2 * lineHeight);
+}
+
+} // namespace
