@@ -68,7 +68,8 @@ const TClassInfo& TControl::ClassInfo() const {
 void TControl::SetParent(TWinControl* Container) {
     if (Container == FParent)
         return;
-    bool visible = Visible();
+    // The control's own flag: a widget without a parent would count as a hidden window.
+    bool visible = !FWidget->testAttribute(Qt::WA_WState_ExplicitShowHide) || !FWidget->isHidden();
     if (FParent) {
         auto& siblings = FParent->FControls;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());

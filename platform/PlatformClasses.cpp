@@ -1,18 +1,23 @@
 #include "PlatformClasses.h"
 
 #include "Buttons.h"
+#include "Dialogs.h"
+#include "ExtCtrls.h"
 #include "Menus.h"
+#include "StdCtrls.h"
 #include "TypInfo.h"
 
 namespace vcl {
 
 void RegisterPlatformClasses() {
     static const bool registered = [] {
-        // FIXME: add TPanel, TComboBox, TLabel, TBevel, TTimer, TOpenDialog and TMemo here once
-        // they exist.
+        // FIXME: add TMemo here once it exists.
         for (const TClassInfo* info :
-             {&TBitBtn::StaticClassInfo(), &TMainMenu::StaticClassInfo(),
-              &TMenuItem::StaticClassInfo(), &TSpeedButton::StaticClassInfo()})
+             {&TBevel::StaticClassInfo(), &TBitBtn::StaticClassInfo(), &TButton::StaticClassInfo(),
+              &TComboBox::StaticClassInfo(), &TLabel::StaticClassInfo(),
+              &TMainMenu::StaticClassInfo(), &TMenuItem::StaticClassInfo(),
+              &TOpenDialog::StaticClassInfo(), &TPanel::StaticClassInfo(),
+              &TSpeedButton::StaticClassInfo(), &TTimer::StaticClassInfo()})
             RegisterClass(*info);
         return true;
     }();

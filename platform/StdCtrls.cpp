@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QValidator>
 
@@ -52,6 +53,39 @@ std::string TLabel::Caption() const {
 void TLabel::SetCaption(const std::string& Value) {
     FLabel->setText(Latin1(Value));
 }
+TButton::TButton(TComponent* AOwner)
+    : TControl(AOwner, new QPushButton)
+    , FButton(static_cast<QPushButton*>(Widget())) {
+    QObject::connect(FButton, &QPushButton::clicked, [this] { Guarded([this] { Click(); }); });
+}
+
+const TClassInfo& TButton::StaticClassInfo() {
+    static const TClassInfo info{
+        "TButton",
+        &TControl::StaticClassInfo(),
+        {StringProperty<TButton>("Caption", &TButton::Caption, &TButton::SetCaption),
+         EventProperty<TButton, TNotifyEvent>("OnClick", &TButton::OnClick, &TButton::SetOnClick)},
+        Creator<TButton>()};
+    return info;
+}
+
+const TClassInfo& TButton::ClassInfo() const {
+    return StaticClassInfo();
+}
+
+std::string TButton::Caption() const {
+    return Bytes(FButton->text());
+}
+
+void TButton::SetCaption(const std::string& Value) {
+    FButton->setText(Latin1(Value));
+}
+
+void TButton::Click() {
+    if (FOnClick)
+        FOnClick(this);
+}
+
 bool TLabel::WordWrap() const {
     return FLabel->wordWrap();
 }

@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 
 namespace vcl {
 
@@ -30,6 +31,27 @@ public:
 
 private:
     QLabel* FLabel;
+};
+
+// A push button with a caption.
+class TButton : public TControl {
+public:
+    explicit TButton(TComponent* AOwner);
+
+    const TClassInfo& ClassInfo() const override;
+    static const TClassInfo& StaticClassInfo();
+
+    // With the & accelerator marker. The default is empty.
+    std::string Caption() const;
+    void SetCaption(const std::string& Value);
+    TNotifyEvent OnClick() const { return FOnClick; }
+    void SetOnClick(TNotifyEvent Value) { FOnClick = std::move(Value); }
+    // Does what a click does: runs OnClick.
+    void Click();
+
+private:
+    QPushButton* FButton;
+    TNotifyEvent FOnClick;
 };
 
 // csDropDown: an editable text field with a drop-down list; csDropDownList: a drop-down list

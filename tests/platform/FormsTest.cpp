@@ -1,6 +1,7 @@
 #include "Forms.h"
 #include "Application.h"
 #include "Menus.h"
+#include "StdCtrls.h"
 
 #include <QMenuBar>
 #include <QTest>
@@ -87,6 +88,35 @@ TEST(FormCanvas, TextWidthMeasuresInTheFormsFont) {
     // The system font is fixed-pitch.
     EXPECT_EQ(form.Canvas().TextWidth("mmmm"), 4 * one);
     EXPECT_EQ(form.Canvas().TextWidth("iiii"), 4 * one);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FormControls, AControlPlacedIntoAShownFormShowsAndItsButtonClicks) {
+    vcl::TForm form(nullptr);
+    form.SetBounds(10, 10, 200, 100);
+    form.Show();
+    auto* button = new vcl::TButton(&form);
+    button->SetParent(&form);
+    button->SetBounds(5, 5, 80, 25);
+    button->SetCaption("&Go");
+    EXPECT_TRUE(button->Visible());
+    EXPECT_TRUE(button->Widget()->isVisible());
+    int clicks = 0;
+    button->SetOnClick([&](vcl::TObject* sender) {
+        EXPECT_EQ(sender, button);
+        ++clicks;
+    });
+    QTest::mouseClick(button->Widget(), Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(button->Caption(), "&Go");
+
+    button->Hide();
+    button->SetParent(nullptr);
+    button->SetParent(&form);
+    EXPECT_FALSE(button->Visible());
 }
 
 } // namespace

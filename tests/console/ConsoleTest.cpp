@@ -1,0 +1,366 @@
+#include "Console.h"
+
+#include "FormReader.h"
+#include "FormWriter.h"
+#include "TypInfo.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace vcl;
+
+// A host form that owns one console made at run time.
+class ConsoleFixture : public ::testing::Test {
+protected:
+    ConsoleFixture() : Host(std::make_unique<TForm>(nullptr)), Console(new TConsole(Host.get())) {
+        Console->SetName("Console1");
+    }
+    TConsoleForm& Window() const { return *Console->ConsoleForm(); }
+
+    std::unique_ptr<TForm> Host;
+    TConsole* Console;
+};
+
+TEST_F(ConsoleFixture, ConstructionLeavesAHiddenWindowWithItsDefinedStateForTheEarlyWriters) {
+    TConsoleForm& w = Window();
+    EXPECT_FALSE(Console->Active());
+    EXPECT_FALSE(w.Visible());
+    EXPECT_EQ(w.Owner(), Console);
+    EXPECT_EQ(Console->Width(), 355);
+    EXPECT_EQ(Console->Height(), 233);
+    EXPECT_EQ(w.Width(), 355);
+    EXPECT_EQ(w.Height(), 233);
+    EXPECT_EQ(w.Left(), 206);
+    EXPECT_EQ(w.Top(), 150);
+    // The caption on screen stays the defined one, although reading Caption takes the name.
+    EXPECT_EQ(w.Caption(), "Console");
+    EXPECT_EQ(Console->GetCaption(), ConsoleString("Console1"));
+    EXPECT_EQ(w.Caption(), "Console");
+    // ToolBar reads true, yet the panel keeps its defined, hidden state.
+    EXPECT_TRUE(Console->ToolBar());
+    EXPECT_TRUE(Console->MainMenu());
+    EXPECT_FALSE(w.Panel_ToolBar->Visible());
+    EXPECT_TRUE(w.MainMenu_Options_ToolBar->Checked());
+    EXPECT_EQ(w.Menu(), w.MainMenu1);
+    EXPECT_TRUE(w.SpeedButton_File_Logging->Glyph() == w.SpeedButton_StartLogging->Glyph());
+    EXPECT_EQ(w.SpeedButton_File_Logging->Hint(), "Start Logging to Journal");
+    EXPECT_FALSE(w.SpeedButton_File_Logging->Enabled());
+    EXPECT_TRUE(Console->StayOnTop());
+    EXPECT_EQ(w.FormStyle(), fsStayOnTop);
+    EXPECT_EQ(w.SpeedButton_StayOnTop->Hint(), "set console form as normal");
+    EXPECT_TRUE(w.MainMenu_Options_StayOnTop->Checked());
+    EXPECT_TRUE(Console->LineWrap());
+    EXPECT_TRUE(w.Memo_Out->WordWrap());
+    EXPECT_EQ(w.Memo_Out->ScrollBars(), ssVertical);
+    EXPECT_EQ(w.SpeedButton_LineWrap->Hint(), "Enable Line Wrap");
+    EXPECT_EQ(w.BorderStyle(), bsSizeToolWin);
+    EXPECT_EQ(Console->Position(), cpScreen);
+    EXPECT_EQ(Console->InputMark(), ConsoleString("==>"));
+    EXPECT_TRUE(Console->PendingText().empty());
+    EXPECT_FALSE(Console->JournalAssigned());
+    EXPECT_FALSE(Console->Logging());
+    EXPECT_TRUE(Console->Journal().empty());
+    EXPECT_EQ(w.SelectedLine, -1);
+}
+
+TEST(ConsoleCaption, IsTakenFromTheNameAtTheFirstReadOnceThereIsAName) {
+    TForm host(nullptr);
+    auto* console = new TConsole(&host);
+    EXPECT_TRUE(console->GetCaption().empty());
+    EXPECT_FALSE(console->CaptionSet());
+    console->SetName("Later");
+    EXPECT_EQ(console->GetCaption(), ConsoleString("Later"));
+    console->SetName("Renamed");
+    EXPECT_EQ(console->GetCaption(), ConsoleString("Later"));
+
+    auto* explicitCaption = new TConsole(&host);
+    explicitCaption->SetCaption("Mine");
+    explicitCaption->SetName("Named");
+    EXPECT_EQ(explicitCaption->GetCaption(), ConsoleString("Mine"));
+    EXPECT_EQ(explicitCaption->ConsoleForm()->Caption(), "Mine");
+}
+
+TEST_F(ConsoleFixture, ShowHideAndActiveFollowTheWindow) {
+    EXPECT_TRUE(Console->Show());
+    EXPECT_TRUE(Window().Visible());
+    Console->SetActive(true);
+    EXPECT_TRUE(Console->Active());
+    Console->SetActive(false);
+    EXPECT_FALSE(Window().Visible());
+    EXPECT_FALSE(Console->Active());
+    Console->SetActive(false);
+    EXPECT_FALSE(Console->Active());
+    Console->SetActive(true);
+    EXPECT_TRUE(Window().Visible());
+}
+
+TEST_F(ConsoleFixture, ClosingTheWindowHidesItAndAShowBringsBackTheSameWindowAndText) {
+    Console->Show();
+    TConsoleForm* before = Console->ConsoleForm();
+    Window().Memo_Out->Lines()->Add("kept");
+    Window().Close();
+    EXPECT_FALSE(Console->Active());
+    EXPECT_FALSE(Window().Visible());
+    Console->Show();
+    EXPECT_EQ(Console->ConsoleForm(), before);
+    EXPECT_EQ(Window().Memo_Out->Lines()->Strings(0), "kept");
+}
+
+TEST_F(ConsoleFixture, TimeStampWriterFlipsTheCheckAndTheButtonOnlyOnAChange) {
+    TConsoleForm& w = Window();
+    Console->SetTimeStamp(true);
+    EXPECT_TRUE(w.MainMenu_Options_TimeStamp->Checked());
+    EXPECT_TRUE(w.SpeedButton_Options_TimeStamp->Glyph() == w.SpeedButton_ClockDn->Glyph());
+    EXPECT_EQ(w.SpeedButton_Options_TimeStamp->Hint(), "TimeStamp Off");
+    Console->SetTimeStamp(true);
+    EXPECT_TRUE(w.MainMenu_Options_TimeStamp->Checked());
+    EXPECT_EQ(w.SpeedButton_Options_TimeStamp->Hint(), "TimeStamp Off");
+    w.SpeedButton_Options_TimeStamp->Click();
+    EXPECT_FALSE(Console->TimeStamp());
+    EXPECT_FALSE(w.MainMenu_Options_TimeStamp->Checked());
+    EXPECT_TRUE(w.SpeedButton_Options_TimeStamp->Glyph() == w.SpeedButton_ClockUp->Glyph());
+    EXPECT_EQ(w.SpeedButton_Options_TimeStamp->Hint(), "TimeStamp On");
+}
+
+TEST_F(ConsoleFixture, SizeAndEdgeWritersPlaceTheWindow) {
+    Console->SetWidth(300);
+    Console->SetHeight(200);
+    EXPECT_EQ(Window().Width(), 300);
+    EXPECT_EQ(Window().Height(), 200);
+
+    Host->SetBounds(205, 80, 404, 287);
+    Console->SetLeftEdge(100);
+    Console->SetTopEdge(100);
+    EXPECT_EQ(Window().Left(), 100);
+    EXPECT_EQ(Window().Top(), 100);
+    Console->SetPosition(cpForm);
+    EXPECT_EQ(Window().Left(), 305);
+    EXPECT_EQ(Window().Top(), 180);
+    // The window does not follow later moves of the owner.
+    Host->SetLeft(0);
+    EXPECT_EQ(Window().Left(), 305);
+}
+
+TEST(ConsoleEdges, AreMeasuredFromTheScreenWhenTheOwnerIsNoForm) {
+    TComponent owner(nullptr);
+    auto* console = new TConsole(&owner);
+    console->SetPosition(cpForm);
+    console->SetLeftEdge(100);
+    console->SetTopEdge(100);
+    EXPECT_EQ(console->ConsoleForm()->Left(), 100);
+    EXPECT_EQ(console->ConsoleForm()->Top(), 100);
+}
+
+TEST_F(ConsoleFixture, DetachingTheMainMenuKeepsTheSameMenuObjectWithItsItemsAndStates) {
+    TConsoleForm& w = Window();
+    Console->Show();
+    TMainMenu* menu = w.MainMenu1;
+    w.MainMenu_Edit_Cut->SetEnabled(true);
+    Console->SetMainMenu(false);
+    EXPECT_EQ(w.Menu(), nullptr);
+    EXPECT_EQ(Console->SavedMainMenu(), menu);
+    EXPECT_EQ(menu->Owner(), nullptr);
+    EXPECT_EQ(w.SpeedButton_MainMenu->Hint(), "Show Main Menu");
+    Console->SetMainMenu(false);
+    EXPECT_EQ(Console->SavedMainMenu(), menu);
+
+    w.SpeedButton_MainMenu->Click();
+    EXPECT_TRUE(Console->MainMenu());
+    EXPECT_EQ(w.Menu(), menu);
+    EXPECT_EQ(menu->Owner(), &w);
+    EXPECT_EQ(w.SpeedButton_MainMenu->Hint(), "Hide Main Menu");
+    EXPECT_EQ(menu->Items(0), w.MainMenu_File);
+    EXPECT_TRUE(w.MainMenu_Edit_Cut->Enabled());
+    EXPECT_FALSE(w.MainMenu_Edit_Cut->Visible());
+    Console->SetMainMenu(true);
+    EXPECT_EQ(menu->Owner(), &w);
+}
+
+TEST(ConsoleMenu, ADetachedMenuGoesWithTheWindow) {
+    // Run under the address sanitizer, a menu left behind would be reported as a leak.
+    TForm host(nullptr);
+    auto* console = new TConsole(&host);
+    console->SetMainMenu(false);
+    delete console;
+    EXPECT_EQ(host.ComponentCount(), 0);
+}
+
+TEST_F(ConsoleFixture, AtLeastOneOfMainMenuAndToolBarStaysOn) {
+    TConsoleForm& w = Window();
+    Console->SetToolBar(false);
+    EXPECT_FALSE(w.Panel_ToolBar->Visible());
+    EXPECT_FALSE(w.MainMenu_Options_ToolBar->Checked());
+    EXPECT_TRUE(Console->MainMenu());
+    Console->SetMainMenu(false);
+    EXPECT_TRUE(Console->ToolBar());
+    EXPECT_TRUE(w.Panel_ToolBar->Visible());
+    EXPECT_TRUE(w.MainMenu_Options_ToolBar->Checked());
+    Console->SetToolBar(false);
+    EXPECT_TRUE(Console->MainMenu());
+    EXPECT_EQ(w.Menu(), w.MainMenu1);
+    EXPECT_FALSE(Console->ToolBar());
+}
+
+TEST_F(ConsoleFixture, StayOnTopChangeOnAShownWindowKeepsPlaceSizeTextAndHistory) {
+    TConsoleForm& w = Window();
+    Console->Show();
+    w.Memo_Out->Lines()->Add("first");
+    w.Memo_Out->Lines()->Add("second");
+    w.Memo_Out->SetSelStart(3);
+    w.Memo_Out->SetSelLength(4);
+    w.Edit_In->SetText("typed");
+    w.Edit_In->Items().Add("older");
+    QRect before(w.Left(), w.Top(), w.Width(), w.Height());
+
+    w.SpeedButton_StayOnTop->Click();
+    EXPECT_FALSE(Console->StayOnTop());
+    EXPECT_EQ(w.FormStyle(), fsNormal);
+    EXPECT_EQ(w.SpeedButton_StayOnTop->Hint(), "set console Stay On Top");
+    EXPECT_FALSE(w.MainMenu_Options_StayOnTop->Checked());
+    EXPECT_TRUE(w.Visible());
+    EXPECT_EQ(QRect(w.Left(), w.Top(), w.Width(), w.Height()), before);
+    EXPECT_EQ(w.Memo_Out->Lines()->Count(), 2);
+    EXPECT_EQ(w.Memo_Out->SelStart(), 0u);
+    EXPECT_EQ(w.Memo_Out->SelLength(), 0u);
+    EXPECT_EQ(w.Edit_In->Text(), "typed");
+    EXPECT_EQ(w.Edit_In->Items().Strings(0), "older");
+
+    Console->SetStayOnTop(false);
+    EXPECT_EQ(w.FormStyle(), fsNormal);
+    w.MainMenu_Options_StayOnTop->Click();
+    EXPECT_TRUE(Console->StayOnTop());
+    EXPECT_TRUE(w.MainMenu_Options_StayOnTop->Checked());
+    EXPECT_EQ(w.FormStyle(), fsStayOnTop);
+}
+
+TEST_F(ConsoleFixture, LineWrapFromTheHostLeavesTheMenuCheckForTheCommandToSet) {
+    TConsoleForm& w = Window();
+    w.Memo_Out->Lines()->Add("kept");
+    Console->SetLineWrap(false);
+    EXPECT_FALSE(w.Memo_Out->WordWrap());
+    EXPECT_EQ(w.Memo_Out->ScrollBars(), ssBoth);
+    EXPECT_EQ(w.SpeedButton_LineWrap->Hint(), "Disable Line Wrap");
+    EXPECT_TRUE(w.MainMenu_Options_LineWrap->Checked());
+    EXPECT_EQ(w.Memo_Out->Lines()->Strings(0), "kept");
+
+    // The first command only clears the check mark; the second turns wrapping on again.
+    w.MainMenu_Options_LineWrap->Click();
+    EXPECT_FALSE(w.MainMenu_Options_LineWrap->Checked());
+    EXPECT_FALSE(Console->LineWrap());
+    w.SpeedButton_LineWrap->Click();
+    EXPECT_TRUE(w.MainMenu_Options_LineWrap->Checked());
+    EXPECT_TRUE(Console->LineWrap());
+    EXPECT_TRUE(w.Memo_Out->WordWrap());
+    EXPECT_EQ(w.Memo_Out->ScrollBars(), ssVertical);
+    EXPECT_EQ(w.SpeedButton_LineWrap->Hint(), "Enable Line Wrap");
+}
+
+TEST_F(ConsoleFixture, ToolBarCommandTogglesTheToolBar) {
+    TConsoleForm& w = Window();
+    w.MainMenu_Options_ToolBar->Click();
+    EXPECT_FALSE(Console->ToolBar());
+    w.MainMenu_Options_ToolBar->Click();
+    EXPECT_TRUE(Console->ToolBar());
+    EXPECT_TRUE(w.Panel_ToolBar->Visible());
+}
+
+TEST_F(ConsoleFixture, ResizingCallsOnResizeWithTheWindowAndWidensTheInputLine) {
+    TObject* sender = nullptr;
+    Console->SetOnResize([&](TObject* s) { sender = s; });
+    Console->Show();
+    Console->SetWidth(500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sender, &Window());
+    TConsoleForm& w = Window();
+    EXPECT_EQ(w.Edit_In->Left(), 0);
+    EXPECT_EQ(w.Edit_In->Width(), w.Panel_In->ClientWidth());
+    EXPECT_EQ(w.Panel_In->Width(), w.ClientWidth());
+    EXPECT_EQ(w.BitBtn_Return->Left(), w.Panel_In->ClientWidth());
+}
+
+// A host form loaded from a definition holding a console.
+class LoadedHost : public TForm {
+public:
+    explicit LoadedHost(const char* Definition) : TForm(nullptr) {
+        TPublished published;
+        published.Field("Console1", Console1)
+            .Method("Console1Resize", TNotifyEvent([this](TObject*) {
+                        // Records the console's state when its window's size is written.
+                        if (Console1 && Console1->ConsoleForm())
+                            ActiveWhenResized = ActiveWhenResized || Console1->Active();
+                    }));
+        ReadComponentFromText(*this, Definition, published);
+    }
+    TConsole* Console1 = nullptr;
+    bool ActiveWhenResized = false;
+};
+
+TEST(ConsoleLoading, StoredPropertiesApplyInOrderThroughTheWriters) {
+    LoadedHost host(R"(object Host: TForm
+  Left = 205
+  Top = 80
+  object Console1: TConsole
+    Active = True
+    Caption = 'Second Console'
+    OnResize = Console1Resize
+    InputMark = '>'
+    Height = 300
+    Width = 200
+    TopEdge = 100
+    LeftEdge = 100
+    Position = cpForm
+    MainMenu = True
+    ToolBar = False
+    StayOnTop = False
+    LineWrap = True
+  end
+end
+)");
+    ASSERT_NE(host.Console1, nullptr);
+    TConsole& console = *host.Console1;
+    TConsoleForm& w = *console.ConsoleForm();
+    QCoreApplication::processEvents();
+    // Active came first, so the window was shown before its size arrived.
+    EXPECT_TRUE(host.ActiveWhenResized);
+    EXPECT_TRUE(w.Visible());
+    EXPECT_EQ(w.Caption(), "Second Console");
+    EXPECT_EQ(console.InputMark(), ConsoleString(">"));
+    EXPECT_EQ(w.Width(), 200);
+    EXPECT_EQ(w.Height(), 300);
+    EXPECT_EQ(w.Left(), 305);
+    EXPECT_EQ(w.Top(), 180);
+    EXPECT_FALSE(w.Panel_ToolBar->Visible());
+    EXPECT_EQ(w.Menu(), w.MainMenu1);
+    EXPECT_EQ(w.FormStyle(), fsNormal);
+    EXPECT_FALSE(console.ComponentState().Contains(csLoading));
+}
+
+TEST(ConsoleStoring, WritesTheStoredPropertiesInTheirOrder) {
+    TForm host(nullptr);
+    host.SetName("Host");
+    auto* console = new TConsole(&host);
+    console->SetName("Console1");
+    console->SetCaption("First Console");
+    std::string text = WriteComponentToText(host);
+    const char* expected[] = {"Active = False",    "Caption = 'First Console'", "InputMark = '==>'",
+                              "TimeStamp = False", "Logging = False",           "Height = 233",
+                              "Width = 355",       "TopEdge = 0",               "LeftEdge = 0",
+                              "Position = cpScreen", "MainMenu = True",         "ToolBar = True",
+                              "StayOnTop = True",  "LineWrap = True"};
+    std::size_t at = text.find("object Console1: TConsole");
+    ASSERT_NE(at, std::string::npos);
+    for (const char* line : expected) {
+        std::size_t next = text.find(line, at);
+        EXPECT_NE(next, std::string::npos) << line;
+        if (next != std::string::npos)
+            at = next;
+    }
+    EXPECT_EQ(text.find("Journal ="), std::string::npos);
+}
+
+} // namespace
