@@ -340,6 +340,9 @@ private:
 };
 
 TEST_F(TextFileTest, ExhaustedDescriptorsRaiseTooManyOpenFiles) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers check memory through a pipe, which needs free descriptors";
+#endif
     SaveLines("existing.txt", {"kept"});
     vcl::TextFile created, appended;
     vcl::AssignFile(created, PathOf("new.txt"));
