@@ -1,0 +1,173 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vcl {
+
+// The pixel advance of each of the 256 byte values in the font that the text is drawn in.
+using TCharAdvances = std::array<double, 256>;
+
+// The text of a multi-line view and its split into display lines.
+//
+// The text is a list of logical lines, each followed by carriage return and line feed; text
+// positions count those two characters. A line's bytes are kept as they are, so a line given
+// with CR or LF in it stays one logical line (the view shows such bytes as spaces).
+//
+// While wrapping is on, a logical line wider than the wrap width is shown as several display
+// lines: each breaks after the last space that fits, or inside a word wider than the width; a
+// run of spaces at a break stays at the end of the display line it ends, so the display lines
+// of a logical line partition it exactly. Without wrapping every logical line is one display
+// line. The split is computed lazily: a change of width, advances or wrapping is applied on
+// the next query.
+//
+// All bytes live in one buffer, appended at its end and dropped from its front; the table of
+// line starts and the running sum of display lines per logical line are kept in the same way,
+// so removing the top lines costs time for what is removed, not for what stays.
+class LineBuffer {
+public:
+    // The most characters the text may hold, line breaks included: 1 GiB.
+    static constexpr std::size_t DefaultCapacity = std::size_t{1} << 30;
+
+    struct TDisplayLine {
+        std::size_t Line = 0;    // the logical line it belongs to
+        std::size_t Start = 0;   // text position of its first character
+        std::size_t Length = 0;  // its characters, without a line break
+        bool LastOfLine = false; // its logical line's line break follows it
+    };
+
+    LineBuffer();
+
+    // Adding a line that would make the text longer than this raises "Unable to insert a
+    // line". Lowering it below the current length keeps the text. The default is
+    // DefaultCapacity.
+    std::size_t Capacity() const { return FCapacity; }
+    void SetCapacity(std::size_t Value) { FCapacity = Value; }
+
+    // Advances of the drawing font, none negative. The default advance is 1
+    // for every byte, which makes widths count characters.
+    void SetAdvances(const TCharAdvances& Advances);
+    double Advance(unsigned char C) const { return FAdvances[C]; }
+    // The width that display lines must fit into. The default is 80.
+    double WrapWidth() const { return FWrapWidth; }
+    void SetWrapWidth(double Value);
+    // The default is true.
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
+
+    std::size_t TextLength() const { return LineCount() ? FEnd - FStarts[FFirst] : 0; }
+    // The Length characters from Start on (clipped to the text) are copied to Out.
+    std::size_t CopyText(std::size_t Start, std::size_t Length, char* Out) const;
+    std::string Text(std::size_t Start, std::size_t Length) const;
+
+    std::size_t LineCount() const { return FStarts.size() - FFirst; }
+    // A logical line's characters without its line break.
+    std::string_view Line(std::size_t Index) const;
+    std::size_t LineStart(std::size_t Index) const {
+        return FStarts[FFirst + Index] - FStarts[FFirst];
+    }
+    // The logical line whose characters or line break hold Position; LineCount() for the end.
+    std::size_t LineOf(std::size_t Position) const;
+    // Position itself, or the position after the line break when Position lies between its
+    // carriage return and its line feed.
+    std::size_t OutsideLineBreak(std::size_t Position) const;
+
+    // Appends a logical line. Raises vcl::Exception "Unable to insert a line" and adds nothing
+    // when the text would exceed Capacity().
+    void Add(std::string_view S);
+    // Inserts S as a logical line at Position, which is clipped to the text and moved out of a
+    // line break: inside a line, the line is split there.
+    void Insert(std::size_t Position, std::string_view S);
+    // Removes the text from Start to End (clipped to the text). A bound between carriage return
+    // and line feed is taken as after the line feed. The text keeps ending with a line break:
+    // when the removal reaches the end but leaves characters of its first line, that line's
+    // break stays.
+    void Remove(std::size_t Start, std::size_t End);
+    void Clear();
+
+    std::size_t DisplayCount() const;
+    TDisplayLine DisplayLine(std::size_t Index) const;
+    std::string_view DisplayText(const TDisplayLine& Line) const;
+    // The first display line of a logical line, and how many it has.
+    std::size_t FirstDisplayLineOf(std::size_t Line) const;
+    std::size_t DisplayLinesOf(std::size_t Line) const;
+    // The display line that holds Position (DisplayCount() for the end of the text). A position
+    // where a wrapped line breaks starts the next display line, or ends the previous one when
+    // AtLineEnd is set.
+    std::size_t DisplayLineAt(std::size_t Position, bool AtLineEnd = false) const;
+
+    // Removes display line Index: its characters, and its line break when it is the only
+    // display line of its logical line. The rest of a wrapped logical line stays one line and
+    // is wrapped again. Costs time for the shorter of the text before and after it.
+    void DeleteDisplayLine(std::size_t Index);
+    // Removes display lines 0 to Count - 1: the text up to the end of the last of them, with
+    // the line break after it when it ends its logical line. This is what deleting them one by
+    // one from the highest index down leaves whenever no deletion lets the display line before
+    // it take in text from after it, as is always so when the block ends with a whole logical
+    // line. Costs time for what is removed.
+    void DeleteFirstDisplayLines(std::size_t Count);
+
+    // The width of the widest logical line.
+    double LongestLineWidth() const;
+    double TextWidth(std::string_view Text) const;
+
+private:
+    struct FreeBytes {
+        void operator()(char* P) const { std::free(P); }
+    };
+
+    const char* At(std::uint64_t Offset) const { return FBytes.get() + (Offset - FOrigin); }
+    char* At(std::uint64_t Offset) { return FBytes.get() + (Offset - FOrigin); }
+    std::uint64_t LineEndOffset(std::size_t Slot) const;
+    std::uint64_t DisplayBefore(std::size_t Slot) const;
+    std::string_view SlotText(std::size_t Slot) const;
+    void Reserve(std::size_t Bytes);
+    void Compact();
+    void Truncate(std::size_t Line);
+    void ResetEmpty();
+    void ApplyLayout() const;
+    void InvalidateLayout();
+    void UpdateWrapLimits();
+    std::size_t CountDisplayLines(std::string_view Text) const;
+    // The end of the display line that starts at Begin.
+    std::size_t WrapEnd(std::string_view Text, std::size_t Begin) const;
+    const std::vector<std::size_t>& BreaksOf(std::size_t Line) const;
+    void NoteWidth(std::string_view Text) const;
+
+    std::unique_ptr<char, FreeBytes> FBytes;
+    std::size_t FAllocated = 0;
+    // Offsets are counted from an origin that moves only when the buffer is compacted.
+    std::uint64_t FOrigin = 0;
+    std::uint64_t FEnd = 0;
+    // Per logical line, from index FFirst on: its start offset, and the running sum of display
+    // lines up to and including it. Entries before FFirst were dropped and await compaction.
+    std::vector<std::uint64_t> FStarts;
+    mutable std::vector<std::uint64_t> FDisplayEnds;
+    std::size_t FFirst = 0;
+    // The running sum before line FFirst. Sums start high so that they may move both ways.
+    mutable std::uint64_t FDisplayBase;
+    std::size_t FCapacity = DefaultCapacity;
+
+    TCharAdvances FAdvances;
+    double FMaxAdvance = 1;
+    double FFixedAdvance = 1; // 0 unless every byte has the same advance
+    double FWrapWidth = 80;
+    double FWidthLimit = 0;    // the wrap width with a tolerance for summed advances
+    std::size_t FFitChars = 0; // a line of at most this many characters always fits
+    std::size_t FColumns = 0;  // characters per display line for a fixed-pitch font
+    bool FWordWrap = true;
+    mutable bool FLayoutValid = true;
+
+    mutable std::size_t FBreaksLine = SIZE_MAX;
+    mutable std::vector<std::size_t> FBreaks;
+    mutable double FLongestWidth = 0;
+    mutable bool FLongestValid = true;
+};
+
+} // namespace vcl

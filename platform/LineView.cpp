@@ -1,0 +1,214 @@
+#include "LineView.h"
+
+#include "Guard.h"
+#include "LineViewWidget.h"
+#include "SysUtils.h"
+#include "TypInfo.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace vcl {
+
+namespace {
+
+void CheckIndex(int Index, int Count) {
+    if (Index < 0 || Index >= Count)
+        throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
+}
+
+std::size_t Clipped(int Value) {
+    return static_cast<std::size_t>(std::max(Value, 0));
+}
+
+// The display lines of a memo as a list of strings.
+class TMemoStrings : public TStrings {
+public:
+    explicit TMemoStrings(LineViewWidget& View)
+        : FView(View) {}
+
+    int Count() const override { return static_cast<int>(FView.Buffer().DisplayCount()); }
+
+    std::string Strings(int Index) const override {
+        CheckIndex(Index, Count());
+        const LineBuffer& buffer = FView.Buffer();
+        return std::string(buffer.DisplayText(buffer.DisplayLine(static_cast<std::size_t>(Index))));
+    }
+
+    int Add(const std::string& S) override {
+        const int index = Count();
+        FView.AddLine(S);
+        return index;
+    }
+
+    void Insert(int Index, const std::string& S) override {
+        CheckIndex(Index, Count() + 1);
+        const LineBuffer& buffer = FView.Buffer();
+        const std::size_t position =
+            Index == Count() ? buffer.TextLength()
+                             : buffer.DisplayLine(static_cast<std::size_t>(Index)).Start;
+        FView.InsertLine(position, S);
+    }
+
+    void Delete(int Index) override {
+        CheckIndex(Index, Count());
+        FView.DeleteDisplayLine(static_cast<std::size_t>(Index));
+    }
+
+    void Clear() override { FView.ClearText(); }
+
+private:
+    LineViewWidget& FView;
+};
+
+} // namespace
+
+TMemo::TMemo(TComponent* AOwner)
+    : TControl(AOwner, new LineViewWidget)
+    , FView(static_cast<LineViewWidget*>(Widget()))
+    , FLines(std::make_unique<TMemoStrings>(*FView)) {
+    FView->MouseUp = [this](TMouseButton Button, TShiftState Shift, int X, int Y) {
+        if (FOnMouseUp)
+            Guarded([&] { FOnMouseUp(this, Button, Shift, X, Y); });
+    };
+}
+
+TMemo::~TMemo() {
+    // The widget outlives this part of the memo until TControl deletes it.
+    if (Widget())
+        FView->MouseUp = nullptr;
+}
+
+const TClassInfo& TMemo::StaticClassInfo() {
+    static const TClassInfo info{
+        "TMemo",
+        &TControl::StaticClassInfo(),
+        {BooleanProperty<TMemo>("HideSelection", &TMemo::HideSelection, &TMemo::SetHideSelection),
+         BooleanProperty<TMemo>("ReadOnly", &TMemo::ReadOnly, &TMemo::SetReadOnly),
+         EnumProperty<TMemo>("ScrollBars", {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"},
+                             &TMemo::ScrollBars, &TMemo::SetScrollBars),
+         BooleanProperty<TMemo>("TabStop", &TMemo::TabStop, &TMemo::SetTabStop),
+         BooleanProperty<TMemo>("WordWrap", &TMemo::WordWrap, &TMemo::SetWordWrap),
+         EventProperty<TMemo, TMouseEvent>("OnMouseUp", &TMemo::OnMouseUp, &TMemo::SetOnMouseUp)},
+        Creator<TMemo>()};
+    return info;
+}
+
+const TClassInfo& TMemo::ClassInfo() const {
+    return StaticClassInfo();
+}
+
+void TMemo::DeleteFirstLines(int Count) {
+    FView->DeleteFirstDisplayLines(Clipped(Count));
+}
+
+void TMemo::Clear() {
+    FView->ClearText();
+}
+
+int TMemo::GetTextLen() const {
+    return static_cast<int>(FView->Buffer().TextLength());
+}
+
+std::string TMemo::Text() const {
+    return FView->Buffer().Text(0, FView->Buffer().TextLength());
+}
+
+int TMemo::GetTextBuf(char* Buffer, int BufSize) const {
+    if (BufSize <= 0)
+        return 0;
+    const std::size_t copied = FView->Buffer().CopyText(0, Clipped(BufSize - 1), Buffer);
+    Buffer[copied] = '\0';
+    return static_cast<int>(copied);
+}
+
+std::size_t TMemo::Capacity() const {
+    return FView->Buffer().Capacity();
+}
+
+void TMemo::SetCapacity(std::size_t Value) {
+    FView->SetCapacity(std::min<std::size_t>(Value, INT_MAX));
+}
+
+int TMemo::SelStart() const {
+    return static_cast<int>(FView->SelStart());
+}
+
+void TMemo::SetSelStart(int Value) {
+    FView->SetSelection(Clipped(Value), Clipped(Value));
+}
+
+int TMemo::SelLength() const {
+    return static_cast<int>(FView->SelLength());
+}
+
+void TMemo::SetSelLength(int Value) {
+    const std::size_t start = FView->SelStart();
+    // A negative length selects backwards from SelStart.
+    const auto magnitude = static_cast<std::size_t>(std::abs(static_cast<long long>(Value)));
+    const std::size_t caret = Value >= 0 ? start + magnitude : start - std::min(start, magnitude);
+    FView->SetSelection(start, caret);
+}
+
+void TMemo::SelectAll() {
+    FView->SetSelection(0, FView->Buffer().TextLength());
+}
+
+void TMemo::CopyToClipboard() {
+    FView->CopySelection();
+}
+
+void TMemo::CutToClipboard() {
+    FView->CutSelection();
+}
+
+bool TMemo::ReadOnly() const {
+    return FView->ReadOnly();
+}
+void TMemo::SetReadOnly(bool Value) {
+    FView->SetReadOnly(Value);
+}
+
+bool TMemo::WordWrap() const {
+    return FView->WordWrap();
+}
+void TMemo::SetWordWrap(bool Value) {
+    FView->SetWordWrap(Value);
+}
+
+TScrollStyle TMemo::ScrollBars() const {
+    return FView->ScrollBars();
+}
+void TMemo::SetScrollBars(TScrollStyle Value) {
+    FView->SetScrollBars(Value);
+}
+
+bool TMemo::TabStop() const {
+    return FView->focusPolicy() == Qt::StrongFocus;
+}
+void TMemo::SetTabStop(bool Value) {
+    FView->setFocusPolicy(Value ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+bool TMemo::HideSelection() const {
+    return FView->HideSelection();
+}
+void TMemo::SetHideSelection(bool Value) {
+    FView->SetHideSelection(Value);
+}
+
+void TMemo::ScrollBy(int, int) {
+    FView->viewport()->update();
+}
+
+int TMemo::TopLine() const {
+    return static_cast<int>(FView->TopLine());
+}
+
+void TMemo::WindowRecreated() {
+    FView->ResetToStart();
+}
+
+} // namespace vcl

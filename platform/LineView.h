@@ -1,0 +1,107 @@
+#pragma once
+
+#include "Classes.h"
+#include "Controls.h"
+#include "LineBuffer.h"
+#include "MouseEvents.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace vcl {
+
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+class LineViewWidget;
+
+// A read-only multi-line text view made for many lines.
+//
+// Its text is the lines added, each followed by carriage return and line feed; SelStart,
+// SelLength and GetTextLen count those two characters. Lines() are the display lines: while
+// WordWrap is on, a line wider than the view is shown, and counted, as several display lines
+// (see LineBuffer for the rule); an empty last line is not counted. Bytes are shown as Latin-1,
+// control characters as spaces; a CR or LF inside an added line stays part of that line.
+//
+// The user selects with mouse and keyboard and copies with Ctrl+C; the view takes no typed
+// text. Adding a line while the last line is visible keeps the last line visible.
+class TMemo : public TControl {
+public:
+    // Characters the view holds at most, line breaks included, unless SetCapacity says else.
+    static constexpr std::size_t DefaultCapacity = LineBuffer::DefaultCapacity;
+
+    explicit TMemo(TComponent* AOwner);
+    ~TMemo() override;
+
+    const TClassInfo& ClassInfo() const override;
+    static const TClassInfo& StaticClassInfo();
+
+    // The display lines. Add appends a line; Delete(Index) removes display line Index (its
+    // characters, and its line break when it is the only display line of its line) in time
+    // for the shorter of the text before and after it; Insert(Index, S) puts S as a line
+    // at the start of display line Index. Owned by the memo.
+    TStrings* Lines() const { return FLines.get(); }
+
+    // Removes display lines 0 to Count - 1 in time for what is removed; the same as deleting
+    // them from Count - 1 down to 0 whenever the block ends with a whole line.
+    void DeleteFirstLines(int Count);
+    void Clear();
+
+    int GetTextLen() const;
+    std::string Text() const;
+    // Copies at most BufSize - 1 characters of the text and a terminating zero into Buffer;
+    // returns the number of characters copied.
+    int GetTextBuf(char* Buffer, int BufSize) const;
+
+    // Adding a line that would make the text longer raises "Unable to insert a line" and adds
+    // nothing. At most INT_MAX. The default is DefaultCapacity.
+    std::size_t Capacity() const;
+    void SetCapacity(std::size_t Value);
+
+    // Setting SelStart empties the selection; setting SelLength selects from SelStart on. Both
+    // are clipped to the text.
+    int SelStart() const;
+    void SetSelStart(int Value);
+    int SelLength() const;
+    void SetSelLength(int Value);
+    void SelectAll();
+    // Puts the selection on the clipboard with the platform's line ends (LF).
+    void CopyToClipboard();
+    // Copies the selection and removes it; does nothing while ReadOnly.
+    void CutToClipboard();
+
+    // The default is false.
+    bool ReadOnly() const;
+    void SetReadOnly(bool Value);
+    // A change keeps the text and returns selection and scroll position to the start. The
+    // default is true.
+    bool WordWrap() const;
+    void SetWordWrap(bool Value);
+    // A horizontal scroll bar covers the longest line while WordWrap is off. A change keeps
+    // the text and returns selection and scroll position to the start. The default is ssNone.
+    TScrollStyle ScrollBars() const;
+    void SetScrollBars(TScrollStyle Value);
+    // Whether the Tab key reaches the view. The default is true.
+    bool TabStop() const;
+    void SetTabStop(bool Value);
+    // Whether the selection disappears while the view has no focus. The default is true.
+    bool HideSelection() const;
+    void SetHideSelection(bool Value);
+
+    // Repaints the view; its first visible line, caret and selection stay where they are.
+    void ScrollBy(int DeltaX, int DeltaY);
+    // The display line shown at the top.
+    int TopLine() const;
+
+    void WindowRecreated() override;
+
+    TMouseEvent OnMouseUp() const { return FOnMouseUp; }
+    void SetOnMouseUp(TMouseEvent Value) { FOnMouseUp = std::move(Value); }
+
+private:
+    LineViewWidget* FView;
+    std::unique_ptr<TStrings> FLines;
+    TMouseEvent FOnMouseUp;
+};
+
+} // namespace vcl

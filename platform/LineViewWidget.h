@@ -1,0 +1,137 @@
+#pragma once
+
+#include "LineBuffer.h"
+#include "LineView.h"
+#include "MouseEvents.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QFont>
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
+namespace vcl {
+
+// The Qt side of TMemo: it holds the text, the selection and the scroll position, paints the
+// visible display lines and takes mouse and keyboard input. Scroll bar ranges are brought up
+// to date lazily, before painting and before anything reads the scroll position, so that
+// adding a line costs no more than storing it.
+class LineViewWidget : public QAbstractScrollArea {
+public:
+    // Pixels between the view's edges and its text, left and right.
+    static constexpr int TextMargin = 2;
+
+    LineViewWidget();
+    ~LineViewWidget() override;
+
+    const LineBuffer& Buffer() const { return FBuffer; }
+    void SetCapacity(std::size_t Value) { FBuffer.SetCapacity(Value); }
+
+    void AddLine(std::string_view S);
+    void InsertLine(std::size_t Position, std::string_view S);
+    void DeleteDisplayLine(std::size_t Index);
+    void DeleteFirstDisplayLines(std::size_t Count);
+    void RemoveText(std::size_t Start, std::size_t End);
+    void ClearText();
+
+    std::size_t SelStart() const;
+    std::size_t SelLength() const;
+    // Anchor stays, Caret moves; both are clipped to the text. Does not scroll.
+    void SetSelection(std::size_t Anchor, std::size_t Caret);
+    void CopySelection() const;
+    void CutSelection();
+
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value) { FReadOnly = Value; }
+    bool WordWrap() const { return FBuffer.WordWrap(); }
+    void SetWordWrap(bool Value);
+    TScrollStyle ScrollBars() const;
+    void SetScrollBars(TScrollStyle Value);
+    bool HideSelection() const { return FHideSelection; }
+    void SetHideSelection(bool Value);
+
+    // Selection and scroll position back to the start of the text.
+    void ResetToStart();
+    std::size_t TopLine();
+
+    // Called after a mouse button was released over the view, in viewport coordinates.
+    std::function<void(TMouseButton, TShiftState, int X, int Y)> MouseUp;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+    void scrollContentsBy(int DeltaX, int DeltaY) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void focusInEvent(QFocusEvent* Event) override;
+    void focusOutEvent(QFocusEvent* Event) override;
+    void timerEvent(QTimerEvent* Event) override;
+
+private:
+    struct TPlace {
+        std::size_t Position = 0;
+        bool AtLineEnd = false; // at a wrap break, the caret shows at the end of the upper line
+    };
+    enum class TMove { Jump, Extend };
+
+    void ApplyScrollBars(TScrollStyle Value);
+    void UpdateFont();
+    void MarkLayoutDirty();
+    // Remembers the text at the top before a change that wraps the text anew.
+    void SaveTopAnchor();
+    void FlushLayout();
+    void AfterRemoval(std::size_t Start, std::size_t TopPosition);
+    std::size_t TopPosition() const;
+    int FullRows() const;
+    int LineHeight() const { return FLineHeight; }
+
+    TPlace PlaceAt(QPoint Point) const;
+    TPlace PlaceInRow(std::size_t Row, double X) const;
+    std::size_t CaretRow() const;
+    double CaretX() const;
+    void MoveCaret(TPlace Place, TMove Move);
+    void EnsureCaretVisible();
+    void SelectWordAt(std::size_t Position);
+    std::size_t PreviousPosition(std::size_t Position) const;
+    std::size_t NextPosition(std::size_t Position) const;
+    bool HandleMovementKey(QKeyEvent* Event);
+    void RestartBlink();
+
+    void PaintLine(class QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,
+                   std::size_t SelFrom, std::size_t SelTo) const;
+    QString DisplayString(std::string_view Bytes) const;
+
+    LineBuffer FBuffer;
+    std::size_t FAnchor = 0;
+    std::size_t FCaret = 0;
+    bool FCaretAtLineEnd = false;
+    double FDesiredX = -1; // the column that Up and Down keep, or -1 for the caret's own
+    bool FReadOnly = false;
+    bool FHideSelection = true;
+
+    QFont FDrawFont;
+    std::array<QChar, 256> FDisplayChars;
+    int FLineHeight = 1;
+    double FAscent = 0;
+    double FAverageAdvance = 1;
+
+    bool FLayoutDirty = false;
+    bool FFollowEnd = false;
+    bool FTopAnchorSaved = false;
+    std::size_t FTopAnchor = 0;
+
+    bool FDragging = false;
+    QPoint FDragPoint;
+    QBasicTimer FAutoScroll;
+    QBasicTimer FBlink;
+    bool FCaretShown = true;
+};
+
+} // namespace vcl

@@ -1,0 +1,326 @@
+#include "LineBuffer.h"
+#include "SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vcl::LineBuffer;
+using Lines = std::vector<std::string>;
+
+Lines DisplayLines(const LineBuffer& Buffer) {
+    Lines lines;
+    for (std::size_t i = 0; i < Buffer.DisplayCount(); ++i)
+        lines.emplace_back(Buffer.DisplayText(Buffer.DisplayLine(i)));
+    return lines;
+}
+
+// Widths in characters, measured either with one advance for every byte (the fixed-pitch
+// path) or with advances that differ for a byte the texts do not use (the general path).
+enum class Metrics { FixedPitch, Proportional };
+
+void UseMetrics(LineBuffer& Buffer, Metrics Kind, double Columns) {
+    vcl::TCharAdvances advances;
+    advances.fill(2);
+    if (Kind == Metrics::Proportional)
+        advances[0x01] = 3;
+    Buffer.SetAdvances(advances);
+    Buffer.SetWrapWidth(Columns * 2);
+}
+
+struct WrapCase {
+    std::string Text;
+    double Columns;
+    Lines Expected;
+};
+
+class WrapRule : public testing::TestWithParam<std::tuple<WrapCase, Metrics>> {};
+
+TEST_P(WrapRule, SplitsALineIntoDisplayLinesThatPartitionIt) {
+    const auto& [row, metrics] = GetParam();
+    LineBuffer buffer;
+    UseMetrics(buffer, metrics, row.Columns);
+    buffer.Add(row.Text);
+    EXPECT_EQ(DisplayLines(buffer), row.Expected);
+    EXPECT_EQ(buffer.Text(0, buffer.TextLength()), row.Text + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WrapRule,
+    testing::Combine(
+        testing::Values(WrapCase{"hello world", 20, {"hello world"}},
+                        WrapCase{"abcde", 5, {"abcde"}},
+                        WrapCase{"hello world", 8, {"hello ", "world"}},
+                        // The space after a word that fills the line stays on that line.
+                        WrapCase{"hello world", 5, {"hello ", "world"}},
+                        WrapCase{"abcdefghij", 4, {"abcd", "efgh", "ij"}},
+                        WrapCase{"ab    cd", 3, {"ab    ", "cd"}}, WrapCase{"     ", 3, {"     "}},
+                        WrapCase{"   abcdefgh", 4, {"   ", "abcd", "efgh"}},
+                        WrapCase{"a b c d e f", 3, {"a b ", "c d ", "e f"}},
+                        WrapCase{"aaaa bbbbbbbbb c dddd", 10, {"aaaa ", "bbbbbbbbb ", "c dddd"}},
+                        WrapCase{"x verylongword y", 6, {"x ", "verylo", "ngword ", "y"}},
+                        WrapCase{"", 5, {""}}, WrapCase{"abc", 0.5, {"a", "b", "c"}}),
+        testing::Values(Metrics::FixedPitch, Metrics::Proportional)));
+
+TEST(LineBufferWrap, ProportionalAdvancesDecideWhatFits) {
+    LineBuffer buffer;
+    vcl::TCharAdvances advances;
+    advances.fill(1);
+    advances['i'] = 0.5;
+    buffer.SetAdvances(advances);
+    buffer.SetWrapWidth(3);
+    buffer.Add("iiiiii");
+    buffer.Add("iiiiiiab");
+    buffer.Add("ab iiii iiab");
+    EXPECT_EQ(DisplayLines(buffer), (Lines{"iiiiii", "iiiiii", "ab", "ab ", "iiii ", "iiab"}));
+    EXPECT_DOUBLE_EQ(buffer.LongestLineWidth(), 9.0);
+}
+
+TEST(LineBufferWrap, WidthAndWrapChangesApplyOnTheNextQuery) {
+    LineBuffer buffer;
+    buffer.SetWrapWidth(4);
+    buffer.Add("abcdefgh");
+    buffer.Add("ij");
+    EXPECT_EQ(buffer.DisplayCount(), 3u);
+    buffer.SetWrapWidth(8);
+    EXPECT_EQ(DisplayLines(buffer), (Lines{"abcdefgh", "ij"}));
+    buffer.SetWrapWidth(2);
+    buffer.SetWordWrap(false);
+    EXPECT_EQ(DisplayLines(buffer), (Lines{"abcdefgh", "ij"}));
+    buffer.SetWordWrap(true);
+    EXPECT_EQ(buffer.DisplayCount(), 5u);
+    EXPECT_DOUBLE_EQ(buffer.LongestLineWidth(), 8.0);
+}
+
+// "ab", "cdefgh" (wrapped as cde|fgh) and "": the text is ab CR LF cdefgh CR LF CR LF.
+class ThreeLines : public testing::Test {
+protected:
+    void SetUp() override {
+        Buffer.SetWrapWidth(3);
+        for (const char* line : {"ab", "cdefgh", ""})
+            Buffer.Add(line);
+    }
+    LineBuffer Buffer;
+};
+
+TEST_F(ThreeLines, PositionsCountTheLineBreaks) {
+    EXPECT_EQ(Buffer.TextLength(), 14u);
+    EXPECT_EQ(Buffer.DisplayCount(), 4u);
+    const std::vector<std::size_t> starts{0, 4, 7, 12};
+    const std::vector<std::size_t> lines{0, 1, 1, 2};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(Buffer.DisplayLine(i).Start, starts[i]) << i;
+        EXPECT_EQ(Buffer.DisplayLine(i).Line, lines[i]) << i;
+    }
+    EXPECT_FALSE(Buffer.DisplayLine(1).LastOfLine);
+    EXPECT_TRUE(Buffer.DisplayLine(2).LastOfLine);
+    EXPECT_EQ(Buffer.FirstDisplayLineOf(1), 1u);
+    EXPECT_EQ(Buffer.DisplayLinesOf(1), 2u);
+}
+
+TEST_F(ThreeLines, PositionsMapToLinesAndDisplayLines) {
+    struct Case {
+        std::size_t Position;
+        std::size_t Line;
+        std::size_t DisplayLine;
+        std::size_t AtLineEnd;
+    };
+    for (const Case& c :
+         {Case{0, 0, 0, 0}, Case{2, 0, 0, 0}, Case{3, 0, 0, 0}, Case{4, 1, 1, 1}, Case{7, 1, 2, 1},
+          Case{10, 1, 2, 2}, Case{11, 1, 2, 2}, Case{12, 2, 3, 3}, Case{14, 3, 4, 4}}) {
+        EXPECT_EQ(Buffer.LineOf(c.Position), c.Line) << c.Position;
+        EXPECT_EQ(Buffer.DisplayLineAt(c.Position), c.DisplayLine) << c.Position;
+        EXPECT_EQ(Buffer.DisplayLineAt(c.Position, true), c.AtLineEnd) << c.Position;
+    }
+    EXPECT_EQ(Buffer.OutsideLineBreak(3), 4u);
+    EXPECT_EQ(Buffer.OutsideLineBreak(2), 2u);
+    EXPECT_EQ(Buffer.OutsideLineBreak(4), 4u);
+}
+
+struct RemoveCase {
+    std::size_t Start;
+    std::size_t End;
+    std::string Text;
+    Lines Display;
+};
+
+class RemoveRange : public testing::TestWithParam<RemoveCase> {};
+
+// Lines "one", "two words here" (wrapped at 6 as "two ", "words ", "here") and "three".
+TEST_P(RemoveRange, LeavesTheTextWithoutTheRangeAndWrapsItAgain) {
+    const RemoveCase& c = GetParam();
+    LineBuffer buffer;
+    buffer.SetWrapWidth(6);
+    for (const char* line : {"one", "two words here", "three"})
+        buffer.Add(line);
+    buffer.DisplayCount();
+    buffer.Remove(c.Start, c.End);
+    EXPECT_EQ(buffer.Text(0, buffer.TextLength()), c.Text);
+    EXPECT_EQ(DisplayLines(buffer), c.Display);
+    EXPECT_EQ(buffer.LineCount(),
+              static_cast<std::size_t>(std::count(c.Text.begin(), c.Text.end(), '\n')));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RemoveRange,
+    testing::Values(
+        // Nearer the front, the text before the range moves.
+        RemoveCase{0, 5, "two words here\r\nthree\r\n", {"two ", "words ", "here", "three"}},
+        RemoveCase{
+            1, 3, "o\r\ntwo words here\r\nthree\r\n", {"o", "two ", "words ", "here", "three"}},
+        RemoveCase{3, 9, "onewords here\r\nthree\r\n", {"onewor", "ds ", "here", "three"}},
+        // Nearer the end, the text after it moves.
+        RemoveCase{9, 24, "one\r\ntwo ee\r\n", {"one", "two ee"}},
+        RemoveCase{
+            22, 24, "one\r\ntwo words here\r\ntee\r\n", {"one", "two ", "words ", "here", "tee"}},
+        RemoveCase{
+            19, 21, "one\r\ntwo words herethree\r\n", {"one", "two ", "words ", "hereth", "ree"}},
+        // A bound between CR and LF counts as after the LF.
+        RemoveCase{
+            4, 6, "one\r\nwo words here\r\nthree\r\n", {"one", "wo ", "words ", "here", "three"}},
+        RemoveCase{2, 4, "ontwo words here\r\nthree\r\n", {"ontwo ", "words ", "here", "three"}},
+        // Up to the end: the last line break stays when characters of the first line stay.
+        RemoveCase{14, 100, "one\r\ntwo words\r\n", {"one", "two ", "words"}},
+        RemoveCase{5, 28, "one\r\n", {"one"}}, RemoveCase{6, 28, "one\r\nt\r\n", {"one", "t"}},
+        RemoveCase{0, 28, "", {}},
+        RemoveCase{21,
+                   21,
+                   "one\r\ntwo words here\r\nthree\r\n",
+                   {"one", "two ", "words ", "here", "three"}}));
+
+TEST(LineBufferDelete, DeletingADisplayLineKeepsTheLinesAroundIt) {
+    LineBuffer buffer;
+    buffer.SetWrapWidth(6);
+    for (const char* line : {"one", "two words here", "three"})
+        buffer.Add(line);
+    buffer.DeleteDisplayLine(2); // "words ", in the middle of its line
+    EXPECT_EQ(buffer.Text(0, buffer.TextLength()), "one\r\ntwo here\r\nthree\r\n");
+    EXPECT_EQ(DisplayLines(buffer), (Lines{"one", "two ", "here", "three"}));
+    buffer.DeleteDisplayLine(2); // "here", the last of its line: the line break stays
+    EXPECT_EQ(buffer.Text(0, buffer.TextLength()), "one\r\ntwo \r\nthree\r\n");
+    buffer.DeleteDisplayLine(1); // now the only display line of its line: the line goes
+    EXPECT_EQ(buffer.Text(0, buffer.TextLength()), "one\r\nthree\r\n");
+    buffer.DeleteDisplayLine(1);
+    buffer.DeleteDisplayLine(0);
+    EXPECT_EQ(buffer.TextLength(), 0u);
+    EXPECT_EQ(buffer.DisplayCount(), 0u);
+}
+
+TEST(LineBufferDelete, DeletingAMiddleDisplayLineWrapsTheRestOfItsLineAgain) {
+    LineBuffer buffer;
+    buffer.SetWrapWidth(10);
+    buffer.Add("aaaa bbbbbbbbb c dddd");
+    buffer.DeleteDisplayLine(1);
+    // "c " now fits after "aaaa ".
+    EXPECT_EQ(DisplayLines(buffer), (Lines{"aaaa c ", "dddd"}));
+}
+
+// Deleting display lines Count - 1 down to 0 one by one leaves what removing the top block at
+// once leaves: at every block that ends with a whole line, and inside a word wrapped by force.
+TEST(LineBufferDelete, TopBlockAtOnceEqualsDeletingItsLinesFromTheHighestDown) {
+    const Lines lines{
+        "first line here", "abcdefghijklmnop", "x y z", "", "tail of the text", "end"};
+    auto make = [&] {
+        LineBuffer buffer;
+        buffer.SetWrapWidth(4);
+        for (const auto& line : lines)
+            buffer.Add(line);
+        return buffer;
+    };
+    const LineBuffer reference = make();
+    int compared = 0;
+    for (std::size_t count = 0; count <= reference.DisplayCount(); ++count) {
+        const bool wholeLine = count == 0 || reference.DisplayLine(count - 1).LastOfLine;
+        const bool insideLongWord = count > 0 && reference.DisplayLine(count - 1).Line == 1;
+        if (!wholeLine && !insideLongWord)
+            continue;
+        LineBuffer atOnce = make();
+        atOnce.DeleteFirstDisplayLines(count);
+        LineBuffer oneByOne = make();
+        for (std::size_t i = count; i-- > 0;)
+            oneByOne.DeleteDisplayLine(i);
+        EXPECT_EQ(atOnce.Text(0, atOnce.TextLength()), oneByOne.Text(0, oneByOne.TextLength()))
+            << count;
+        EXPECT_EQ(DisplayLines(atOnce), DisplayLines(oneByOne)) << count;
+        ++compared;
+    }
+    EXPECT_GT(compared, 8);
+    LineBuffer cut = make();
+    cut.DeleteFirstDisplayLines(6); // "firs", "t ", "line ", "here", "abcd", "efgh"
+    EXPECT_EQ(cut.Text(0, 10), "ijklmnop\r\n");
+}
+
+TEST(LineBufferDelete, DroppingManyTopBlocksKeepsLaterLinesIntact) {
+    LineBuffer buffer;
+    buffer.SetWrapWidth(12);
+    std::size_t next = 0;
+    // "line 000123 " and "of text": two display lines each.
+    auto lineText = [](std::size_t i) {
+        std::string number = std::to_string(i);
+        return "line " + std::string(6 - number.size(), '0') + number + " of text";
+    };
+    std::size_t first = 0;
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < 20000; ++i)
+            buffer.Add(lineText(next++));
+        const std::size_t drop = 15000;
+        buffer.DeleteFirstDisplayLines(2 * drop);
+        first += drop;
+        ASSERT_EQ(buffer.LineCount(), next - first);
+        ASSERT_EQ(buffer.DisplayCount(), 2 * (next - first));
+        for (std::size_t i : {std::size_t{0}, buffer.LineCount() / 2, buffer.LineCount() - 1})
+            ASSERT_EQ(buffer.Line(i), lineText(first + i)) << round << " " << i;
+        const auto last = buffer.DisplayLine(buffer.DisplayCount() - 1);
+        EXPECT_EQ(buffer.DisplayText(last), "of text");
+        EXPECT_EQ(last.Start + last.Length + 2, buffer.TextLength());
+    }
+}
+
+TEST(LineBufferInsert, InsertingSplitsALineOrPutsANewOneBefore) {
+    LineBuffer buffer;
+    buffer.SetWrapWidth(4);
+    buffer.Add("ab");
+    buffer.Add("cdefgh");
+    buffer.Insert(0, "x");
+    buffer.Insert(11, "y"); // before "gh", where "cdefgh" wraps
+    buffer.Insert(2, "z");  // between CR and LF: after the line break
+    buffer.Insert(1000, "end");
+    EXPECT_EQ(buffer.Text(0, buffer.TextLength()), "x\r\nz\r\nab\r\ncdefy\r\ngh\r\nend\r\n");
+    EXPECT_EQ(DisplayLines(buffer), (Lines{"x", "z", "ab", "cdef", "y", "gh", "end"}));
+}
+
+TEST(LineBufferCapacity, ALineBeyondTheCapacityIsNotAdded) {
+    LineBuffer buffer;
+    buffer.SetCapacity(11);
+    buffer.Add("abcdefgh"); // 10 characters with its line break
+    try {
+        buffer.Add("");
+        FAIL() << "no error";
+    } catch (const vcl::Exception& e) {
+        EXPECT_EQ(e.Message(), "Unable to insert a line");
+    }
+    EXPECT_THROW(buffer.Insert(0, ""), vcl::Exception);
+    EXPECT_EQ(buffer.Text(0, 100), "abcdefgh\r\n");
+    EXPECT_EQ(buffer.LineCount(), 1u);
+    buffer.Remove(0, 2);
+    buffer.Add(""); // now there is room
+    EXPECT_EQ(buffer.Text(0, 100), "cdefgh\r\n\r\n");
+}
+
+TEST(LineBufferText, CopyIsClippedToTheText) {
+    LineBuffer buffer;
+    buffer.Add("abc");
+    EXPECT_EQ(buffer.Text(2, 100), "c\r\n");
+    EXPECT_EQ(buffer.Text(9, 1), "");
+    buffer.Clear();
+    EXPECT_EQ(buffer.TextLength(), 0u);
+    EXPECT_EQ(buffer.LineOf(0), 0u);
+    buffer.Add("d");
+    EXPECT_EQ(buffer.Text(0, 10), "d\r\n");
+}
+
+} // namespace
