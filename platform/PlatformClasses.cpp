@@ -3,6 +3,7 @@
 #include "Buttons.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
+#include "LineView.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 #include "TypInfo.h"
@@ -11,13 +12,13 @@ namespace vcl {
 
 void RegisterPlatformClasses() {
     static const bool registered = [] {
-        // FIXME: add TMemo here once it exists.
         for (const TClassInfo* info :
              {&TBevel::StaticClassInfo(), &TBitBtn::StaticClassInfo(), &TButton::StaticClassInfo(),
               &TComboBox::StaticClassInfo(), &TLabel::StaticClassInfo(),
-              &TMainMenu::StaticClassInfo(), &TMenuItem::StaticClassInfo(),
-              &TOpenDialog::StaticClassInfo(), &TPanel::StaticClassInfo(),
-              &TSpeedButton::StaticClassInfo(), &TTimer::StaticClassInfo()})
+              &TMainMenu::StaticClassInfo(), &TMemo::StaticClassInfo(),
+              &TMenuItem::StaticClassInfo(), &TOpenDialog::StaticClassInfo(),
+              &TPanel::StaticClassInfo(), &TSpeedButton::StaticClassInfo(),
+              &TTimer::StaticClassInfo()})
             RegisterClass(*info);
         return true;
     }();

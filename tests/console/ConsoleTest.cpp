@@ -17,7 +17,9 @@ using namespace vcl;
 // A host form that owns one console made at run time.
 class ConsoleFixture : public ::testing::Test {
 protected:
-    ConsoleFixture() : Host(std::make_unique<TForm>(nullptr)), Console(new TConsole(Host.get())) {
+    ConsoleFixture()
+        : Host(std::make_unique<TForm>(nullptr))
+        , Console(new TConsole(Host.get())) {
         Console->SetName("Console1");
     }
     TConsoleForm& Window() const { return *Console->ConsoleForm(); }
@@ -225,8 +227,8 @@ TEST_F(ConsoleFixture, StayOnTopChangeOnAShownWindowKeepsPlaceSizeTextAndHistory
     EXPECT_TRUE(w.Visible());
     EXPECT_EQ(QRect(w.Left(), w.Top(), w.Width(), w.Height()), before);
     EXPECT_EQ(w.Memo_Out->Lines()->Count(), 2);
-    EXPECT_EQ(w.Memo_Out->SelStart(), 0u);
-    EXPECT_EQ(w.Memo_Out->SelLength(), 0u);
+    EXPECT_EQ(w.Memo_Out->SelStart(), 0);
+    EXPECT_EQ(w.Memo_Out->SelLength(), 0);
     EXPECT_EQ(w.Edit_In->Text(), "typed");
     EXPECT_EQ(w.Edit_In->Items().Strings(0), "older");
 
@@ -286,7 +288,8 @@ TEST_F(ConsoleFixture, ResizingCallsOnResizeWithTheWindowAndWidensTheInputLine) 
 // A host form loaded from a definition holding a console.
 class LoadedHost : public TForm {
 public:
-    explicit LoadedHost(const char* Definition) : TForm(nullptr) {
+    explicit LoadedHost(const char* Definition)
+        : TForm(nullptr) {
         TPublished published;
         published.Field("Console1", Console1)
             .Method("Console1Resize", TNotifyEvent([this](TObject*) {
@@ -347,10 +350,12 @@ TEST(ConsoleStoring, WritesTheStoredPropertiesInTheirOrder) {
     console->SetName("Console1");
     console->SetCaption("First Console");
     std::string text = WriteComponentToText(host);
-    const char* expected[] = {"Active = False",    "Caption = 'First Console'", "InputMark = '==>'",
-                              "TimeStamp = False", "Logging = False",           "Height = 233",
-                              "Width = 355",       "TopEdge = 0",               "LeftEdge = 0",
-                              "Position = cpScreen", "MainMenu = True",         "ToolBar = True",
+    const char* expected[] = {"Active = False",    "Caption = 'First Console'",
+                              "InputMark = '==>'", "TimeStamp = False",
+                              "Logging = False",   "Height = 233",
+                              "Width = 355",       "TopEdge = 0",
+                              "LeftEdge = 0",      "Position = cpScreen",
+                              "MainMenu = True",   "ToolBar = True",
                               "StayOnTop = True",  "LineWrap = True"};
     std::size_t at = text.find("object Console1: TConsole");
     ASSERT_NE(at, std::string::npos);

@@ -1,0 +1,209 @@
+#include "Console.h"
+
+#include "TypInfo.h"
+
+using namespace vcl;
+
+namespace {
+const bool Registered = (RegisterClass(TConsole::StaticClassInfo()), true);
+}
+
+TConsole::TConsole(TComponent* AOwner)
+    : TComponent(AOwner) {
+    FCaptionSet = false;
+    // There is no window yet, so these only store true.
+    SetMainMenu(true);
+    SetToolBar(true);
+    FConsoleForm = new TConsoleForm(this);
+    SetWidth(static_cast<std::int16_t>(FConsoleForm->Width()));
+    SetHeight(static_cast<std::int16_t>(FConsoleForm->Height()));
+    FJournal = ConsoleString();
+    FActive = false;
+    FLogging = false;
+    FConsoleForm->SpeedButton_File_Logging->SetGlyph(
+        FConsoleForm->SpeedButton_StartLogging->Glyph());
+    FConsoleForm->SpeedButton_File_Logging->SetHint(FConsoleForm->SpeedButton_StartLogging->Hint());
+    SetStayOnTop(true);
+    SetLineWrap(true);
+    FPosition = cpScreen;
+    FInputMark = "==>";
+    FPendingText = ConsoleString();
+}
+
+TConsole::~TConsole() {
+    // The window goes with the components this console owns, exactly once.
+    FConsoleForm = nullptr;
+}
+
+const TClassInfo& TConsole::StaticClassInfo() {
+    static const TClassInfo info{
+        "TConsole",
+        &TComponent::StaticClassInfo(),
+        {BooleanProperty<TConsole>("Active", &TConsole::Active, &TConsole::SetActive),
+         StringProperty<TConsole>(
+             "Caption", [](TConsole& c) { return c.GetCaption().str(); },
+             [](TConsole& c, const std::string& v) { c.SetCaption(v); }),
+         EventProperty<TConsole, TKeyPressEvent>("OnKeyPress", &TConsole::OnKeyPress,
+                                                 &TConsole::SetOnKeyPress),
+         EventProperty<TConsole, TInputLineEvent>("OnInputLine", &TConsole::OnInputLine,
+                                                  &TConsole::SetOnInputLine),
+         EventProperty<TConsole, TNotifyEvent>("OnResize", &TConsole::OnResize,
+                                               &TConsole::SetOnResize),
+         StringProperty<TConsole>(
+             "InputMark", [](TConsole& c) { return c.InputMark().str(); },
+             [](TConsole& c, const std::string& v) { c.SetInputMark(v); }),
+         BooleanProperty<TConsole>("TimeStamp", &TConsole::TimeStamp, &TConsole::SetTimeStamp),
+         StringProperty<TConsole>(
+             "Journal", [](TConsole& c) { return c.Journal().str(); },
+             [](TConsole& c, const std::string& v) { c.SetJournal(v); }),
+         BooleanProperty<TConsole>("Logging", &TConsole::Logging, &TConsole::SetLogging),
+         IntegerProperty<TConsole>("Height", &TConsole::Height, &TConsole::SetHeight),
+         IntegerProperty<TConsole>("Width", &TConsole::Width, &TConsole::SetWidth),
+         IntegerProperty<TConsole>("TopEdge", &TConsole::TopEdge, &TConsole::SetTopEdge),
+         IntegerProperty<TConsole>("LeftEdge", &TConsole::LeftEdge, &TConsole::SetLeftEdge),
+         EnumProperty<TConsole>("Position", {"cpScreen", "cpForm"}, &TConsole::Position,
+                                &TConsole::SetPosition),
+         BooleanProperty<TConsole>("MainMenu", &TConsole::MainMenu, &TConsole::SetMainMenu),
+         BooleanProperty<TConsole>("ToolBar", &TConsole::ToolBar, &TConsole::SetToolBar),
+         BooleanProperty<TConsole>("StayOnTop", &TConsole::StayOnTop, &TConsole::SetStayOnTop),
+         BooleanProperty<TConsole>("LineWrap", &TConsole::LineWrap, &TConsole::SetLineWrap)},
+        Creator<TConsole>()};
+    return info;
+}
+
+const TClassInfo& TConsole::ClassInfo() const {
+    return StaticClassInfo();
+}
+
+bool TConsole::Show() {
+    FConsoleForm->Show();
+    FActive = FConsoleForm->Visible();
+    return FActive;
+}
+
+void TConsole::Hide() {
+    FConsoleForm->Hide();
+    FActive = FConsoleForm->Visible();
+}
+
+void TConsole::SetActive(bool Value) {
+    if (FActive && !Value)
+        Hide();
+    else if (Value && !FActive)
+        Show();
+}
+
+ConsoleString TConsole::GetCaption() {
+    if (!FCaptionSet && !Name().empty()) {
+        FCaption = Name();
+        FCaptionSet = true;
+    }
+    return FCaption;
+}
+
+void TConsole::SetCaption(const ConsoleString& Value) {
+    FCaption = Value;
+    FCaptionSet = true;
+    if (FConsoleForm)
+        FConsoleForm->SetCaption(Value.str());
+}
+
+void TConsole::SetTimeStamp(bool Value) {
+    if (FConsoleForm && Value != FTimeStamp) {
+        TMenuItem& item = *FConsoleForm->MainMenu_Options_TimeStamp;
+        item.SetChecked(!item.Checked());
+        const TSpeedButton& source = item.Checked() ? *FConsoleForm->SpeedButton_ClockDn
+                                                    : *FConsoleForm->SpeedButton_ClockUp;
+        FConsoleForm->SpeedButton_Options_TimeStamp->SetGlyph(source.Glyph());
+        FConsoleForm->SpeedButton_Options_TimeStamp->SetHint(source.Hint());
+    }
+    FTimeStamp = Value;
+}
+
+void TConsole::SetHeight(std::int16_t Value) {
+    FHeight = Value;
+    if (FConsoleForm)
+        FConsoleForm->SetHeight(Value);
+}
+
+void TConsole::SetWidth(std::int16_t Value) {
+    FWidth = Value;
+    if (FConsoleForm)
+        FConsoleForm->SetWidth(Value);
+}
+
+void TConsole::SetTopEdge(std::int16_t Value) {
+    FTopEdge = Value;
+    if (!FConsoleForm)
+        return;
+    auto* ownerForm = dynamic_cast<TForm*>(Owner());
+    if (FPosition == cpForm && ownerForm)
+        FConsoleForm->SetTop(ownerForm->Top() + FTopEdge);
+    else
+        FConsoleForm->SetTop(FTopEdge);
+}
+
+void TConsole::SetLeftEdge(std::int16_t Value) {
+    FLeftEdge = Value;
+    if (!FConsoleForm)
+        return;
+    auto* ownerForm = dynamic_cast<TForm*>(Owner());
+    if (FPosition == cpForm && ownerForm)
+        FConsoleForm->SetLeft(ownerForm->Left() + FLeftEdge);
+    else
+        FConsoleForm->SetLeft(FLeftEdge);
+}
+
+void TConsole::SetPosition(TConsolePosition Value) {
+    FPosition = Value;
+    SetLeftEdge(FLeftEdge);
+    SetTopEdge(FTopEdge);
+}
+
+void TConsole::SetMainMenu(bool Value) {
+    if (FConsoleForm && Value != FMainMenu) {
+        if (Value) {
+            FConsoleForm->InsertComponent(FSavedMainMenu);
+            FConsoleForm->SpeedButton_MainMenu->SetHint("Hide Main Menu");
+        } else {
+            FSavedMainMenu = FConsoleForm->MainMenu1;
+            FConsoleForm->RemoveComponent(FSavedMainMenu);
+            FConsoleForm->SpeedButton_MainMenu->SetHint("Show Main Menu");
+        }
+    }
+    FMainMenu = Value;
+    if (!FMainMenu)
+        SetToolBar(true);
+}
+
+void TConsole::SetToolBar(bool Value) {
+    FToolBar = Value;
+    if (FConsoleForm) {
+        FConsoleForm->Panel_ToolBar->SetVisible(FToolBar);
+        FConsoleForm->MainMenu_Options_ToolBar->SetChecked(FToolBar);
+    }
+    if (!FToolBar)
+        SetMainMenu(true);
+}
+
+void TConsole::SetStayOnTop(bool Value) {
+    if (Value == FStayOnTop)
+        return;
+    if (FConsoleForm) {
+        FConsoleForm->SetFormStyle(Value ? fsStayOnTop : fsNormal);
+        FConsoleForm->SpeedButton_StayOnTop->SetHint(Value ? "set console form as normal"
+                                                           : "set console Stay On Top");
+        FConsoleForm->MainMenu_Options_StayOnTop->SetChecked(Value);
+    }
+    FStayOnTop = Value;
+}
+
+void TConsole::SetLineWrap(bool Value) {
+    if (FConsoleForm && Value != FLineWrap) {
+        FConsoleForm->Memo_Out->SetWordWrap(Value);
+        FConsoleForm->SpeedButton_LineWrap->SetHint(Value ? "Enable Line Wrap"
+                                                          : "Disable Line Wrap");
+        FConsoleForm->Memo_Out->SetScrollBars(Value ? ssVertical : ssBoth);
+    }
+    FLineWrap = Value;
+}

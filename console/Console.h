@@ -1,0 +1,241 @@
+#pragma once
+
+#include "ConsoleString.h"
+
+#include "Buttons.h"
+#include "Classes.h"
+#include "Dialogs.h"
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "LineView.h"
+#include "Menus.h"
+#include "MouseEvents.h"
+#include "StdCtrls.h"
+#include "SysUtils.h"
+#include "TextFiles.h"
+
+#include <cstdint>
+#include <functional>
+
+using vcl::TObject;
+
+// How a console window's LeftEdge and TopEdge are measured: from the screen, or from the
+// owner form's top-left corner.
+enum TConsolePosition : std::uint8_t { cpScreen = 0, cpForm = 1 };
+
+using TNotifyEvent = vcl::TNotifyEvent;
+using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+using TInputLineEvent = std::function<void(TObject* Sender, ConsoleString Line)>;
+
+class TConsoleForm;
+
+// A non-visual component that gives its host a text console: it owns a console window, keeps
+// that window in step with its properties, and carries lines between the host and the window.
+class TConsole : public vcl::TComponent {
+public:
+    explicit TConsole(vcl::TComponent* AOwner);
+    ~TConsole() override;
+
+    const vcl::TClassInfo& ClassInfo() const override;
+    static const vcl::TClassInfo& StaticClassInfo();
+
+    // Shows the window; returns the new Active.
+    bool Show();
+    void Hide();
+
+    // Adds S to the text of the line being built; dropped while the console is not active.
+    void Write(const ConsoleString& S);
+    // Adds S and shows the text built so far as one line.
+    void WriteLn(const ConsoleString& S);
+
+    // The window is visible; follows the window after every Show and Hide. The default is false.
+    bool Active() const { return FActive; }
+    void SetActive(bool Value);
+    // The window's title; until one is given, the component's Name at the first read.
+    ConsoleString GetCaption();
+    void SetCaption(const ConsoleString& Value);
+    TKeyPressEvent OnKeyPress() const { return FOnKeyPress; }
+    void SetOnKeyPress(TKeyPressEvent Value) { FOnKeyPress = std::move(Value); }
+    TInputLineEvent OnInputLine() const { return FOnInputLine; }
+    void SetOnInputLine(TInputLineEvent Value) { FOnInputLine = std::move(Value); }
+    TNotifyEvent OnResize() const { return FOnResize; }
+    void SetOnResize(TNotifyEvent Value) { FOnResize = std::move(Value); }
+    // Put before every echoed input line. The default is "==>".
+    ConsoleString InputMark() const { return FInputMark; }
+    void SetInputMark(const ConsoleString& Value) { FInputMark = Value; }
+    // Lines get a time-of-day prefix. The default is false.
+    bool TimeStamp() const { return FTimeStamp; }
+    void SetTimeStamp(bool Value);
+    // The journal file's name; empty when none.
+    ConsoleString Journal() const { return FJournal; }
+    void SetJournal(const ConsoleString& Value);
+    // Every shown line is appended to the journal. The default is false.
+    bool Logging() const { return FLogging; }
+    void SetLogging(bool Value);
+    // The window's size and place in pixels; the size defaults to the window's own.
+    std::int16_t Height() const { return FHeight; }
+    void SetHeight(std::int16_t Value);
+    std::int16_t Width() const { return FWidth; }
+    void SetWidth(std::int16_t Value);
+    std::int16_t TopEdge() const { return FTopEdge; }
+    void SetTopEdge(std::int16_t Value);
+    std::int16_t LeftEdge() const { return FLeftEdge; }
+    void SetLeftEdge(std::int16_t Value);
+    // The default is cpScreen.
+    TConsolePosition Position() const { return FPosition; }
+    void SetPosition(TConsolePosition Value);
+    // The window shows its menu bar. The default is true.
+    bool MainMenu() const { return FMainMenu; }
+    void SetMainMenu(bool Value);
+    // The window shows its tool bar. The default is true.
+    bool ToolBar() const { return FToolBar; }
+    void SetToolBar(bool Value);
+    // The window stays above other windows. The default is true.
+    bool StayOnTop() const { return FStayOnTop; }
+    void SetStayOnTop(bool Value);
+    // Long lines wrap in the output pane. The default is true.
+    bool LineWrap() const { return FLineWrap; }
+    void SetLineWrap(bool Value);
+
+    // Binds the journal to FileName, asking the user for a name when it is empty.
+    void AssignJournal(const ConsoleString& FileName);
+    void SetJournalAssigned(bool Value);
+    void StartLogging();
+    void StopLogging();
+
+    vcl::TMainMenu* SavedMainMenu() const { return FSavedMainMenu; }
+    bool JournalAssigned() const { return FJournalAssigned; }
+    bool CaptionSet() const { return FCaptionSet; }
+    TConsoleForm* ConsoleForm() const { return FConsoleForm; }
+    ConsoleString PendingText() const { return FPendingText; }
+
+private:
+    bool FActive = false;
+    ConsoleString FJournal;
+    bool FMainMenu = false;
+    vcl::TMainMenu* FSavedMainMenu = nullptr;
+    bool FToolBar = false;
+    TConsolePosition FPosition = cpScreen;
+    bool FJournalAssigned = false;
+    bool FTimeStamp = false;
+    ConsoleString FInputMark;
+    ConsoleString FCaption;
+    bool FCaptionSet = false;
+    bool FLogging = false;
+    std::int16_t FTopEdge = 0;
+    std::int16_t FLeftEdge = 0;
+    std::int16_t FHeight = 0;
+    std::int16_t FWidth = 0;
+    bool FStayOnTop = false;
+    bool FLineWrap = false;
+    TKeyPressEvent FOnKeyPress;
+    TInputLineEvent FOnInputLine;
+    TNotifyEvent FOnResize;
+    TConsoleForm* FConsoleForm = nullptr;
+    ConsoleString FPendingText;
+};
+
+// The console's window: output pane, input line, tool bar and menu. Its owner is its console;
+// every handler reaches the console through Console().
+class TConsoleForm : public vcl::TForm {
+public:
+    explicit TConsoleForm(vcl::TComponent* AOwner);
+    ~TConsoleForm() override;
+
+    const vcl::TClassInfo& ClassInfo() const override;
+    static const vcl::TClassInfo& StaticClassInfo();
+
+    vcl::TPanel* Panel_In = nullptr;
+    vcl::TComboBox* Edit_In = nullptr;
+    vcl::TBitBtn* BitBtn_Return = nullptr;
+    vcl::TSpeedButton* SpeedButton_ClockDn = nullptr;
+    vcl::TSpeedButton* SpeedButton_ClockUp = nullptr;
+    vcl::TSpeedButton* SpeedButton_StartLogging = nullptr;
+    vcl::TSpeedButton* SpeedButton_StopLogging = nullptr;
+    vcl::TPanel* Panel_ToolBar = nullptr;
+    vcl::TSpeedButton* SpeedButton_File_SaveAs = nullptr;
+    vcl::TSpeedButton* SpeedButton_File_AssignJournal = nullptr;
+    vcl::TSpeedButton* SpeedButton_File_Logging = nullptr;
+    vcl::TSpeedButton* SpeedButton_EditCopy = nullptr;
+    vcl::TSpeedButton* SpeedButton_Edit_SelectAll = nullptr;
+    vcl::TSpeedButton* SpeedButton_Edit_SelectToLine = nullptr;
+    vcl::TSpeedButton* SpeedButton_EditDelete = nullptr;
+    vcl::TSpeedButton* SpeedButton_Options_TimeStamp = nullptr;
+    vcl::TSpeedButton* SpeedButton_LineWrap = nullptr;
+    vcl::TSpeedButton* SpeedButton_StayOnTop = nullptr;
+    vcl::TSpeedButton* SpeedButton_MainMenu = nullptr;
+    vcl::TPanel* Panel_Out = nullptr;
+    vcl::TMemo* Memo_Out = nullptr;
+    vcl::TOpenDialog* OpenDialog1 = nullptr;
+    vcl::TOpenDialog* OpenDialog2 = nullptr;
+    vcl::TMainMenu* MainMenu1 = nullptr;
+    vcl::TMenuItem* MainMenu_File = nullptr;
+    vcl::TMenuItem* MainMenu_File_SaveAs = nullptr;
+    vcl::TMenuItem* N2 = nullptr;
+    vcl::TMenuItem* MainMenu_File_AssignJournal = nullptr;
+    vcl::TMenuItem* MainMenu_File_StartLogging = nullptr;
+    vcl::TMenuItem* MainMenu_File_StopLogging = nullptr;
+    vcl::TMenuItem* MainMenu_Edit = nullptr;
+    vcl::TMenuItem* MainMenu_Edit_Copy = nullptr;
+    vcl::TMenuItem* MainMenu_Edit_Cut = nullptr;
+    vcl::TMenuItem* MainMenu_Edir_SelectAll = nullptr;
+    vcl::TMenuItem* MainMenu_Edit_SelectToLine = nullptr;
+    vcl::TMenuItem* N1 = nullptr;
+    vcl::TMenuItem* MainMenu_Edit_Delete = nullptr;
+    vcl::TMenuItem* MainMenu_Options = nullptr;
+    vcl::TMenuItem* MainMenu_Options_TimeStamp = nullptr;
+    vcl::TMenuItem* MainMenu_Options_LineWrap = nullptr;
+    vcl::TMenuItem* MainMenu_Options_StayOnTop = nullptr;
+    vcl::TMenuItem* MainMenu_Options_ToolBar = nullptr;
+
+    // Bound by the journal; opened only while one line is written.
+    vcl::TextFile JournalFile;
+    // The last display line of the top block marked for deletion; -1 when none is marked.
+    // Wide enough for every line the pane can hold.
+    int SelectedLine = -1;
+
+    // Output lines.
+    void AddLine(const ConsoleString& S);
+    void EchoInput();
+    ConsoleString TimeStampPrefix();
+    void JournalWrite(const ConsoleString& S);
+    void AdjustOutput();
+
+    // The input line.
+    void Edit_InKeyPress(TObject* Sender, char& Key);
+    void BitBtn_ReturnClick(TObject* Sender);
+
+    // The journal.
+    ConsoleString AskJournalName();
+    void MainMenu_FileClick(TObject* Sender);
+    void MainMenu_File_AssignJournalClick(TObject* Sender);
+    void MainMenu_File_StartLoggingClick(TObject* Sender);
+    void MainMenu_File_StopLoggingClick(TObject* Sender);
+    void SpeedButton_File_LoggingClick(TObject* Sender);
+
+    // Commands on the output pane.
+    void Enable_Edit_Functions();
+    void MainMenu_EditClick(TObject* Sender);
+    void MainMenu_Edit_CopyClick(TObject* Sender);
+    void MainMenu_Edit_CutClick(TObject* Sender);
+    void MainMenu_Edir_SelectAllClick(TObject* Sender);
+    void MainMenu_Edit_SelectToLineClick(TObject* Sender);
+    void MainMenu_Edit_DeleteClick(TObject* Sender);
+    void Memo_OutMouseUp(TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X,
+                         int Y);
+    void MainMenu_File_SaveAsClick(TObject* Sender);
+
+    // The window.
+    void Panel_InResize(TObject* Sender);
+    void FormResize(TObject* Sender);
+    void FormClose(TObject* Sender, vcl::TCloseAction& Action);
+    void MainMenu_Options_TimeStampClick(TObject* Sender);
+    void MainMenu_Options_ToolBarClick(TObject* Sender);
+    void SpeedButton_MainMenuClick(TObject* Sender);
+    void MainMenu_Options_StayOnTopClick(TObject* Sender);
+    void MainMenu_Options_LineWrapClick(TObject* Sender);
+
+private:
+    // The console that owns this window.
+    TConsole& Console() const;
+};

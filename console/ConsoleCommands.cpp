@@ -1,0 +1,102 @@
+#include "Console.h"
+
+#include <cerrno>
+
+using namespace vcl;
+
+void TConsoleForm::Enable_Edit_Functions() {
+    bool hasSelection = Memo_Out->SelLength() > 0;
+    MainMenu_Edit_Copy->SetEnabled(hasSelection);
+    MainMenu_Edit_SelectToLine->SetEnabled(hasSelection && SelectedLine < 0);
+    MainMenu_Edit_Delete->SetEnabled(SelectedLine >= 0);
+    SpeedButton_EditCopy->SetEnabled(hasSelection);
+    SpeedButton_Edit_SelectToLine->SetEnabled(MainMenu_Edit_SelectToLine->Enabled());
+    SpeedButton_EditDelete->SetEnabled(MainMenu_Edit_Delete->Enabled());
+}
+
+void TConsoleForm::MainMenu_EditClick(TObject*) {
+    Enable_Edit_Functions();
+}
+
+void TConsoleForm::MainMenu_Edit_CopyClick(TObject*) {
+    Memo_Out->CopyToClipboard();
+    Enable_Edit_Functions();
+}
+
+void TConsoleForm::MainMenu_Edit_CutClick(TObject*) {
+    Memo_Out->SetReadOnly(false);
+    Memo_Out->CutToClipboard();
+    Memo_Out->SetReadOnly(true);
+    Enable_Edit_Functions();
+}
+
+void TConsoleForm::Memo_OutMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+    SelectedLine = -1;
+    Enable_Edit_Functions();
+}
+
+void TConsoleForm::MainMenu_Edir_SelectAllClick(TObject*) {
+    Memo_Out->SelectAll();
+    SelectedLine = Memo_Out->Lines()->Count() - 1;
+    Enable_Edit_Functions();
+}
+
+void TConsoleForm::MainMenu_Edit_SelectToLineClick(TObject*) {
+    if (Memo_Out->GetTextLen() == 0)
+        return;
+    const std::string text = Memo_Out->Text();
+    // Positions at or past the end of the copy count as no line break.
+    auto isLineBreak = [&](int position) {
+        return position < static_cast<int>(text.size()) &&
+               (text[position] == '\n' || text[position] == '\r');
+    };
+    const int selectionEnd = Memo_Out->SelStart() + Memo_Out->SelLength();
+    const TStrings& lines = *Memo_Out->Lines();
+    const int count = lines.Count();
+    int position = 0;
+    for (int i = 0; i < count; ++i) {
+        position += static_cast<int>(lines.Strings(i).size());
+        if (isLineBreak(position))
+            position += 2;
+        else if (i != count - 1)
+            continue; // the next display line continues this one
+        if (position >= selectionEnd) {
+            Memo_Out->SetSelStart(0);
+            Memo_Out->SetSelLength(position);
+            SelectedLine = i;
+            break;
+        }
+    }
+    Enable_Edit_Functions();
+}
+
+void TConsoleForm::MainMenu_Edit_DeleteClick(TObject*) {
+    Memo_Out->SetReadOnly(false);
+    // Removing lines SelectedLine down to 0 is removing the top block in one step.
+    if (SelectedLine >= 0)
+        Memo_Out->DeleteFirstLines(SelectedLine + 1);
+    SelectedLine = -1;
+    Memo_Out->SetReadOnly(true);
+    Enable_Edit_Functions();
+}
+
+void TConsoleForm::MainMenu_File_SaveAsClick(TObject*) {
+    // The window's own hide: Active is left as it was.
+    Hide();
+    if (OpenDialog1->Execute()) {
+        const std::string name = OpenDialog1->FileName();
+        // A name is used whole or not at all: cutting it would write another file.
+        if (name.size() > ConsoleString::MaxLength)
+            throw EInOutError(ENAMETOOLONG, "Invalid filename");
+        // The file takes its new content only once all of it is written, so a failure part-way
+        // leaves the old content as it was.
+        TextFile file;
+        AssignFile(file, name);
+        RewriteReplacing(file);
+        const TStrings& lines = *Memo_Out->Lines();
+        for (int i = 0, count = lines.Count(); i < count; ++i)
+            WriteLn(file, lines.Strings(i));
+        CloseFile(file);
+    }
+    Show();
+}

@@ -1,0 +1,26 @@
+#include "Console.h"
+
+void TConsoleForm::Edit_InKeyPress(TObject*, char& Key) {
+    TConsole& console = Console();
+    if (console.OnKeyPress())
+        console.OnKeyPress()(console.Owner(), Key);
+    if (Key == '\n' || Key == '\r') {
+        Key = 0;
+        BitBtn_ReturnClick(this);
+    }
+}
+
+void TConsoleForm::BitBtn_ReturnClick(TObject*) {
+    TConsole& console = Console();
+    if (console.OnInputLine())
+        console.OnInputLine()(console.Owner(), ConsoleString(Edit_In->Text()));
+    // The host may have written lines meanwhile, which flushes the field: read it again.
+    std::string text = Edit_In->Text();
+    vcl::TStrings& history = Edit_In->Items();
+    std::string first = history.Count() > 0 ? history.Strings(0) : std::string();
+    if (text != first)
+        history.Insert(0, text);
+    EchoInput();
+    Edit_In->SetText("");
+    AdjustOutput();
+}

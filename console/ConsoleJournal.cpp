@@ -1,0 +1,141 @@
+#include "Console.h"
+
+#include "Application.h"
+
+#include <cerrno>
+
+using namespace vcl;
+
+void TConsole::SetJournal(const ConsoleString& Value) {
+    ConsoleString previous = FJournal;
+    FJournal = Value;
+    // An empty name stored in a form definition asks nothing while the form loads.
+    if (!FConsoleForm || (FJournal.empty() && ComponentState().Contains(csLoading)))
+        return;
+    try {
+        AssignJournal(FJournal);
+    } catch (...) {
+        // The journal stays bound to the previous name, so the property tells that name.
+        FJournal = previous;
+        throw;
+    }
+}
+
+void TConsole::AssignJournal(const ConsoleString& FileName) {
+    ConsoleString name = FileName;
+    if (!FConsoleForm)
+        return;
+    if (name.empty())
+        name = FConsoleForm->AskJournalName();
+    if (!name.empty()) {
+        // Bound and created aside first, so that a failure leaves the earlier binding in force.
+        TextFile journal;
+        AssignFile(journal, name.str());
+        if (!FileExists(name.str())) {
+            Rewrite(journal);
+            CloseFile(journal);
+        }
+        FConsoleForm->JournalFile = std::move(journal);
+        FJournal = name;
+    }
+    SetJournalAssigned(!FJournal.empty());
+}
+
+void TConsole::SetJournalAssigned(bool Value) {
+    if (!Value) {
+        if (FLogging)
+            SetLogging(false);
+        FJournal = ConsoleString();
+    }
+    if (Value != FJournalAssigned && FConsoleForm) {
+        FConsoleForm->MainMenu_File_StartLogging->SetEnabled(Value);
+        FConsoleForm->MainMenu_File_StopLogging->SetEnabled(false);
+        FConsoleForm->SpeedButton_File_Logging->SetGlyph(
+            FConsoleForm->SpeedButton_StartLogging->Glyph());
+        FConsoleForm->SpeedButton_File_Logging->SetHint(
+            FConsoleForm->SpeedButton_StartLogging->Hint());
+        FConsoleForm->SpeedButton_File_Logging->SetEnabled(Value);
+    }
+    FJournalAssigned = Value;
+}
+
+void TConsole::SetLogging(bool Value) {
+    if (Value == FLogging)
+        return;
+    if (Value) {
+        StartLogging();
+        if (!FJournalAssigned)
+            return;
+    } else {
+        StopLogging();
+    }
+    FLogging = Value;
+}
+
+void TConsole::StartLogging() {
+    if (!FJournalAssigned)
+        AssignJournal(ConsoleString());
+    if (FJournalAssigned) {
+        if (FConsoleForm && !FLogging) {
+            FConsoleForm->SpeedButton_File_Logging->SetGlyph(
+                FConsoleForm->SpeedButton_StopLogging->Glyph());
+            FConsoleForm->SpeedButton_File_Logging->SetHint(
+                FConsoleForm->SpeedButton_StopLogging->Hint());
+        }
+        FLogging = true;
+    } else {
+        Application->MessageBox("Journal not assigned, logging isn't activated",
+                                Application->ExeFileName());
+    }
+}
+
+void TConsole::StopLogging() {
+    if (FConsoleForm && FLogging) {
+        FConsoleForm->SpeedButton_File_Logging->SetGlyph(
+            FConsoleForm->SpeedButton_StartLogging->Glyph());
+        FConsoleForm->SpeedButton_File_Logging->SetHint(
+            FConsoleForm->SpeedButton_StartLogging->Hint());
+    }
+    FLogging = false;
+}
+
+ConsoleString TConsoleForm::AskJournalName() {
+    std::string chosen;
+    Hide();
+    OpenDialog2->SetTitle("Assign Journal for " + Caption());
+    if (OpenDialog2->Execute())
+        chosen = OpenDialog2->FileName();
+    // The window's own show: Active is left as it was.
+    Show();
+    // A name is used whole or not at all: cutting it would bind another file.
+    if (chosen.size() > ConsoleString::MaxLength)
+        throw EInOutError(ENAMETOOLONG, "Invalid filename");
+    return chosen;
+}
+
+void TConsoleForm::MainMenu_FileClick(TObject*) {
+    TConsole& console = Console();
+    MainMenu_File_StartLogging->SetEnabled(console.JournalAssigned() && !console.Logging());
+    MainMenu_File_StopLogging->SetEnabled(console.JournalAssigned() && console.Logging());
+}
+
+void TConsoleForm::MainMenu_File_AssignJournalClick(TObject*) {
+    ConsoleString name = AskJournalName();
+    if (!name.empty())
+        Console().AssignJournal(name);
+}
+
+void TConsoleForm::MainMenu_File_StartLoggingClick(TObject*) {
+    Console().SetLogging(true);
+}
+
+void TConsoleForm::MainMenu_File_StopLoggingClick(TObject*) {
+    Console().SetLogging(false);
+}
+
+void TConsoleForm::SpeedButton_File_LoggingClick(TObject* Sender) {
+    if (Console().Logging())
+        MainMenu_File_StopLoggingClick(Sender);
+    else
+        MainMenu_File_StartLoggingClick(Sender);
+}

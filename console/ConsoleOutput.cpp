@@ -1,0 +1,63 @@
+#include "Console.h"
+
+#include "TimeOfDay.h"
+
+using namespace vcl;
+
+void TConsole::Write(const ConsoleString& S) {
+    if (FActive)
+        FPendingText += S;
+}
+
+void TConsole::WriteLn(const ConsoleString& S) {
+    if (!FActive)
+        return;
+    Write(S);
+    // A failure in AddLine leaves the pending text, to be shown again by the next WriteLn.
+    FConsoleForm->AddLine(FPendingText);
+    FPendingText = ConsoleString();
+}
+
+ConsoleString TConsoleForm::TimeStampPrefix() {
+    if (!Console().TimeStamp())
+        return {};
+    return ConsoleString(CurrentTimeOfDay()) + " ";
+}
+
+void TConsoleForm::EchoInput() {
+    ConsoleString line = TimeStampPrefix() + Console().InputMark() + ConsoleString(Edit_In->Text());
+    Memo_Out->Lines()->Add(line.str());
+    JournalWrite(line);
+}
+
+void TConsoleForm::AddLine(const ConsoleString& S) {
+    ConsoleString prefix;
+    if (!Edit_In->Text().empty()) {
+        // Input typed but not sent goes first; the line that follows it gets no time stamp.
+        EchoInput();
+        Edit_In->SetText("");
+    } else {
+        prefix = TimeStampPrefix();
+    }
+    ConsoleString line = prefix + S;
+    Memo_Out->Lines()->Add(line.str());
+    JournalWrite(line);
+    AdjustOutput();
+}
+
+void TConsoleForm::JournalWrite(const ConsoleString& S) {
+    if (!Console().Logging())
+        return;
+    Append(JournalFile);
+    WriteLn(JournalFile, S.str());
+    CloseFile(JournalFile);
+}
+
+void TConsoleForm::AdjustOutput() {
+    if (Memo_Out->ScrollBars() != ssBoth) {
+        TStrings& lines = *Memo_Out->Lines();
+        if (Canvas().TextWidth(lines.Strings(lines.Count() - 1)) > Memo_Out->Width())
+            Memo_Out->SetScrollBars(ssBoth);
+    }
+    Memo_Out->ScrollBy(0, -Memo_Out->Height());
+}

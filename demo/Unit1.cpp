@@ -1,0 +1,67 @@
+#include "Unit1.h"
+
+#include "Application.h"
+#include "FormReader.h"
+#include "TypInfo.h"
+#include "WinApi.h"
+
+using namespace vcl;
+
+TForm1* Form1 = nullptr;
+
+namespace {
+const bool Registered = (RegisterClass(TForm1::StaticClassInfo()), true);
+}
+
+TForm1::TForm1(TComponent* AOwner)
+    : TForm(AOwner) {
+    TPublished published;
+    published.Field("ComboBox1", ComboBox1)
+        .Field("Button2", Button2)
+        .Field("Console1", Console1)
+        .Field("Console2", Console2)
+        .Field("Label1", Label1)
+        .Field("Label2", Label2)
+        .Field("Bevel1", Bevel1)
+        .Field("Timer1", Timer1)
+        .Method("FormShow", TNotifyEvent([this](TObject* Sender) { FormShow(Sender); }))
+        .Method("ComboBox1Change",
+                TNotifyEvent([this](TObject* Sender) { ComboBox1Change(Sender); }))
+        .Method("Button2Click", TNotifyEvent([this](TObject* Sender) { Button2Click(Sender); }))
+        .Method("Console2InputLine", TInputLineEvent([this](TObject* Sender, ConsoleString Line) {
+                    Console2InputLine(Sender, Line);
+                }));
+    ReadComponentResource(*this, ":/demo/Unit1.form", published);
+}
+
+const TClassInfo& TForm1::StaticClassInfo() {
+    static const TClassInfo info{"TForm1", &TForm::StaticClassInfo(), {}, {}};
+    return info;
+}
+
+const TClassInfo& TForm1::ClassInfo() const {
+    return StaticClassInfo();
+}
+
+void TForm1::FormShow(TObject*) {
+    // Under a larger system font the list may not fit: widen everything by a quarter.
+    if (ClientWidth() < ComboBox1->Left() + ComboBox1->Width()) {
+        SetWidth(MulDiv(Width(), 5, 4));
+        Console1->SetWidth(static_cast<std::int16_t>(MulDiv(Console1->Width(), 5, 4)));
+        Console2->SetWidth(static_cast<std::int16_t>(MulDiv(Console2->Width(), 5, 4)));
+    }
+}
+
+void TForm1::ComboBox1Change(TObject*) {
+    Console1->WriteLn(ComboBox1->Text());
+    Console2->WriteLn(ComboBox1->Text());
+}
+
+void TForm1::Button2Click(TObject*) {
+    Console2->Show();
+}
+
+void TForm1::Console2InputLine(TObject*, ConsoleString Line) {
+    ConsoleString text = ConsoleString("This message demonstrates OnInputLine event, Line=") + Line;
+    Application->MessageBox(text.str(), Application->ExeFileName());
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Console.h"
+
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "StdCtrls.h"
+
+// The demonstration program's main form: a choice of messages written to two consoles, and a
+// button that opens the second one.
+class TForm1 : public vcl::TForm {
+public:
+    explicit TForm1(vcl::TComponent* AOwner);
+
+    const vcl::TClassInfo& ClassInfo() const override;
+    static const vcl::TClassInfo& StaticClassInfo();
+
+    vcl::TComboBox* ComboBox1 = nullptr;
+    vcl::TButton* Button2 = nullptr;
+    TConsole* Console1 = nullptr;
+    TConsole* Console2 = nullptr;
+    vcl::TLabel* Label1 = nullptr;
+    vcl::TLabel* Label2 = nullptr;
+    vcl::TBevel* Bevel1 = nullptr;
+    vcl::TTimer* Timer1 = nullptr;
+
+    void FormShow(TObject* Sender);
+    void ComboBox1Change(TObject* Sender);
+    void Button2Click(TObject* Sender);
+    void Console2InputLine(TObject* Sender, ConsoleString Line);
+};
+
+extern TForm1* Form1;

@@ -1,0 +1,9 @@
+#include "Application.h"
+#include "Unit1.h"
+
+int main(int argc, char** argv) {
+    vcl::TApplication application(argc, argv);
+    application.CreateForm(Form1);
+    application.Run();
+    return 0;
+}
