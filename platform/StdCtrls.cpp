@@ -275,7 +275,7 @@ const TClassInfo& TComboBox::StaticClassInfo() {
          IntegerProperty<TComboBox>("MaxLength", &TComboBox::MaxLength, &TComboBox::SetMaxLength),
          BooleanProperty<TComboBox>("TabStop", &TComboBox::TabStop, &TComboBox::SetTabStop),
          StringListProperty<TComboBox>(
-             "Items", [](TComboBox& c) { return c.Items().ToVector(); },
+             "Items.Strings", [](TComboBox& c) { return c.Items().ToVector(); },
              [](TComboBox& c, const std::vector<std::string>& v) { c.Items().Assign(v); }),
          IntegerProperty<TComboBox>("ItemIndex", &TComboBox::ItemIndex, &TComboBox::SetItemIndex),
          StringProperty<TComboBox>("Text", &TComboBox::Text, &TComboBox::SetText),

@@ -418,7 +418,7 @@ TEST(ComboBox, ADefinitionMakesADropDownListWithNothingSelected) {
     set("ItemHeight", std::int64_t{13});
     set("TabStop", false);
     set("MaxLength", std::int64_t{255});
-    set("Items", std::vector<std::string>{"tea", "coffee", "water"});
+    set("Items.Strings", std::vector<std::string>{"tea", "coffee", "water"});
     EXPECT_EQ(combo->ItemIndex(), -1);
     EXPECT_EQ(combo->Text(), "");
     set("ItemIndex", std::int64_t{1});
