@@ -30,4 +30,5 @@ public:
     void Console2InputLine(TObject* Sender, ConsoleString Line);
 };
 
+// The main form, set by Application->CreateForm; the application owns it.
 extern TForm1* Form1;

@@ -80,11 +80,17 @@ void TApplication::Run() {
         return;
     auto termination = WatchTerminationSignals(*this);
     FMainForm->Show();
+    FRunning = true;
     QApplication::exec();
+    FRunning = false;
 }
 
 void TApplication::Terminate() {
-    QCoreApplication::quit();
+    // Not quit(): Qt's quit first closes every window and gives up when one stays open, and a
+    // console window only hides itself, so the loop would go on without the main form. Outside
+    // the loop exit() would make every later loop return at once.
+    if (FRunning)
+        QCoreApplication::exit(0);
 }
 
 void TApplication::MessageBox(const std::string& Text, const std::string& Caption, TMsgIcon Icon) {

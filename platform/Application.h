@@ -39,7 +39,8 @@ public:
 
     // Shows the main form and runs the message loop until the main form closes.
     void Run();
-    // Ends the message loop.
+    // Ends the message loop that Run runs, whatever windows are still shown; does nothing
+    // outside it.
     void Terminate();
 
     // A modal message box with one OK button.
@@ -56,6 +57,7 @@ private:
     std::unique_ptr<QApplication> FQApplication;
     std::string FTitle;
     TForm* FMainForm = nullptr;
+    bool FRunning = false;
 };
 
 extern TApplication* Application;

@@ -34,11 +34,15 @@ public:
 protected:
     void showEvent(QShowEvent* Event) override {
         QWidget::showEvent(Event);
-        if (!Event->spontaneous())
-            Guarded([this] {
-                if (FForm.FOnShow)
-                    FForm.FOnShow(&FForm);
-            });
+        if (Event->spontaneous())
+            return;
+        Guarded([this] {
+            if (FForm.FOnShow)
+                FForm.FOnShow(&FForm);
+        });
+        // After OnShow, which may resize the form. The native window exists by now, so its
+        // frame counts where the platform knows it before mapping.
+        FForm.PlaceOnFirstShow();
     }
     void closeEvent(QCloseEvent* Event) override {
         bool hide = true;
@@ -189,16 +193,15 @@ void TForm::ApplyFont() {
     FFormWidget->setFont(font);
 }
 
-void TForm::SetVisible(bool Value) {
-    if (Value && !FShownOnce) {
-        FShownOnce = true;
-        if (FPosition == poScreenCenter) {
-            QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-            QRect frame = FFormWidget->frameGeometry();
-            FFormWidget->move(screen.center() - frame.center() + frame.topLeft());
-        }
+void TForm::PlaceOnFirstShow() {
+    if (FShownOnce)
+        return;
+    FShownOnce = true;
+    if (FPosition == poScreenCenter) {
+        QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QRect frame = FFormWidget->frameGeometry();
+        FFormWidget->move(screen.center() - frame.center() + frame.topLeft());
     }
-    TWinControl::SetVisible(Value);
 }
 
 void TForm::Close() {

@@ -74,7 +74,6 @@ public:
     void SetFontHeight(int Value);
     const TCanvas& Canvas() const { return FCanvas; }
 
-    void SetVisible(bool Value) override;
     // Asks the window to close: OnClose decides whether it is hidden (the default) or stays.
     void Close();
 
@@ -93,6 +92,8 @@ private:
     void UpdateMenuBar();
     void SetWindowFlag(Qt::WindowType Flag, bool On);
     bool HandleClose();
+    // Centres a poScreenCenter form on the screen the first time it is shown.
+    void PlaceOnFirstShow();
 
     FormWidget* FFormWidget;
     QWidget* FClient;
