@@ -2,8 +2,8 @@
 
 void TConsoleForm::Edit_InKeyPress(TObject*, char& Key) {
     TConsole& console = Console();
-    if (console.OnKeyPress())
-        console.OnKeyPress()(console.Owner(), Key);
+    if (TKeyPressEvent handler = console.OnKeyPress())
+        handler(console.Owner(), Key);
     if (Key == '\n' || Key == '\r') {
         Key = 0;
         BitBtn_ReturnClick(this);
@@ -12,13 +12,14 @@ void TConsoleForm::Edit_InKeyPress(TObject*, char& Key) {
 
 void TConsoleForm::BitBtn_ReturnClick(TObject*) {
     TConsole& console = Console();
-    if (console.OnInputLine())
-        console.OnInputLine()(console.Owner(), ConsoleString(Edit_In->Text()));
+    if (TInputLineEvent handler = console.OnInputLine())
+        handler(console.Owner(), ConsoleString(Edit_In->Text()));
     // The host may have written lines meanwhile, which flushes the field: read it again.
     std::string text = Edit_In->Text();
     vcl::TStrings& history = Edit_In->Items();
-    std::string first = history.Count() > 0 ? history.Strings(0) : std::string();
-    if (text != first)
+    // Only the newest entry is compared, so the history may hold duplicates.
+    std::string newest = history.Count() > 0 ? history.Strings(0) : std::string();
+    if (text != newest)
         history.Insert(0, text);
     EchoInput();
     Edit_In->SetText("");

@@ -1,0 +1,410 @@
+#include "Console.h"
+
+#include "ModalAnswerer.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vcl;
+using Lines = std::vector<std::string>;
+
+// A host form owning a console whose window is shown, sized and has the keyboard focus in its
+// input line. The host's handlers record what they were given.
+class InputFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Console->SetName("Console1");
+        Console->SetWidth(500);
+        Console->SetHeight(300);
+        ASSERT_TRUE(Console->Show());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window().Widget()));
+        QApplication::setActiveWindow(Window().Widget());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window().Widget()));
+        EditIn().Widget()->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), EditIn().Widget());
+    }
+
+    TConsoleForm& Window() const { return *Console->ConsoleForm(); }
+    TComboBox& EditIn() const { return *Window().Edit_In; }
+    QLineEdit* Field() const { return EditIn().ComboBox()->lineEdit(); }
+
+    // Records every key offered and turns From into To.
+    void HandleKeys(char From = 0, char To = 0) {
+        Console->SetOnKeyPress([this, From, To](TObject* Sender, char& Key) {
+            Senders.push_back(Sender);
+            KeysSeen += Key;
+            if (From != 0 && Key == From)
+                Key = To;
+        });
+    }
+
+    void HandleLines() {
+        Console->SetOnInputLine([this](TObject* Sender, ConsoleString Line) {
+            Senders.push_back(Sender);
+            LinesSeen.push_back(Line.str());
+        });
+    }
+
+    // Types Keys into the input line, '\r' being the Enter key, as a user would: a message box
+    // that comes up is read and answered. Returns the texts of the boxes that came up.
+    QStringList Type(const char* Keys) {
+        ModalAnswerer answerer;
+        std::vector<std::shared_ptr<const ModalAnswerer::MessageBoxSeen>> boxes;
+        // At most one box for each Enter.
+        for (auto enters = std::count(Keys, Keys + std::strlen(Keys), '\r'); enters > 0; --enters)
+            boxes.push_back(answerer.AcceptMessageBox());
+        QTest::keyClicks(Field(), Keys);
+        QStringList texts;
+        for (const auto& box : boxes)
+            if (box->Shown)
+                texts.push_back(box->Text);
+        return texts;
+    }
+
+    Lines Output() const {
+        Lines lines;
+        TStrings& memo = *Window().Memo_Out->Lines();
+        for (int i = 0; i < memo.Count(); ++i)
+            lines.push_back(memo.Strings(i));
+        return lines;
+    }
+    Lines History() const { return EditIn().Items().ToVector(); }
+
+    // Picks history entry Index from the drop-down list with the mouse.
+    void PickFromList(int Index) {
+        QComboBox* combo = EditIn().ComboBox();
+        combo->showPopup();
+        QAbstractItemView* view = combo->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+        const QRect item = view->visualRect(view->model()->index(Index, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+        QDeadlineTimer deadline(5000);
+        while (view->isVisible() && !deadline.hasExpired())
+            QTest::qWait(10);
+        ASSERT_FALSE(view->isVisible());
+    }
+
+    std::unique_ptr<TForm> Host = std::make_unique<TForm>(nullptr);
+    TConsole* Console = new TConsole(Host.get());
+    std::string KeysSeen;
+    Lines LinesSeen;
+    std::vector<TObject*> Senders;
+};
+
+enum class Hosting { BothHandlers, KeyPressOnly, NoHandlers };
+
+struct SubmitCase {
+    const char* Name;
+    Hosting Handlers;
+    char From; // the host's OnKeyPress turns From into To
+    char To;
+    Lines HistoryBefore;
+    const char* Keys; // '\r' is the Enter key
+    Lines ExpectedLines;
+    Lines ExpectedOutput;
+    Lines ExpectedHistory;
+    std::string ExpectedField;
+};
+
+void PrintTo(const SubmitCase& c, std::ostream* Out) {
+    *Out << c.Name;
+}
+
+class Submitting : public InputFixture, public ::testing::WithParamInterface<SubmitCase> {};
+
+TEST_P(Submitting, EnterHandsTheLineToTheHostRecordsEchoesAndClearsIt) {
+    const auto& c = GetParam();
+    if (c.Handlers != Hosting::NoHandlers)
+        HandleKeys(c.From, c.To);
+    if (c.Handlers == Hosting::BothHandlers)
+        HandleLines();
+    EditIn().Items().Assign(c.HistoryBefore);
+
+    EXPECT_TRUE(Type(c.Keys).isEmpty());
+
+    EXPECT_EQ(LinesSeen, c.ExpectedLines);
+    EXPECT_EQ(Output(), c.ExpectedOutput);
+    EXPECT_EQ(History(), c.ExpectedHistory);
+    EXPECT_EQ(EditIn().Text(), c.ExpectedField);
+    if (c.Handlers != Hosting::NoHandlers) {
+        EXPECT_EQ(KeysSeen, c.Keys);
+    }
+    // Both events name the host form, never the console or its window.
+    for (TObject* sender : Senders)
+        EXPECT_EQ(sender, Host.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Submitting,
+    ::testing::Values(SubmitCase{"TypedLine",
+                                 Hosting::BothHandlers,
+                                 0,
+                                 0,
+                                 {},
+                                 "abc\r",
+                                 {"abc"},
+                                 {"==>abc"},
+                                 {"abc"},
+                                 ""},
+                      SubmitCase{"RepeatIsRecordedOnce",
+                                 Hosting::BothHandlers,
+                                 0,
+                                 0,
+                                 {},
+                                 "abc\rabc\r",
+                                 {"abc", "abc"},
+                                 {"==>abc", "==>abc"},
+                                 {"abc"},
+                                 ""},
+                      SubmitCase{"OnlyTheFirstEntryIsCompared",
+                                 Hosting::BothHandlers,
+                                 0,
+                                 0,
+                                 {},
+                                 "abc\rdef\rabc\r",
+                                 {"abc", "def", "abc"},
+                                 {"==>abc", "==>def", "==>abc"},
+                                 {"abc", "def", "abc"},
+                                 ""},
+                      SubmitCase{"ComparisonIsCaseSensitive",
+                                 Hosting::BothHandlers,
+                                 0,
+                                 0,
+                                 {"abc"},
+                                 "ABC\r",
+                                 {"ABC"},
+                                 {"==>ABC"},
+                                 {"ABC", "abc"},
+                                 ""},
+                      SubmitCase{"ChangedKeyIsWhatTheFieldGets",
+                                 Hosting::BothHandlers,
+                                 'a',
+                                 'b',
+                                 {},
+                                 "cab\r",
+                                 {"cbb"},
+                                 {"==>cbb"},
+                                 {"cbb"},
+                                 ""},
+                      SubmitCase{"DroppedEnterSubmitsNothing",
+                                 Hosting::BothHandlers,
+                                 '\r',
+                                 0,
+                                 {},
+                                 "abc\r",
+                                 {},
+                                 {},
+                                 {},
+                                 "abc"},
+                      SubmitCase{"CharacterTurnedIntoEnterSubmits",
+                                 Hosting::BothHandlers,
+                                 '#',
+                                 '\r',
+                                 {},
+                                 "ab#c",
+                                 {"ab"},
+                                 {"==>ab"},
+                                 {"ab"},
+                                 "c"},
+                      SubmitCase{"CharacterTurnedIntoLineFeedSubmits",
+                                 Hosting::BothHandlers,
+                                 '#',
+                                 '\n',
+                                 {},
+                                 "ab#c",
+                                 {"ab"},
+                                 {"==>ab"},
+                                 {"ab"},
+                                 "c"},
+                      SubmitCase{"WithoutOnInputLineTheLineIsStillRecordedAndEchoed",
+                                 Hosting::KeyPressOnly,
+                                 0,
+                                 0,
+                                 {},
+                                 "abc\r",
+                                 {},
+                                 {"==>abc"},
+                                 {"abc"},
+                                 ""},
+                      SubmitCase{"WithoutHandlersTheLineIsStillRecordedAndEchoed",
+                                 Hosting::NoHandlers,
+                                 0,
+                                 0,
+                                 {},
+                                 "abc\r",
+                                 {},
+                                 {"==>abc"},
+                                 {"abc"},
+                                 ""},
+                      SubmitCase{"EmptyLineWithAnEmptyHistoryRecordsNothing",
+                                 Hosting::BothHandlers,
+                                 0,
+                                 0,
+                                 {},
+                                 "\r",
+                                 {""},
+                                 {"==>"},
+                                 {},
+                                 ""},
+                      SubmitCase{"EmptyLineIsRecordedAboveAFilledFirstEntry",
+                                 Hosting::BothHandlers,
+                                 0,
+                                 0,
+                                 {"abc"},
+                                 "\r",
+                                 {""},
+                                 {"==>"},
+                                 {"", "abc"},
+                                 ""},
+                      SubmitCase{"EmptyLineIsNotRecordedAboveAnEmptyFirstEntry",
+                                 Hosting::BothHandlers,
+                                 0,
+                                 0,
+                                 {"", "abc"},
+                                 "\r",
+                                 {""},
+                                 {"==>"},
+                                 {"", "abc"},
+                                 ""}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(InputFixture, KeysGivenToTheFocusedWidgetSubmitAsTypedIntoTheField) {
+    HandleKeys();
+    HandleLines();
+    // Where the window system delivers a real keyboard's keys.
+    QTest::keyClicks(QApplication::focusWidget(), "abc\r");
+    EXPECT_EQ(KeysSeen, "abc\r");
+    EXPECT_EQ(LinesSeen, Lines{"abc"});
+    EXPECT_EQ(Output(), Lines{"==>abc"});
+    EXPECT_EQ(EditIn().Text(), "");
+}
+
+TEST_F(InputFixture, EchoCarriesTheTimeStampAndTheInputMarkOfTheMoment) {
+    Console->SetTimeStamp(true);
+    Console->SetInputMark("> ");
+    Type("abc\r");
+    const Lines output = Output();
+    ASSERT_EQ(output.size(), 1u);
+    EXPECT_TRUE(QString::fromStdString(output[0]).contains(
+        QRegularExpression("^\\d\\d:\\d\\d:\\d\\d > abc$")))
+        << output[0];
+}
+
+// Sends a key carrying Character, as a keyboard layout with that character would.
+void TypeCharacter(QWidget* Target, QChar Character) {
+    QTest::sendKeyEvent(QTest::Click, Target, Qt::Key_unknown, QString(Character), Qt::NoModifier);
+}
+
+TEST_F(InputFixture, FieldTakesAtMost255OneByteCharacters) {
+    HandleKeys();
+    HandleLines();
+    TypeCharacter(Field(), QChar(0xE9));
+    TypeCharacter(Field(), QChar(0x20AC));
+    TypeCharacter(Field(), QChar(0xFF));
+    EXPECT_EQ(EditIn().Text(), "\xE9\xFF");
+    EXPECT_EQ(KeysSeen, "\xE9\xFF");
+
+    Type(std::string(300, 'x').c_str());
+    const std::string kept = "\xE9\xFF" + std::string(253, 'x');
+    EXPECT_EQ(EditIn().Text(), kept);
+    Type("\r");
+    EXPECT_EQ(LinesSeen, Lines{kept});
+    EXPECT_EQ(History(), Lines{kept});
+    EXPECT_EQ(EditIn().Text(), "");
+}
+
+TEST_F(InputFixture, HostOutputDuringOnInputLineComesAfterTheFlushedInputAndBeforeAnEmptyEcho) {
+    Console->SetOnInputLine([this](TObject*, ConsoleString Line) {
+        LinesSeen.push_back(Line.str());
+        Console->WriteLn("heard " + Line.str());
+    });
+    EditIn().Items().Add("old");
+    Type("abc\r");
+    EXPECT_EQ(LinesSeen, Lines{"abc"});
+    EXPECT_EQ(Output(), (Lines{"==>abc", "heard abc", "==>"}));
+    // The field was already empty when the line was recorded.
+    EXPECT_EQ(History(), (Lines{"", "old"}));
+    EXPECT_EQ(EditIn().Text(), "");
+}
+
+TEST_F(InputFixture, AFullHistoryStopsTheSubmissionWithAMessageAndTheProgramGoesOn) {
+    HandleLines();
+    EditIn().SetItemsCapacity(2);
+    EXPECT_TRUE(Type("a\rb\r").isEmpty());
+    EXPECT_EQ(Type("c\r"), QStringList{"Unable to insert a line."});
+    EXPECT_EQ(LinesSeen, (Lines{"a", "b", "c"}));
+    EXPECT_EQ(Output(), (Lines{"==>a", "==>b"}));
+    EXPECT_EQ(History(), (Lines{"b", "a"}));
+    EXPECT_EQ(EditIn().Text(), "c");
+
+    // A line that needs no new entry still goes through.
+    QTest::keyClick(Field(), Qt::Key_Backspace);
+    EXPECT_TRUE(Type("b\r").isEmpty());
+    EXPECT_EQ(LinesSeen, (Lines{"a", "b", "c", "b"}));
+    EXPECT_EQ(Output(), (Lines{"==>a", "==>b", "==>b"}));
+    EXPECT_EQ(EditIn().Text(), "");
+}
+
+TEST_F(InputFixture, TheHistoryHoldsItsDocumentedCapacity) {
+    ASSERT_EQ(EditIn().ItemsCapacity(), TComboBox::DefaultItemsCapacity);
+    for (int i = 1; i < TComboBox::DefaultItemsCapacity; ++i)
+        EditIn().Items().Add("older");
+    EXPECT_TRUE(Type("last\r").isEmpty());
+    ASSERT_EQ(EditIn().Items().Count(), TComboBox::DefaultItemsCapacity);
+    EXPECT_EQ(EditIn().Items().Strings(0), "last");
+    EXPECT_EQ(Type("more\r"), QStringList{"Unable to insert a line."});
+    EXPECT_EQ(Output(), Lines{"==>last"});
+    EXPECT_EQ(EditIn().Text(), "more");
+}
+
+TEST_F(InputFixture, PickingAnEntryFromTheDropDownPutsItIntoTheField) {
+    HandleLines();
+    Type("abc\rdef\rghi\r");
+    PickFromList(1);
+    EXPECT_EQ(EditIn().Text(), "def");
+    Type("\r");
+    EXPECT_EQ(LinesSeen.back(), "def");
+    EXPECT_EQ(History(), (Lines{"def", "ghi", "def", "abc"}));
+    EXPECT_EQ(EditIn().Text(), "");
+}
+
+TEST_F(InputFixture, UpAndDownWalkTheHistoryFromTheNewestEntry) {
+    HandleLines();
+    Type("abc\rdef\r");
+    struct Step {
+        Qt::Key Key;
+        const char* Text;
+    };
+    for (auto [key, text] : {Step{Qt::Key_Up, "def"},
+                             {Qt::Key_Up, "abc"},
+                             {Qt::Key_Up, "abc"},
+                             {Qt::Key_Down, "def"},
+                             {Qt::Key_Down, ""},
+                             {Qt::Key_Up, "def"}}) {
+        QTest::keyClick(Field(), key);
+        EXPECT_EQ(EditIn().Text(), text) << "after " << (key == Qt::Key_Up ? "Up" : "Down");
+    }
+    // A walked-to entry can be edited before it is sent; the walk starts again from the top.
+    Type("x\r");
+    EXPECT_EQ(LinesSeen.back(), "defx");
+    EXPECT_EQ(History(), (Lines{"defx", "def", "abc"}));
+    QTest::keyClick(Field(), Qt::Key_Up);
+    EXPECT_EQ(EditIn().Text(), "defx");
+}
+
+} // namespace
