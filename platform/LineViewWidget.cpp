@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -79,6 +80,14 @@ void LineViewWidget::UpdateFont() {
     for (std::size_t c = 0; c < advances.size(); ++c)
         advances[c] = std::max(0.0, metrics.horizontalAdvance(FDisplayChars[c]));
     FBuffer.SetAdvances(advances);
+    FRawFont = QRawFont::fromFont(FDrawFont);
+    QString shown(256, Qt::Uninitialized);
+    std::copy(FDisplayChars.begin(), FDisplayChars.end(), shown.begin());
+    const QList<quint32> glyphs = FRawFont.glyphIndexesForString(shown);
+    FGlyphsComplete = FRawFont.isValid() && glyphs.size() == 256 &&
+                      std::none_of(glyphs.begin(), glyphs.end(), [](quint32 g) { return g == 0; });
+    if (FGlyphsComplete)
+        std::copy(glyphs.begin(), glyphs.end(), FGlyphs.begin());
     FLineHeight = std::max(1, QFontMetrics(FDrawFont).lineSpacing());
     FAscent = metrics.ascent();
     FAverageAdvance = std::max(1.0, metrics.averageCharWidth());
@@ -301,6 +310,29 @@ void LineViewWidget::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
+// Glyphs are placed at the advances that wrapping and hit testing use, without shaping the text
+// anew on every paint; a font that lacks a glyph is drawn through Qt's text layout instead.
+void LineViewWidget::DrawText(QPainter& Painter, std::string_view Bytes, QPointF Origin) const {
+    if (!FGlyphsComplete) {
+        Painter.drawText(Origin, DisplayString(Bytes));
+        return;
+    }
+    FRunGlyphs.resize(static_cast<qsizetype>(Bytes.size()));
+    FRunPositions.resize(static_cast<qsizetype>(Bytes.size()));
+    double x = 0;
+    for (std::size_t i = 0; i < Bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(Bytes[i]);
+        FRunGlyphs[static_cast<qsizetype>(i)] = FGlyphs[c];
+        FRunPositions[static_cast<qsizetype>(i)] = QPointF(x, 0);
+        x += FBuffer.Advance(c);
+    }
+    QGlyphRun run;
+    run.setRawFont(FRawFont);
+    run.setGlyphIndexes(FRunGlyphs);
+    run.setPositions(FRunPositions);
+    Painter.drawGlyphRun(Origin, run);
+}
+
 QString LineViewWidget::DisplayString(std::string_view Bytes) const {
     QString text(static_cast<qsizetype>(Bytes.size()), Qt::Uninitialized);
     QChar* out = text.data();
@@ -367,7 +399,7 @@ void LineViewWidget::PaintLine(QPainter& Painter, const LineBuffer::TDisplayLine
         if (selected)
             Painter.fillRect(QRectF(x, Y, width, FLineHeight), highlight);
         Painter.setPen(selected ? highlightedText : text);
-        Painter.drawText(QPointF(x, baseline), DisplayString(bytes.substr(i, j - i)));
+        DrawText(Painter, bytes.substr(i, j - i), QPointF(x, baseline));
         x += width;
         i = j;
     }
@@ -595,15 +627,15 @@ bool LineViewWidget::HandleMovementKey(QKeyEvent* Event) {
         vertically(std::min(row + page, count));
         break;
     case Qt::Key_Home:
-        if (control)
-            horizontally(0, false);
-        else if (row < count)
+        if (control || row == count)
+            horizontally(control ? 0 : FCaret, false);
+        else
             horizontally(FBuffer.DisplayLine(row).Start, false);
         break;
     case Qt::Key_End:
-        if (control) {
-            horizontally(FBuffer.TextLength(), false);
-        } else if (row < count) {
+        if (control || row == count) {
+            horizontally(control ? FBuffer.TextLength() : FCaret, false);
+        } else {
             const LineBuffer::TDisplayLine line = FBuffer.DisplayLine(row);
             horizontally(line.Start + line.Length, !line.LastOfLine);
         }

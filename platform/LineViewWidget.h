@@ -7,6 +7,9 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QFont>
+#include <QList>
+#include <QPointF>
+#include <QRawFont>
 
 #include <array>
 #include <cstddef>
@@ -106,6 +109,7 @@ private:
 
     void PaintLine(class QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,
                    std::size_t SelFrom, std::size_t SelTo) const;
+    void DrawText(QPainter& Painter, std::string_view Bytes, QPointF Origin) const;
     QString DisplayString(std::string_view Bytes) const;
 
     LineBuffer FBuffer;
@@ -117,6 +121,11 @@ private:
     bool FHideSelection = true;
 
     QFont FDrawFont;
+    QRawFont FRawFont;
+    std::array<quint32, 256> FGlyphs{};
+    bool FGlyphsComplete = false;
+    mutable QList<quint32> FRunGlyphs;
+    mutable QList<QPointF> FRunPositions;
     std::array<QChar, 256> FDisplayChars;
     int FLineHeight = 1;
     double FAscent = 0;
