@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,11 +34,23 @@ void UseMetrics(LineBuffer& Buffer, Metrics Kind, double Columns) {
     Buffer.SetWrapWidth(Columns * 2);
 }
 
+void PrintTo(Metrics Kind, std::ostream* Out) {
+    *Out << (Kind == Metrics::FixedPitch ? "FixedPitch" : "Proportional");
+}
+
 struct WrapCase {
     std::string Text;
     double Columns;
     Lines Expected;
 };
+
+// Names the case in test names: its text with only letters and digits, and its width.
+void PrintTo(const WrapCase& Case, std::ostream* Out) {
+    std::string name;
+    for (char c : Case.Text)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    *Out << name << "_at_" << Case.Columns;
+}
 
 class WrapRule : public testing::TestWithParam<std::tuple<WrapCase, Metrics>> {};
 
@@ -147,6 +161,10 @@ struct RemoveCase {
     std::string Text;
     Lines Display;
 };
+
+void PrintTo(const RemoveCase& Case, std::ostream* Out) {
+    *Out << "from_" << Case.Start << "_to_" << Case.End;
+}
 
 class RemoveRange : public testing::TestWithParam<RemoveCase> {};
 

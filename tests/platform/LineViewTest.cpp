@@ -15,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,14 @@ struct WrapRow {
     int Columns;
     Lines Expected;
 };
+
+void PrintTo(const WrapRow& Row, std::ostream* Out) {
+    std::string name;
+    for (const auto& line : Row.Text)
+        for (char c : line + " ")
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    *Out << name << "at_" << Row.Columns;
+}
 
 class PaneWrap : public Pane, public testing::WithParamInterface<WrapRow> {};
 
@@ -285,8 +295,16 @@ TEST_F(Pane, ALineBeyondTheCapacityRaisesAndAddsNothing) {
     EXPECT_EQ(Memo->Text(), "abcdefghijklmnop\r\n");
 }
 
-class PaneReset : public Pane,
-                  public testing::WithParamInterface<std::function<void(vcl::TMemo&)>> {};
+struct ResetCase {
+    const char* Name;
+    std::function<void(vcl::TMemo&)> Change;
+};
+
+void PrintTo(const ResetCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class PaneReset : public Pane, public testing::WithParamInterface<ResetCase> {};
 
 TEST_P(PaneReset, KeepsTheTextAndReturnsSelectionAndScrollToTheStart) {
     Memo->SetScrollBars(vcl::ssBoth);
@@ -302,7 +320,7 @@ TEST_P(PaneReset, KeepsTheTextAndReturnsSelectionAndScrollToTheStart) {
     Memo->SetSelLength(10);
     ASSERT_EQ(Memo->TopLine(), 100);
 
-    GetParam()(*Memo);
+    GetParam().Change(*Memo);
     EXPECT_EQ(Memo->Text(), text);
     EXPECT_EQ(Memo->SelStart(), 0);
     EXPECT_EQ(Memo->SelLength(), 0);
@@ -310,10 +328,12 @@ TEST_P(PaneReset, KeepsTheTextAndReturnsSelectionAndScrollToTheStart) {
     EXPECT_EQ(View()->horizontalScrollBar()->value(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, PaneReset,
-                         testing::Values([](vcl::TMemo& M) { M.SetWordWrap(true); },
-                                         [](vcl::TMemo& M) { M.SetScrollBars(vcl::ssVertical); },
-                                         [](vcl::TMemo& M) { M.WindowRecreated(); }));
+INSTANTIATE_TEST_SUITE_P(
+    Changes, PaneReset,
+    testing::Values(ResetCase{"WordWrap", [](vcl::TMemo& M) { M.SetWordWrap(true); }},
+                    ResetCase{"ScrollBars",
+                              [](vcl::TMemo& M) { M.SetScrollBars(vcl::ssVertical); }},
+                    ResetCase{"WindowRecreated", [](vcl::TMemo& M) { M.WindowRecreated(); }}));
 
 TEST_F(Pane, SettingTheSameWrapOrScrollBarsChangesNothing) {
     SetColumns(20);
