@@ -92,6 +92,8 @@ public:
     void Clear();
 
     std::size_t DisplayCount() const;
+    // Whether display lines are known without wrapping the text anew.
+    bool LayoutApplied() const { return FLayoutValid; }
     TDisplayLine DisplayLine(std::size_t Index) const;
     std::string_view DisplayText(const TDisplayLine& Line) const;
     // The first display line of a logical line, and how many it has.

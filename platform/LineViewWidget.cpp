@@ -71,6 +71,8 @@ LineViewWidget::LineViewWidget() {
 LineViewWidget::~LineViewWidget() = default;
 
 void LineViewWidget::UpdateFont() {
+    if (FBuffer.LayoutApplied())
+        FFollowEnd = LastLineVisible(FRows);
     SaveTopAnchor();
     FDrawFont = font();
     // Text is measured one character at a time, so pairs must not change their advances.
@@ -98,9 +100,17 @@ void LineViewWidget::MarkLayoutDirty() {
     if (FLayoutDirty)
         return;
     FLayoutDirty = true;
-    const QScrollBar* bar = verticalScrollBar();
-    FFollowEnd = bar->value() >= bar->maximum();
     viewport()->update();
+}
+
+std::size_t LineViewWidget::ViewTop() const {
+    return FTopAnchorSaved ? FBuffer.DisplayLineAt(FTopAnchor)
+                           : static_cast<std::size_t>(verticalScrollBar()->value());
+}
+
+// Whether the view, Rows display lines high, shows the last line where the next layout puts it.
+bool LineViewWidget::LastLineVisible(int Rows) const {
+    return FFollowEnd || ViewTop() + static_cast<std::size_t>(Rows) >= FBuffer.DisplayCount();
 }
 
 std::size_t LineViewWidget::TopPosition() const {
@@ -144,6 +154,7 @@ void LineViewWidget::FlushLayout() {
         vertical->setValue(static_cast<int>(FBuffer.DisplayLineAt(FTopAnchor)));
     FFollowEnd = false;
     FTopAnchorSaved = false;
+    FRows = rows;
 }
 
 std::size_t LineViewWidget::TopLine() {
@@ -152,6 +163,7 @@ std::size_t LineViewWidget::TopLine() {
 }
 
 void LineViewWidget::AddLine(std::string_view S) {
+    FFollowEnd = LastLineVisible(FullRows());
     MarkLayoutDirty();
     FBuffer.Add(S);
 }
@@ -286,6 +298,10 @@ void LineViewWidget::ResetToStart() {
 
 void LineViewWidget::resizeEvent(QResizeEvent* Event) {
     Guarded([&] {
+        // A view that showed the last line keeps showing it.
+        if (FBuffer.LayoutApplied())
+            FFollowEnd = LastLineVisible(FRows);
+        FRows = FullRows();
         const double width = viewport()->width() - 2 * TextMargin;
         if (FBuffer.WordWrap() && width != FBuffer.WrapWidth())
             SaveTopAnchor();
@@ -302,10 +318,10 @@ void LineViewWidget::changeEvent(QEvent* Event) {
 }
 
 void LineViewWidget::scrollContentsBy(int, int) {
-    // A scroll while lines wait for the next layout decides whether the view follows them.
+    // A scroll while a layout is pending overrides where that layout would put the view.
     if (FLayoutDirty) {
-        const QScrollBar* bar = verticalScrollBar();
-        FFollowEnd = bar->value() >= bar->maximum();
+        FFollowEnd = false;
+        FTopAnchorSaved = false;
     }
     viewport()->update();
 }

@@ -87,6 +87,8 @@ private:
     void ApplyScrollBars(TScrollStyle Value);
     void UpdateFont();
     void MarkLayoutDirty();
+    std::size_t ViewTop() const;
+    bool LastLineVisible(int Rows) const;
     // Remembers the text at the top before a change that wraps the text anew.
     void SaveTopAnchor();
     void FlushLayout();
@@ -132,6 +134,7 @@ private:
     double FAverageAdvance = 1;
 
     bool FLayoutDirty = false;
+    int FRows = 1; // full rows at the last layout
     bool FFollowEnd = false;
     bool FTopAnchorSaved = false;
     std::size_t FTopAnchor = 0;

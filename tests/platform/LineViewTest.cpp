@@ -363,6 +363,19 @@ TEST_F(Pane, AddingKeepsTheLastLineVisibleOnlyWhileItIsShown) {
     EXPECT_EQ(Memo->TopLine(), 111 - rows);
 }
 
+TEST_F(Pane, TheLastLineStaysVisibleAfterAScrollBarChangeAndAResize) {
+    SetColumns(20);
+    Memo->SetScrollBars(vcl::ssBoth); // back to the start, where the empty pane shows its end
+    for (int i = 0; i < 100; ++i)
+        Memo->Lines()->Add("line " + std::to_string(i));
+    const int rows = Viewport()->height() / LineHeight;
+    EXPECT_EQ(Memo->TopLine(), 100 - rows);
+    Memo->SetHeight(Memo->Height() - 4 * LineHeight);
+    EXPECT_EQ(Memo->TopLine(), 100 - Viewport()->height() / LineHeight);
+    SetColumns(4); // "line ", "N": twice the display lines
+    EXPECT_EQ(Memo->TopLine(), 200 - Viewport()->height() / LineHeight);
+}
+
 TEST_F(Pane, ScrollByRepaintsWithoutMovingLinesCaretOrSelection) {
     SetColumns(20);
     for (int i = 0; i < 100; ++i)
