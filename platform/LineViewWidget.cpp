@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QKeyEvent>
@@ -96,6 +97,22 @@ void LineViewWidget::UpdateFont() {
     MarkLayoutDirty();
 }
 
+const LineBuffer& LineViewWidget::Buffer() {
+    LayOutWhileHidden();
+    return FBuffer;
+}
+
+// Qt lays out a hidden scroll area only when it is shown; doing it now lets the display lines
+// follow a size given while hidden.
+void LineViewWidget::LayOutWhileHidden() {
+    if (isVisible() || size() == FHiddenSize)
+        return;
+    FHiddenSize = size();
+    QResizeEvent resize(size(), size());
+    QCoreApplication::sendEvent(this, &resize);
+    ViewportResized();
+}
+
 void LineViewWidget::MarkLayoutDirty() {
     if (FLayoutDirty)
         return;
@@ -114,6 +131,8 @@ bool LineViewWidget::LastLineVisible(int Rows) const {
 }
 
 std::size_t LineViewWidget::TopPosition() const {
+    if (FTopAnchorSaved)
+        return FTopAnchor;
     const auto top = static_cast<std::size_t>(verticalScrollBar()->value());
     return top < FBuffer.DisplayCount() ? FBuffer.DisplayLine(top).Start : FBuffer.TextLength();
 }
@@ -297,18 +316,20 @@ void LineViewWidget::ResetToStart() {
 }
 
 void LineViewWidget::resizeEvent(QResizeEvent* Event) {
-    Guarded([&] {
-        // A view that showed the last line keeps showing it.
-        if (FBuffer.LayoutApplied())
-            FFollowEnd = LastLineVisible(FRows);
-        FRows = FullRows();
-        const double width = viewport()->width() - 2 * TextMargin;
-        if (FBuffer.WordWrap() && width != FBuffer.WrapWidth())
-            SaveTopAnchor();
-        FBuffer.SetWrapWidth(width);
-        MarkLayoutDirty();
-    });
+    Guarded([this] { ViewportResized(); });
     QAbstractScrollArea::resizeEvent(Event);
+}
+
+void LineViewWidget::ViewportResized() {
+    // A view that showed the last line keeps showing it.
+    if (FBuffer.LayoutApplied())
+        FFollowEnd = LastLineVisible(FRows);
+    FRows = FullRows();
+    const double width = viewport()->width() - 2 * TextMargin;
+    if (FBuffer.WordWrap() && width != FBuffer.WrapWidth())
+        SaveTopAnchor();
+    FBuffer.SetWrapWidth(width);
+    MarkLayoutDirty();
 }
 
 void LineViewWidget::changeEvent(QEvent* Event) {

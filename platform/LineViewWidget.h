@@ -30,7 +30,8 @@ public:
     LineViewWidget();
     ~LineViewWidget() override;
 
-    const LineBuffer& Buffer() const { return FBuffer; }
+    // The text and its display lines at the view's current width.
+    const LineBuffer& Buffer();
     void SetCapacity(std::size_t Value) { FBuffer.SetCapacity(Value); }
 
     void AddLine(std::string_view S);
@@ -86,6 +87,8 @@ private:
 
     void ApplyScrollBars(TScrollStyle Value);
     void UpdateFont();
+    void LayOutWhileHidden();
+    void ViewportResized();
     void MarkLayoutDirty();
     std::size_t ViewTop() const;
     bool LastLineVisible(int Rows) const;
@@ -134,7 +137,8 @@ private:
     double FAverageAdvance = 1;
 
     bool FLayoutDirty = false;
-    int FRows = 1; // full rows at the last layout
+    int FRows = 1;     // full rows at the last layout
+    QSize FHiddenSize; // the size at which the hidden view was last laid out
     bool FFollowEnd = false;
     bool FTopAnchorSaved = false;
     std::size_t FTopAnchor = 0;

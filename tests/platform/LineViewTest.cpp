@@ -123,6 +123,13 @@ TEST_F(Pane, WidthAndWordWrapChangesWrapTheLinesAgain) {
     EXPECT_EQ(DisplayLines(), (Lines{"one two ", "three four ", "five", "x"}));
 }
 
+TEST_F(Pane, AHiddenPaneWrapsAtTheWidthGivenWhileHidden) {
+    View()->hide();
+    SetColumns(10);
+    Add({"abcdefghijklmnopqrstuvwxyz"});
+    EXPECT_EQ(DisplayLines(), (Lines{"abcdefghij", "klmnopqrst", "uvwxyz"}));
+}
+
 TEST_F(Pane, MouseSelectsByDraggingShiftClickingAndDoubleClicking) {
     SetColumns(30);
     Add({"alpha beta", "gamma delta"});
