@@ -177,6 +177,7 @@ void LineViewWidget::FlushLayout() {
 }
 
 std::size_t LineViewWidget::TopLine() {
+    LayOutWhileHidden();
     FlushLayout();
     return static_cast<std::size_t>(verticalScrollBar()->value());
 }
@@ -188,6 +189,7 @@ void LineViewWidget::AddLine(std::string_view S) {
 }
 
 void LineViewWidget::InsertLine(std::size_t Position, std::string_view S) {
+    LayOutWhileHidden();
     const std::size_t top = TopPosition();
     FBuffer.Insert(Position, S);
     const std::size_t after = std::min(Position + S.size() + 2, FBuffer.TextLength());
@@ -206,6 +208,7 @@ void LineViewWidget::RemoveText(std::size_t Start, std::size_t End) {
 }
 
 void LineViewWidget::DeleteDisplayLine(std::size_t Index) {
+    LayOutWhileHidden();
     const std::size_t top = TopPosition();
     const std::size_t start = FBuffer.DisplayLine(Index).Start;
     FBuffer.DeleteDisplayLine(Index);
@@ -213,6 +216,7 @@ void LineViewWidget::DeleteDisplayLine(std::size_t Index) {
 }
 
 void LineViewWidget::DeleteFirstDisplayLines(std::size_t Count) {
+    LayOutWhileHidden();
     if (Count == 0)
         return;
     const std::size_t top = TopPosition();
