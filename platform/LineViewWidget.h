@@ -21,7 +21,8 @@ namespace vcl {
 // The Qt side of TMemo: it holds the text, the selection and the scroll position, paints the
 // visible display lines and takes mouse and keyboard input. Scroll bar ranges are brought up
 // to date lazily, before painting and before anything reads the scroll position, so that
-// adding a line costs no more than storing it.
+// adding a line costs no more than storing it. Painting lives in LineViewPaint.cpp, mouse and
+// keyboard input in LineViewInput.cpp.
 class LineViewWidget : public QAbstractScrollArea {
 public:
     // Pixels between the view's edges and its text, left and right.
