@@ -92,6 +92,8 @@ public:
     void Clear();
 
     std::size_t DisplayCount() const;
+    // Whether display lines are known without wrapping the text anew.
+    bool LayoutApplied() const { return FLayoutValid; }
     TDisplayLine DisplayLine(std::size_t Index) const;
     std::string_view DisplayText(const TDisplayLine& Line) const;
     // The first display line of a logical line, and how many it has.
@@ -109,8 +111,8 @@ public:
     // Removes display lines 0 to Count - 1: the text up to the end of the last of them, with
     // the line break after it when it ends its logical line. This is what deleting them one by
     // one from the highest index down leaves whenever no deletion lets the display line before
-    // it take in text from after it, as is always so when the block ends with a whole logical
-    // line. Costs time for what is removed.
+    // it take in text from after it; with a fixed-pitch font that holds whenever the block ends
+    // with a whole logical line. Costs time for what is removed.
     void DeleteFirstDisplayLines(std::size_t Count);
 
     // The width of the widest logical line.

@@ -42,8 +42,9 @@ public:
     // at the start of display line Index. Owned by the memo.
     TStrings* Lines() const { return FLines.get(); }
 
-    // Removes display lines 0 to Count - 1 in time for what is removed; the same as deleting
-    // them from Count - 1 down to 0 whenever the block ends with a whole line.
+    // Removes display lines 0 to Count - 1 in time for what is removed. With a fixed-pitch font
+    // and a block that ends with a whole line (as Select All and Select To Line mark it), this
+    // is what deleting them from Count - 1 down to 0 leaves; see LineBuffer.
     void DeleteFirstLines(int Count);
     void Clear();
 

@@ -2,13 +2,10 @@
 
 #include "Guard.h"
 
-#include <QApplication>
 #include <QClipboard>
-#include <QFontMetricsF>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPaintEvent>
-#include <QPainter>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -17,18 +14,6 @@
 namespace vcl {
 
 namespace {
-
-constexpr int AutoScrollInterval = 50;
-
-// The character shown for a byte: Latin-1, with control characters as spaces and the soft
-// hyphen, which fonts draw with no width, as a hyphen.
-QChar ShownChar(int Byte) {
-    if (Byte < 0x20 || (Byte >= 0x7F && Byte < 0xA0))
-        return QChar(' ');
-    if (Byte == 0xAD)
-        return QChar('-');
-    return QChar(Byte);
-}
 
 std::string WithLinuxLineEnds(std::string_view Text) {
     std::string out;
@@ -39,28 +24,9 @@ std::string WithLinuxLineEnds(std::string_view Text) {
     return out;
 }
 
-TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons) {
-    TShiftState shift;
-    if (Modifiers & Qt::ShiftModifier)
-        shift.Include(ssShift);
-    if (Modifiers & Qt::AltModifier)
-        shift.Include(ssAlt);
-    if (Modifiers & Qt::ControlModifier)
-        shift.Include(ssCtrl);
-    if (Buttons & Qt::LeftButton)
-        shift.Include(ssLeft);
-    if (Buttons & Qt::RightButton)
-        shift.Include(ssRight);
-    if (Buttons & Qt::MiddleButton)
-        shift.Include(ssMiddle);
-    return shift;
-}
-
 } // namespace
 
 LineViewWidget::LineViewWidget() {
-    for (int c = 0; c < 256; ++c)
-        FDisplayChars[static_cast<std::size_t>(c)] = ShownChar(c);
     viewport()->setCursor(Qt::IBeamCursor);
     setFocusPolicy(Qt::StrongFocus);
     ApplyScrollBars(ssNone);
@@ -69,32 +35,42 @@ LineViewWidget::LineViewWidget() {
 
 LineViewWidget::~LineViewWidget() = default;
 
-void LineViewWidget::UpdateFont() {
-    SaveTopAnchor();
-    FDrawFont = font();
-    // Text is measured one character at a time, so pairs must not change their advances.
-    FDrawFont.setKerning(false);
-    const QFontMetricsF metrics(FDrawFont);
-    TCharAdvances advances;
-    for (std::size_t c = 0; c < advances.size(); ++c)
-        advances[c] = std::max(0.0, metrics.horizontalAdvance(FDisplayChars[c]));
-    FBuffer.SetAdvances(advances);
-    FLineHeight = std::max(1, QFontMetrics(FDrawFont).lineSpacing());
-    FAscent = metrics.ascent();
-    FAverageAdvance = std::max(1.0, metrics.averageCharWidth());
-    MarkLayoutDirty();
+const LineBuffer& LineViewWidget::Buffer() {
+    LayOutWhileHidden();
+    return FBuffer;
+}
+
+// Qt lays out a hidden scroll area only when it is shown; doing it now lets the display lines
+// follow a size given while hidden.
+void LineViewWidget::LayOutWhileHidden() {
+    if (isVisible() || size() == FHiddenSize)
+        return;
+    FHiddenSize = size();
+    QResizeEvent resize(size(), size());
+    QCoreApplication::sendEvent(this, &resize);
+    ViewportResized();
 }
 
 void LineViewWidget::MarkLayoutDirty() {
     if (FLayoutDirty)
         return;
     FLayoutDirty = true;
-    const QScrollBar* bar = verticalScrollBar();
-    FFollowEnd = bar->value() >= bar->maximum();
     viewport()->update();
 }
 
+std::size_t LineViewWidget::ViewTop() const {
+    return FTopAnchorSaved ? FBuffer.DisplayLineAt(FTopAnchor)
+                           : static_cast<std::size_t>(verticalScrollBar()->value());
+}
+
+// Whether the view, Rows display lines high, shows the last line where the next layout puts it.
+bool LineViewWidget::LastLineVisible(int Rows) const {
+    return FFollowEnd || ViewTop() + static_cast<std::size_t>(Rows) >= FBuffer.DisplayCount();
+}
+
 std::size_t LineViewWidget::TopPosition() const {
+    if (FTopAnchorSaved)
+        return FTopAnchor;
     const auto top = static_cast<std::size_t>(verticalScrollBar()->value());
     return top < FBuffer.DisplayCount() ? FBuffer.DisplayLine(top).Start : FBuffer.TextLength();
 }
@@ -135,19 +111,23 @@ void LineViewWidget::FlushLayout() {
         vertical->setValue(static_cast<int>(FBuffer.DisplayLineAt(FTopAnchor)));
     FFollowEnd = false;
     FTopAnchorSaved = false;
+    FRows = rows;
 }
 
 std::size_t LineViewWidget::TopLine() {
+    LayOutWhileHidden();
     FlushLayout();
     return static_cast<std::size_t>(verticalScrollBar()->value());
 }
 
 void LineViewWidget::AddLine(std::string_view S) {
+    FFollowEnd = LastLineVisible(FullRows());
     MarkLayoutDirty();
     FBuffer.Add(S);
 }
 
 void LineViewWidget::InsertLine(std::size_t Position, std::string_view S) {
+    LayOutWhileHidden();
     const std::size_t top = TopPosition();
     FBuffer.Insert(Position, S);
     const std::size_t after = std::min(Position + S.size() + 2, FBuffer.TextLength());
@@ -166,6 +146,7 @@ void LineViewWidget::RemoveText(std::size_t Start, std::size_t End) {
 }
 
 void LineViewWidget::DeleteDisplayLine(std::size_t Index) {
+    LayOutWhileHidden();
     const std::size_t top = TopPosition();
     const std::size_t start = FBuffer.DisplayLine(Index).Start;
     FBuffer.DeleteDisplayLine(Index);
@@ -173,6 +154,7 @@ void LineViewWidget::DeleteDisplayLine(std::size_t Index) {
 }
 
 void LineViewWidget::DeleteFirstDisplayLines(std::size_t Count) {
+    LayOutWhileHidden();
     if (Count == 0)
         return;
     const std::size_t top = TopPosition();
@@ -276,14 +258,20 @@ void LineViewWidget::ResetToStart() {
 }
 
 void LineViewWidget::resizeEvent(QResizeEvent* Event) {
-    Guarded([&] {
-        const double width = viewport()->width() - 2 * TextMargin;
-        if (FBuffer.WordWrap() && width != FBuffer.WrapWidth())
-            SaveTopAnchor();
-        FBuffer.SetWrapWidth(width);
-        MarkLayoutDirty();
-    });
+    Guarded([this] { ViewportResized(); });
     QAbstractScrollArea::resizeEvent(Event);
+}
+
+void LineViewWidget::ViewportResized() {
+    // A view that showed the last line keeps showing it.
+    if (FBuffer.LayoutApplied())
+        FFollowEnd = LastLineVisible(FRows);
+    FRows = FullRows();
+    const double width = viewport()->width() - 2 * TextMargin;
+    if (FBuffer.WordWrap() && width != FBuffer.WrapWidth())
+        SaveTopAnchor();
+    FBuffer.SetWrapWidth(width);
+    MarkLayoutDirty();
 }
 
 void LineViewWidget::changeEvent(QEvent* Event) {
@@ -293,372 +281,12 @@ void LineViewWidget::changeEvent(QEvent* Event) {
 }
 
 void LineViewWidget::scrollContentsBy(int, int) {
-    // A scroll while lines wait for the next layout decides whether the view follows them.
+    // A scroll while a layout is pending overrides where that layout would put the view.
     if (FLayoutDirty) {
-        const QScrollBar* bar = verticalScrollBar();
-        FFollowEnd = bar->value() >= bar->maximum();
+        FFollowEnd = false;
+        FTopAnchorSaved = false;
     }
     viewport()->update();
-}
-
-QString LineViewWidget::DisplayString(std::string_view Bytes) const {
-    QString text(static_cast<qsizetype>(Bytes.size()), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (char c : Bytes)
-        *out++ = FDisplayChars[static_cast<unsigned char>(c)];
-    return text;
-}
-
-void LineViewWidget::paintEvent(QPaintEvent* Event) {
-    Guarded([&] {
-        FlushLayout();
-        QPainter painter(viewport());
-        painter.setFont(FDrawFont);
-        const auto top = static_cast<std::size_t>(verticalScrollBar()->value());
-        const QRect area = Event->rect();
-        const std::size_t count = FBuffer.DisplayCount();
-        const std::size_t first =
-            top + static_cast<std::size_t>(std::max(0, area.top()) / FLineHeight);
-        const std::size_t last =
-            std::min(count, top + static_cast<std::size_t>(area.bottom() / FLineHeight) + 1);
-        const bool selectionShown = SelLength() > 0 && (hasFocus() || !FHideSelection);
-        const std::size_t selFrom = selectionShown ? SelStart() : 0;
-        const std::size_t selTo = selectionShown ? SelStart() + SelLength() : 0;
-        for (std::size_t row = first; row < last; ++row)
-            PaintLine(painter, FBuffer.DisplayLine(row), static_cast<int>(row - top) * FLineHeight,
-                      selFrom, selTo);
-        if (hasFocus() && FCaretShown) {
-            const std::size_t row = CaretRow();
-            if (row >= top && row <= top + static_cast<std::size_t>(FullRows())) {
-                const double x = TextMargin - horizontalScrollBar()->value() + CaretX();
-                painter.fillRect(
-                    QRectF(x, static_cast<double>(row - top) * FLineHeight, 1, FLineHeight),
-                    palette().color(QPalette::Text));
-            }
-        }
-    });
-}
-
-void LineViewWidget::PaintLine(QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,
-                               std::size_t SelFrom, std::size_t SelTo) const {
-    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
-    const QColor text = palette().color(group, QPalette::Text);
-    const QColor highlight = palette().color(group, QPalette::Highlight);
-    const QColor highlightedText = palette().color(group, QPalette::HighlightedText);
-    const std::string_view bytes = FBuffer.DisplayText(Line);
-    const double viewWidth = viewport()->width();
-    // Only the characters within the view's width are drawn.
-    double x = TextMargin - horizontalScrollBar()->value();
-    std::size_t begin = 0;
-    while (begin < bytes.size() &&
-           x + FBuffer.Advance(static_cast<unsigned char>(bytes[begin])) < 0)
-        x += FBuffer.Advance(static_cast<unsigned char>(bytes[begin++]));
-    const std::size_t from = std::clamp(SelFrom, Line.Start, Line.Start + Line.Length) - Line.Start;
-    const std::size_t to = std::clamp(SelTo, Line.Start, Line.Start + Line.Length) - Line.Start;
-    const double baseline = Y + FAscent;
-    std::size_t i = begin;
-    while (i < bytes.size() && x < viewWidth) {
-        const bool selected = i >= from && i < to;
-        const std::size_t pieceEnd = selected ? to : (i < from ? from : bytes.size());
-        std::size_t j = i;
-        double width = 0;
-        while (j < pieceEnd && x + width < viewWidth)
-            width += FBuffer.Advance(static_cast<unsigned char>(bytes[j++]));
-        if (selected)
-            Painter.fillRect(QRectF(x, Y, width, FLineHeight), highlight);
-        Painter.setPen(selected ? highlightedText : text);
-        Painter.drawText(QPointF(x, baseline), DisplayString(bytes.substr(i, j - i)));
-        x += width;
-        i = j;
-    }
-    // A selected line break shows as a selected space after the line.
-    const std::size_t lineBreak = Line.Start + Line.Length;
-    if (Line.LastOfLine && i == bytes.size() && SelFrom <= lineBreak && SelTo > lineBreak)
-        Painter.fillRect(QRectF(x, Y, FBuffer.Advance(' '), FLineHeight), highlight);
-}
-
-std::size_t LineViewWidget::CaretRow() const {
-    return FBuffer.DisplayLineAt(FCaret, FCaretAtLineEnd);
-}
-
-double LineViewWidget::CaretX() const {
-    const std::size_t row = CaretRow();
-    if (row >= FBuffer.DisplayCount())
-        return 0;
-    const LineBuffer::TDisplayLine line = FBuffer.DisplayLine(row);
-    const std::size_t offset = std::min(FCaret - line.Start, line.Length);
-    return FBuffer.TextWidth(FBuffer.DisplayText(line).substr(0, offset));
-}
-
-LineViewWidget::TPlace LineViewWidget::PlaceInRow(std::size_t Row, double X) const {
-    if (Row >= FBuffer.DisplayCount())
-        return {FBuffer.TextLength(), false};
-    const LineBuffer::TDisplayLine line = FBuffer.DisplayLine(Row);
-    const std::string_view bytes = FBuffer.DisplayText(line);
-    std::size_t i = 0;
-    double x = 0;
-    for (; i < bytes.size(); ++i) {
-        const double advance = FBuffer.Advance(static_cast<unsigned char>(bytes[i]));
-        if (X < x + advance / 2)
-            break;
-        x += advance;
-    }
-    return {line.Start + i, i == bytes.size() && !line.LastOfLine};
-}
-
-LineViewWidget::TPlace LineViewWidget::PlaceAt(QPoint Point) const {
-    const long row = verticalScrollBar()->value() +
-                     static_cast<long>(std::floor(static_cast<double>(Point.y()) / FLineHeight));
-    if (row < 0)
-        return {0, false};
-    return PlaceInRow(static_cast<std::size_t>(row),
-                      Point.x() - TextMargin + horizontalScrollBar()->value());
-}
-
-void LineViewWidget::MoveCaret(TPlace Place, TMove Move) {
-    FCaret = std::min(Place.Position, FBuffer.TextLength());
-    FCaretAtLineEnd = Place.AtLineEnd;
-    if (Move == TMove::Jump)
-        FAnchor = FCaret;
-    EnsureCaretVisible();
-    RestartBlink();
-    viewport()->update();
-}
-
-void LineViewWidget::EnsureCaretVisible() {
-    FlushLayout();
-    QScrollBar* vertical = verticalScrollBar();
-    const int row = static_cast<int>(CaretRow());
-    const int rows = FullRows();
-    if (row < vertical->value())
-        vertical->setValue(row);
-    else if (row >= vertical->value() + rows)
-        vertical->setValue(row - rows + 1);
-    if (FBuffer.WordWrap())
-        return;
-    QScrollBar* horizontal = horizontalScrollBar();
-    const int x = static_cast<int>(CaretX());
-    const int textWidth = viewport()->width() - 2 * TextMargin;
-    if (x < horizontal->value())
-        horizontal->setValue(x);
-    else if (x > horizontal->value() + textWidth)
-        horizontal->setValue(x - textWidth);
-}
-
-void LineViewWidget::SelectWordAt(std::size_t Position) {
-    const std::size_t line = FBuffer.LineOf(Position);
-    if (line == FBuffer.LineCount())
-        return;
-    const std::string_view bytes = FBuffer.Line(line);
-    if (bytes.empty())
-        return;
-    const std::size_t start = FBuffer.LineStart(line);
-    std::size_t at = std::min(Position - start, bytes.size() - 1);
-    const bool space = bytes[at] == ' ';
-    std::size_t begin = at;
-    while (begin > 0 && (bytes[begin - 1] == ' ') == space)
-        --begin;
-    std::size_t end = at + 1;
-    while (end < bytes.size() && (bytes[end] == ' ') == space)
-        ++end;
-    FAnchor = start + begin;
-    MoveCaret({start + end, false}, TMove::Extend);
-}
-
-void LineViewWidget::mousePressEvent(QMouseEvent* Event) {
-    Guarded([&] {
-        if (Event->button() != Qt::LeftButton)
-            return;
-        FlushLayout();
-        const bool extend = Event->modifiers() & Qt::ShiftModifier;
-        FDesiredX = -1;
-        MoveCaret(PlaceAt(Event->position().toPoint()), extend ? TMove::Extend : TMove::Jump);
-        FDragging = true;
-        FDragPoint = Event->position().toPoint();
-    });
-}
-
-void LineViewWidget::mouseMoveEvent(QMouseEvent* Event) {
-    Guarded([&] {
-        if (!FDragging || !(Event->buttons() & Qt::LeftButton))
-            return;
-        FDragPoint = Event->position().toPoint();
-        MoveCaret(PlaceAt(FDragPoint), TMove::Extend);
-        if (viewport()->rect().contains(FDragPoint))
-            FAutoScroll.stop();
-        else if (!FAutoScroll.isActive())
-            FAutoScroll.start(AutoScrollInterval, this);
-    });
-}
-
-void LineViewWidget::mouseReleaseEvent(QMouseEvent* Event) {
-    Guarded([&] {
-        if (Event->button() == Qt::LeftButton) {
-            FDragging = false;
-            FAutoScroll.stop();
-        }
-        TMouseButton button = mbLeft;
-        if (Event->button() == Qt::RightButton)
-            button = mbRight;
-        else if (Event->button() == Qt::MiddleButton)
-            button = mbMiddle;
-        if (MouseUp) {
-            const QPoint at = Event->position().toPoint();
-            MouseUp(button, ShiftStateOf(Event->modifiers(), Event->buttons()), at.x(), at.y());
-        }
-    });
-}
-
-void LineViewWidget::mouseDoubleClickEvent(QMouseEvent* Event) {
-    Guarded([&] {
-        if (Event->button() != Qt::LeftButton)
-            return;
-        FlushLayout();
-        FDragging = false;
-        SelectWordAt(PlaceAt(Event->position().toPoint()).Position);
-    });
-}
-
-void LineViewWidget::keyPressEvent(QKeyEvent* Event) {
-    Guarded([&] {
-        FlushLayout();
-        const Qt::KeyboardModifiers modifiers = Event->modifiers();
-        if (Event->matches(QKeySequence::Copy) ||
-            (Event->key() == Qt::Key_Insert && modifiers == Qt::ControlModifier))
-            CopySelection();
-        else if (Event->matches(QKeySequence::Cut))
-            CutSelection();
-        else if (Event->matches(QKeySequence::SelectAll))
-            SetSelection(0, FBuffer.TextLength());
-        else if (!HandleMovementKey(Event))
-            Event->ignore();
-    });
-}
-
-std::size_t LineViewWidget::PreviousPosition(std::size_t Position) const {
-    if (Position == 0)
-        return 0;
-    // Stepping back over a line break lands after the characters of its line.
-    const std::size_t line = FBuffer.LineOf(Position - 1);
-    const std::size_t contentEnd = FBuffer.LineStart(line) + FBuffer.Line(line).size();
-    return std::min(Position - 1, contentEnd);
-}
-
-std::size_t LineViewWidget::NextPosition(std::size_t Position) const {
-    const std::size_t line = FBuffer.LineOf(Position);
-    if (line == FBuffer.LineCount())
-        return Position;
-    const std::size_t contentEnd = FBuffer.LineStart(line) + FBuffer.Line(line).size();
-    return Position >= contentEnd ? contentEnd + 2 : Position + 1;
-}
-
-// Arrows, Home, End, Page Up and Page Down move the caret, Ctrl+Home and Ctrl+End to the ends
-// of the text; with Shift they extend the selection.
-bool LineViewWidget::HandleMovementKey(QKeyEvent* Event) {
-    const bool extend = Event->modifiers() & Qt::ShiftModifier;
-    const bool control = Event->modifiers() & Qt::ControlModifier;
-    const TMove move = extend ? TMove::Extend : TMove::Jump;
-    const std::size_t row = CaretRow();
-    const std::size_t count = FBuffer.DisplayCount();
-    const bool collapse = !extend && SelLength() > 0;
-    const auto vertically = [&](std::size_t target) {
-        if (FDesiredX < 0)
-            FDesiredX = CaretX();
-        const double desired = FDesiredX;
-        MoveCaret(PlaceInRow(target, desired), move);
-        FDesiredX = desired;
-    };
-    const auto horizontally = [&](std::size_t position, bool atLineEnd) {
-        FDesiredX = -1;
-        MoveCaret({position, atLineEnd}, move);
-    };
-    const auto page = static_cast<std::size_t>(FullRows());
-    switch (Event->key()) {
-    case Qt::Key_Left:
-        horizontally(collapse ? SelStart() : PreviousPosition(FCaret), false);
-        break;
-    case Qt::Key_Right:
-        horizontally(collapse ? SelStart() + SelLength() : NextPosition(FCaret), false);
-        break;
-    case Qt::Key_Up:
-        vertically(row == 0 ? 0 : row - 1);
-        break;
-    case Qt::Key_Down:
-        vertically(std::min(row + 1, count));
-        break;
-    case Qt::Key_PageUp:
-        verticalScrollBar()->setValue(verticalScrollBar()->value() - static_cast<int>(page));
-        vertically(row > page ? row - page : 0);
-        break;
-    case Qt::Key_PageDown:
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + static_cast<int>(page));
-        vertically(std::min(row + page, count));
-        break;
-    case Qt::Key_Home:
-        if (control)
-            horizontally(0, false);
-        else if (row < count)
-            horizontally(FBuffer.DisplayLine(row).Start, false);
-        break;
-    case Qt::Key_End:
-        if (control) {
-            horizontally(FBuffer.TextLength(), false);
-        } else if (row < count) {
-            const LineBuffer::TDisplayLine line = FBuffer.DisplayLine(row);
-            horizontally(line.Start + line.Length, !line.LastOfLine);
-        }
-        break;
-    default:
-        return false;
-    }
-    return true;
-}
-
-void LineViewWidget::focusInEvent(QFocusEvent* Event) {
-    Guarded([this] {
-        RestartBlink();
-        viewport()->update();
-    });
-    QAbstractScrollArea::focusInEvent(Event);
-}
-
-void LineViewWidget::focusOutEvent(QFocusEvent* Event) {
-    Guarded([this] {
-        FBlink.stop();
-        viewport()->update();
-    });
-    QAbstractScrollArea::focusOutEvent(Event);
-}
-
-void LineViewWidget::RestartBlink() {
-    FCaretShown = true;
-    const int flash = QApplication::cursorFlashTime();
-    if (hasFocus() && flash > 0)
-        FBlink.start(flash / 2, this);
-    else
-        FBlink.stop();
-}
-
-void LineViewWidget::timerEvent(QTimerEvent* Event) {
-    Guarded([&] {
-        if (Event->timerId() == FBlink.timerId()) {
-            FCaretShown = !FCaretShown;
-            viewport()->update();
-        } else if (Event->timerId() == FAutoScroll.timerId()) {
-            // While the button is held outside the view, it scrolls towards the pointer.
-            QScrollBar* vertical = verticalScrollBar();
-            if (FDragPoint.y() < 0)
-                vertical->setValue(vertical->value() - 1);
-            else if (FDragPoint.y() >= viewport()->height())
-                vertical->setValue(vertical->value() + 1);
-            QScrollBar* horizontal = horizontalScrollBar();
-            if (FDragPoint.x() < 0)
-                horizontal->setValue(horizontal->value() - horizontal->singleStep());
-            else if (FDragPoint.x() >= viewport()->width())
-                horizontal->setValue(horizontal->value() + horizontal->singleStep());
-            MoveCaret(PlaceAt(FDragPoint), TMove::Extend);
-        }
-    });
 }
 
 } // namespace vcl

@@ -7,6 +7,9 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QFont>
+#include <QList>
+#include <QPointF>
+#include <QRawFont>
 
 #include <array>
 #include <cstddef>
@@ -18,7 +21,8 @@ namespace vcl {
 // The Qt side of TMemo: it holds the text, the selection and the scroll position, paints the
 // visible display lines and takes mouse and keyboard input. Scroll bar ranges are brought up
 // to date lazily, before painting and before anything reads the scroll position, so that
-// adding a line costs no more than storing it.
+// adding a line costs no more than storing it. Painting lives in LineViewPaint.cpp, mouse and
+// keyboard input in LineViewInput.cpp.
 class LineViewWidget : public QAbstractScrollArea {
 public:
     // Pixels between the view's edges and its text, left and right.
@@ -27,7 +31,8 @@ public:
     LineViewWidget();
     ~LineViewWidget() override;
 
-    const LineBuffer& Buffer() const { return FBuffer; }
+    // The text and its display lines at the view's current width.
+    const LineBuffer& Buffer();
     void SetCapacity(std::size_t Value) { FBuffer.SetCapacity(Value); }
 
     void AddLine(std::string_view S);
@@ -83,7 +88,11 @@ private:
 
     void ApplyScrollBars(TScrollStyle Value);
     void UpdateFont();
+    void LayOutWhileHidden();
+    void ViewportResized();
     void MarkLayoutDirty();
+    std::size_t ViewTop() const;
+    bool LastLineVisible(int Rows) const;
     // Remembers the text at the top before a change that wraps the text anew.
     void SaveTopAnchor();
     void FlushLayout();
@@ -106,6 +115,7 @@ private:
 
     void PaintLine(class QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,
                    std::size_t SelFrom, std::size_t SelTo) const;
+    void DrawText(QPainter& Painter, std::string_view Bytes, QPointF Origin) const;
     QString DisplayString(std::string_view Bytes) const;
 
     LineBuffer FBuffer;
@@ -117,12 +127,19 @@ private:
     bool FHideSelection = true;
 
     QFont FDrawFont;
+    QRawFont FRawFont;
+    std::array<quint32, 256> FGlyphs{};
+    bool FGlyphsComplete = false;
+    mutable QList<quint32> FRunGlyphs;
+    mutable QList<QPointF> FRunPositions;
     std::array<QChar, 256> FDisplayChars;
     int FLineHeight = 1;
     double FAscent = 0;
     double FAverageAdvance = 1;
 
     bool FLayoutDirty = false;
+    int FRows = 1;     // full rows at the last layout
+    QSize FHiddenSize; // the size at which the hidden view was last laid out
     bool FFollowEnd = false;
     bool FTopAnchorSaved = false;
     std::size_t FTopAnchor = 0;

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <ostream>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -32,11 +36,23 @@ void UseMetrics(LineBuffer& Buffer, Metrics Kind, double Columns) {
     Buffer.SetWrapWidth(Columns * 2);
 }
 
+void PrintTo(Metrics Kind, std::ostream* Out) {
+    *Out << (Kind == Metrics::FixedPitch ? "FixedPitch" : "Proportional");
+}
+
 struct WrapCase {
     std::string Text;
     double Columns;
     Lines Expected;
 };
+
+// Names the case in test names: its text with only letters and digits, and its width.
+void PrintTo(const WrapCase& Case, std::ostream* Out) {
+    std::string name;
+    for (char c : Case.Text)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    *Out << name << "_at_" << Case.Columns;
+}
 
 class WrapRule : public testing::TestWithParam<std::tuple<WrapCase, Metrics>> {};
 
@@ -147,6 +163,10 @@ struct RemoveCase {
     std::string Text;
     Lines Display;
 };
+
+void PrintTo(const RemoveCase& Case, std::ostream* Out) {
+    *Out << "from_" << Case.Start << "_to_" << Case.End;
+}
 
 class RemoveRange : public testing::TestWithParam<RemoveCase> {};
 
@@ -321,6 +341,146 @@ TEST(LineBufferText, CopyIsClippedToTheText) {
     EXPECT_EQ(buffer.LineOf(0), 0u);
     buffer.Add("d");
     EXPECT_EQ(buffer.Text(0, 10), "d\r\n");
+}
+
+// A plain model of the same rules: the text as one string, wrapped by a direct reading of the
+// rule with one column per character.
+class Reference {
+public:
+    std::string Text;
+
+    Lines LogicalLines() const {
+        Lines lines;
+        for (std::size_t at = 0; at < Text.size();) {
+            const std::size_t end = Text.find("\r\n", at);
+            lines.push_back(Text.substr(at, end - at));
+            at = end + 2;
+        }
+        return lines;
+    }
+
+    // Display lines as (text position, length, last of its line).
+    std::vector<std::tuple<std::size_t, std::size_t, bool>> Display(std::size_t Columns) const {
+        std::vector<std::tuple<std::size_t, std::size_t, bool>> display;
+        std::size_t start = 0;
+        for (const std::string& line : LogicalLines()) {
+            std::size_t p = 0;
+            do {
+                std::size_t end = line.size();
+                if (p + Columns < line.size()) {
+                    std::size_t stop = p + Columns;
+                    if (line[stop] == ' ') {
+                        end = line.find_first_not_of(' ', stop);
+                        end = end == std::string::npos ? line.size() : end;
+                    } else {
+                        const std::size_t space = line.rfind(' ', stop - 1);
+                        end = space != std::string::npos && space >= p ? space + 1
+                                                                       : std::max(stop, p + 1);
+                    }
+                }
+                display.emplace_back(start + p, end - p, end == line.size());
+                p = end;
+            } while (p < line.size());
+            start += line.size() + 2;
+        }
+        return display;
+    }
+
+    std::size_t Outside(std::size_t Position) const {
+        Position = std::min(Position, Text.size());
+        return Position > 0 && Position < Text.size() && Text[Position - 1] == '\r' ? Position + 1
+                                                                                    : Position;
+    }
+
+    void Remove(std::size_t Start, std::size_t End) {
+        Start = Outside(Start);
+        End = Outside(End);
+        if (Start >= End)
+            return;
+        if (End == Text.size() && Start > 0 && Text[Start - 1] != '\n')
+            End -= 2;
+        if (Start < End)
+            Text.erase(Start, End - Start);
+    }
+};
+
+TEST(LineBufferModel, RandomEditsAgreeWithAPlainModelOfTheRules) {
+    std::mt19937 random(7);
+    auto below = [&](std::size_t n) { return n ? random() % n : 0; };
+    auto randomLine = [&] {
+        std::string line;
+        for (std::size_t i = 0, n = below(24); i < n; ++i)
+            line += below(4) == 0 ? ' ' : static_cast<char>('a' + below(26));
+        return line;
+    };
+    LineBuffer buffer;
+    Reference model;
+    std::size_t columns = 7;
+    buffer.SetWrapWidth(static_cast<double>(columns));
+    for (int step = 0; step < 400; ++step) {
+        const auto display = model.Display(columns);
+        const std::size_t length = model.Text.size();
+        switch (below(8)) {
+        case 0: { // a burst of lines, enough for compaction to come into play
+            for (std::size_t i = 0, n = 1 + below(3000); i < n; ++i) {
+                const std::string line = randomLine();
+                buffer.Add(line);
+                model.Text += line + "\r\n";
+            }
+            break;
+        }
+        case 1: {
+            const std::size_t start = below(length + 3);
+            const std::size_t end = start + below(40);
+            buffer.Remove(start, end);
+            model.Remove(start, end);
+            break;
+        }
+        case 2:
+        case 3:
+            if (!display.empty()) {
+                const std::size_t index = below(display.size());
+                buffer.DeleteDisplayLine(index);
+                const auto [start, size, last] = display[index];
+                const bool only = last && (index == 0 || std::get<2>(display[index - 1]));
+                model.Remove(start, start + size + (only ? 2 : 0));
+            }
+            break;
+        case 4:
+        case 5: {
+            const std::size_t count = below(display.size() + 2);
+            buffer.DeleteFirstDisplayLines(count);
+            if (count >= display.size()) {
+                model.Text.clear();
+            } else if (count > 0) {
+                const auto [start, size, last] = display[count - 1];
+                model.Text.erase(0, start + size + (last ? 2 : 0));
+            }
+            break;
+        }
+        case 6: {
+            const std::size_t position = below(length + 3);
+            const std::string line = randomLine();
+            buffer.Insert(position, line);
+            const std::size_t at = model.Outside(position);
+            model.Text.insert(at, line + "\r\n");
+            break;
+        }
+        case 7:
+            columns = 1 + below(12);
+            buffer.SetWrapWidth(static_cast<double>(columns));
+            break;
+        }
+        ASSERT_EQ(buffer.Text(0, buffer.TextLength()), model.Text) << "step " << step;
+        const auto expected = model.Display(columns);
+        ASSERT_EQ(buffer.DisplayCount(), expected.size()) << "step " << step;
+        for (std::size_t i = 0; i < expected.size(); i += 1 + expected.size() / 200) {
+            const auto line = buffer.DisplayLine(i);
+            ASSERT_EQ(std::tuple(line.Start, line.Length, line.LastOfLine), expected[i])
+                << "step " << step << " display line " << i;
+            ASSERT_EQ(buffer.DisplayLineAt(line.Start), i) << "step " << step;
+        }
+    }
 }
 
 } // namespace

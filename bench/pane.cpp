@@ -1,0 +1,319 @@
+// Times the output pane (TMemo) against QPlainTextEdit on shown windows of the same size, font
+// and wrap mode, interleaved in one run, and prints a table with the design's targets.
+
+#include "Application.h"
+#include "LineView.h"
+
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int WindowWidth = 640;
+constexpr int WindowHeight = 480;
+constexpr int FontPixels = 13;
+constexpr int EventsEvery = 1000;
+constexpr std::size_t PeerLimit = 100'000;
+
+double Seconds(Clock::duration D) {
+    return std::chrono::duration<double>(D).count();
+}
+
+QFont PaneFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(FontPixels);
+    return font;
+}
+
+// Console-like lines of 20 to 120 characters: words, numbers and the odd long path.
+std::vector<std::string> MakeLines(std::size_t Count) {
+    static const char* const words[] = {
+        "the",     "value",    "of",     "connection",
+        "request", "received", "error",  "ok",
+        "timeout", "retry",    "server", "client",
+        "=",       "->",       "done",   "id",
+        "status:", "waiting",  "for",    "response",
+        "from",    "node",     "queue",  "length",
+        "bytes",   "written",  "to",     "/var/log/console/output/session.log"};
+    std::mt19937 random(42);
+    std::uniform_int_distribution<int> length(20, 120);
+    std::uniform_int_distribution<int> word(0, static_cast<int>(std::size(words)) - 1);
+    std::uniform_int_distribution<int> number(0, 99999);
+    std::vector<std::string> lines;
+    lines.reserve(Count);
+    for (std::size_t i = 0; i < Count; ++i) {
+        const auto target = static_cast<std::size_t>(length(random));
+        std::string line = std::to_string(i) + ":";
+        while (line.size() < target) {
+            line += ' ';
+            line += (random() % 4 == 0) ? std::to_string(number(random)) : words[word(random)];
+        }
+        line.resize(target);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+void ShowWindow(QWidget& Widget) {
+    Widget.setFont(PaneFont());
+    Widget.resize(WindowWidth, WindowHeight);
+    Widget.show();
+    if (!QTest::qWaitForWindowExposed(&Widget))
+        std::fprintf(stderr, "window not exposed\n");
+    QCoreApplication::processEvents();
+}
+
+std::unique_ptr<vcl::TMemo> MakeMemo(bool Wrap) {
+    auto memo = std::make_unique<vcl::TMemo>(nullptr);
+    memo->SetReadOnly(true);
+    memo->SetWordWrap(Wrap);
+    memo->SetScrollBars(Wrap ? vcl::ssVertical : vcl::ssBoth);
+    ShowWindow(*memo->Widget());
+    return memo;
+}
+
+std::unique_ptr<QPlainTextEdit> MakePeer(bool Wrap) {
+    auto edit = std::make_unique<QPlainTextEdit>();
+    edit->setReadOnly(true);
+    edit->setLineWrapMode(Wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edit->setHorizontalScrollBarPolicy(Wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    ShowWindow(*edit);
+    return edit;
+}
+
+// Seconds per line for adding Count lines, with events processed every EventsEvery lines.
+double TimeOurs(const std::vector<std::string>& Lines, std::size_t Count, bool Wrap) {
+    auto memo = MakeMemo(Wrap);
+    vcl::TStrings* lines = memo->Lines();
+    const auto start = Clock::now();
+    for (std::size_t i = 0; i < Count; ++i) {
+        lines->Add(Lines[i]);
+        if ((i + 1) % EventsEvery == 0)
+            QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    return Seconds(Clock::now() - start) / static_cast<double>(Count);
+}
+
+double TimePeer(const std::vector<QString>& Lines, std::size_t Count, bool Wrap) {
+    auto edit = MakePeer(Wrap);
+    const auto start = Clock::now();
+    for (std::size_t i = 0; i < Count; ++i) {
+        edit->appendPlainText(Lines[i]);
+        if ((i + 1) % EventsEvery == 0)
+            QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    return Seconds(Clock::now() - start) / static_cast<double>(Count);
+}
+
+double Median(std::vector<double> Values) {
+    std::sort(Values.begin(), Values.end());
+    return Values[Values.size() / 2];
+}
+
+std::size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Heap in use after adding Count lines, less the heap before, and the highest it reached.
+struct MemoryUse {
+    double Final = 0;
+    double Peak = 0;
+};
+
+MemoryUse MeasureMemory(const std::function<void(std::size_t)>& Add, std::size_t Count,
+                        std::size_t Before) {
+    MemoryUse use;
+    std::size_t peak = Before;
+    for (std::size_t i = 0; i < Count; ++i) {
+        Add(i);
+        if ((i + 1) % EventsEvery == 0) {
+            QCoreApplication::processEvents();
+            peak = std::max(peak, HeapInUse());
+        }
+    }
+    QCoreApplication::processEvents();
+    const std::size_t after = HeapInUse();
+    use.Final = static_cast<double>(after) - static_cast<double>(Before);
+    use.Peak = static_cast<double>(std::max(peak, after)) - static_cast<double>(Before);
+    return use;
+}
+
+// Microseconds per synchronous repaint of the viewport.
+double TimePaint(QAbstractScrollArea& View) {
+    constexpr int repaints = 200;
+    View.viewport()->repaint();
+    const auto start = Clock::now();
+    for (int i = 0; i < repaints; ++i)
+        View.viewport()->repaint();
+    return Seconds(Clock::now() - start) * 1e6 / repaints;
+}
+
+const char* Verdict(bool Met) {
+    return Met ? "met" : "NOT MET";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    vcl::TApplication application(argc, argv);
+    const std::vector<std::size_t> sizes{10'000, 100'000, 1'000'000};
+    const std::vector<std::string> lines = MakeLines(sizes.back());
+    std::vector<QString> peerLines;
+    peerLines.reserve(PeerLimit);
+    for (std::size_t i = 0; i < PeerLimit; ++i)
+        peerLines.push_back(
+            QString::fromLatin1(lines[i].data(), static_cast<qsizetype>(lines[i].size())));
+    std::size_t textBytes = 0;
+    for (const auto& line : lines)
+        textBytes += line.size() + 2;
+
+    std::printf(
+        "Output pane benchmark: %s platform, window %dx%d, %s %dpx, events every %d lines\n",
+        qPrintable(QGuiApplication::platformName()), WindowWidth, WindowHeight,
+        qPrintable(PaneFont().family()), FontPixels, EventsEvery);
+    std::printf("Lines of 20-120 characters, %.1f on average.\n\n",
+                static_cast<double>(textBytes) / static_cast<double>(lines.size()) - 2);
+    std::printf("%-9s %10s %16s %22s %9s\n", "wrap", "lines", "ours us/line",
+                "QPlainTextEdit us/line", "ratio");
+
+    double worstRatio = 1e30;
+    double worstGrowth = 0;
+    for (bool wrap : {true, false}) {
+        double oursAtFirst = 0;
+        for (std::size_t count : sizes) {
+            const int repeats = count >= 100'000 ? 3 : 5;
+            std::vector<double> ours;
+            std::vector<double> peer;
+            for (int r = 0; r < repeats; ++r) {
+                ours.push_back(TimeOurs(lines, count, wrap));
+                if (count <= PeerLimit)
+                    peer.push_back(TimePeer(peerLines, count, wrap));
+            }
+            const double oursUs = Median(ours) * 1e6;
+            if (count == sizes.front())
+                oursAtFirst = oursUs;
+            if (count == sizes.back())
+                worstGrowth = std::max(worstGrowth, oursUs / oursAtFirst);
+            if (peer.empty()) {
+                std::printf("%-9s %10zu %16.3f %22s %9s\n", wrap ? "on" : "off", count, oursUs,
+                            "(not run: too slow)", "");
+            } else {
+                const double peerUs = Median(peer) * 1e6;
+                worstRatio = std::min(worstRatio, peerUs / oursUs);
+                std::printf("%-9s %10zu %16.3f %22.3f %8.0fx\n", wrap ? "on" : "off", count, oursUs,
+                            peerUs, peerUs / oursUs);
+            }
+            std::fflush(stdout);
+        }
+    }
+    std::printf("\nQPlainTextEdit is measured up to %zu lines only: at 1,000,000 it would take "
+                "minutes and most of a gigabyte.\n",
+                PeerLimit);
+
+    // Memory: heap growth while adding 1,000,000 lines to a shown pane.
+    const std::size_t count = sizes.back();
+    MemoryUse ours;
+    {
+        const std::size_t before = HeapInUse();
+        auto memo = MakeMemo(true);
+        vcl::TStrings* memoLines = memo->Lines();
+        ours = MeasureMemory([&](std::size_t i) { memoLines->Add(lines[i]); }, count, before);
+    }
+    MemoryUse peer;
+    std::size_t peerText = 0;
+    {
+        const std::size_t before = HeapInUse();
+        auto edit = MakePeer(true);
+        peer = MeasureMemory([&](std::size_t i) { edit->appendPlainText(peerLines[i]); }, PeerLimit,
+                             before);
+        for (std::size_t i = 0; i < PeerLimit; ++i)
+            peerText += lines[i].size() + 2;
+    }
+    const double allowed = 1.3 * static_cast<double>(textBytes) + 32.0 * static_cast<double>(count);
+    std::printf("\nMemory (heap in use, mallinfo2), text %.1f bytes a line with CR LF:\n",
+                static_cast<double>(textBytes) / static_cast<double>(count));
+    std::printf("  ours at %zu lines: %.1f bytes a line after adding, %.1f at the peak; allowed "
+                "1.3 x text + 32 = %.1f: %s\n",
+                count, ours.Final / static_cast<double>(count),
+                ours.Peak / static_cast<double>(count), allowed / static_cast<double>(count),
+                Verdict(ours.Peak <= allowed));
+    std::printf("  QPlainTextEdit at %zu lines: %.1f bytes a line after adding, %.1f at the peak "
+                "(text %.1f)\n",
+                PeerLimit, peer.Final / static_cast<double>(PeerLimit),
+                peer.Peak / static_cast<double>(PeerLimit),
+                static_cast<double>(peerText) / static_cast<double>(PeerLimit));
+
+    // Re-wrapping after a width change, and painting, on full panes.
+    std::printf("\n");
+    double rewrapMs = 0;
+    double paintSmall = 0;
+    double paintLarge = 0;
+    {
+        auto memo = MakeMemo(true);
+        for (std::size_t i = 0; i < 1000; ++i)
+            memo->Lines()->Add(lines[i]);
+        QCoreApplication::processEvents();
+        paintSmall = TimePaint(*static_cast<QAbstractScrollArea*>(memo->Widget()));
+    }
+    {
+        auto memo = MakeMemo(true);
+        for (std::size_t i = 0; i < count; ++i)
+            memo->Lines()->Add(lines[i]);
+        QCoreApplication::processEvents();
+        auto* view = static_cast<QAbstractScrollArea*>(memo->Widget());
+        paintLarge = TimePaint(*view);
+        std::vector<double> times;
+        int displayLines = 0;
+        for (int width : {WindowWidth - 140, WindowWidth, WindowWidth - 70}) {
+            memo->SetWidth(width);
+            const auto start = Clock::now();
+            displayLines = memo->Lines()->Count();
+            times.push_back(Seconds(Clock::now() - start) * 1e3);
+            QCoreApplication::processEvents();
+        }
+        rewrapMs = *std::max_element(times.begin(), times.end());
+        std::printf("First Count() after a width change at %zu lines (%d display lines): "
+                    "%.1f ms at most of %zu changes; target under 150 ms: %s\n",
+                    count, displayLines, rewrapMs, times.size(), Verdict(rewrapMs < 150));
+    }
+    std::printf("One repaint of the viewport: %.1f us at 1,000 lines, %.1f us at 1,000,000 "
+                "lines (ratio %.2f)\n",
+                paintSmall, paintLarge, paintLarge / paintSmall);
+
+    std::printf("\nTargets:\n");
+    std::printf("  at least 30x faster than QPlainTextEdit per line: worst %.0fx: %s\n", worstRatio,
+                Verdict(worstRatio >= 30));
+    std::printf("  cost per line at 1,000,000 within 1.2x the cost at 10,000: worst %.2fx: %s\n",
+                worstGrowth, Verdict(worstGrowth <= 1.2));
+    std::printf("  memory at 1,000,000 lines at most 1.3 x text + 32 bytes a line: %s\n",
+                Verdict(ours.Peak <= allowed));
+    std::printf("  display lines counted after a width change under 150 ms: %s\n",
+                Verdict(rewrapMs < 150));
+    std::printf("  painting cost independent of the number of lines (ratio within 1.5): %s\n",
+                Verdict(paintLarge / paintSmall <= 1.5));
+    return 0;
+}

@@ -1,0 +1,156 @@
+#include "LineViewWidget.h"
+
+#include "Guard.h"
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace vcl {
+
+namespace {
+
+// The character shown for a byte: Latin-1, with control characters as spaces and the soft
+// hyphen, which fonts draw with no width, as a hyphen.
+QChar ShownChar(int Byte) {
+    if (Byte < 0x20 || (Byte >= 0x7F && Byte < 0xA0))
+        return QChar(' ');
+    if (Byte == 0xAD)
+        return QChar('-');
+    return QChar(Byte);
+}
+
+} // namespace
+
+void LineViewWidget::UpdateFont() {
+    if (FBuffer.LayoutApplied())
+        FFollowEnd = LastLineVisible(FRows);
+    SaveTopAnchor();
+    for (std::size_t c = 0; c < FDisplayChars.size(); ++c)
+        FDisplayChars[c] = ShownChar(static_cast<int>(c));
+    FDrawFont = font();
+    // Text is measured one character at a time, so pairs must not change their advances.
+    FDrawFont.setKerning(false);
+    const QFontMetricsF metrics(FDrawFont);
+    TCharAdvances advances;
+    for (std::size_t c = 0; c < advances.size(); ++c)
+        advances[c] = std::max(0.0, metrics.horizontalAdvance(FDisplayChars[c]));
+    FBuffer.SetAdvances(advances);
+    FRawFont = QRawFont::fromFont(FDrawFont);
+    QString shown(256, Qt::Uninitialized);
+    std::copy(FDisplayChars.begin(), FDisplayChars.end(), shown.begin());
+    const QList<quint32> glyphs = FRawFont.glyphIndexesForString(shown);
+    FGlyphsComplete = FRawFont.isValid() && glyphs.size() == 256 &&
+                      std::none_of(glyphs.begin(), glyphs.end(), [](quint32 g) { return g == 0; });
+    if (FGlyphsComplete)
+        std::copy(glyphs.begin(), glyphs.end(), FGlyphs.begin());
+    FLineHeight = std::max(1, QFontMetrics(FDrawFont).lineSpacing());
+    FAscent = metrics.ascent();
+    FAverageAdvance = std::max(1.0, metrics.averageCharWidth());
+    MarkLayoutDirty();
+}
+
+// Glyphs are placed at the advances that wrapping and hit testing use, without shaping the text
+// anew on every paint; a font that lacks a glyph is drawn through Qt's text layout instead.
+void LineViewWidget::DrawText(QPainter& Painter, std::string_view Bytes, QPointF Origin) const {
+    if (!FGlyphsComplete) {
+        Painter.drawText(Origin, DisplayString(Bytes));
+        return;
+    }
+    FRunGlyphs.resize(static_cast<qsizetype>(Bytes.size()));
+    FRunPositions.resize(static_cast<qsizetype>(Bytes.size()));
+    double x = 0;
+    for (std::size_t i = 0; i < Bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(Bytes[i]);
+        FRunGlyphs[static_cast<qsizetype>(i)] = FGlyphs[c];
+        FRunPositions[static_cast<qsizetype>(i)] = QPointF(x, 0);
+        x += FBuffer.Advance(c);
+    }
+    QGlyphRun run;
+    run.setRawFont(FRawFont);
+    run.setGlyphIndexes(FRunGlyphs);
+    run.setPositions(FRunPositions);
+    Painter.drawGlyphRun(Origin, run);
+}
+
+QString LineViewWidget::DisplayString(std::string_view Bytes) const {
+    QString text(static_cast<qsizetype>(Bytes.size()), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (char c : Bytes)
+        *out++ = FDisplayChars[static_cast<unsigned char>(c)];
+    return text;
+}
+
+void LineViewWidget::paintEvent(QPaintEvent* Event) {
+    Guarded([&] {
+        FlushLayout();
+        QPainter painter(viewport());
+        painter.setFont(FDrawFont);
+        const auto top = static_cast<std::size_t>(verticalScrollBar()->value());
+        const QRect area = Event->rect();
+        const std::size_t count = FBuffer.DisplayCount();
+        const std::size_t first =
+            top + static_cast<std::size_t>(std::max(0, area.top()) / FLineHeight);
+        const std::size_t last =
+            std::min(count, top + static_cast<std::size_t>(area.bottom() / FLineHeight) + 1);
+        const bool selectionShown = SelLength() > 0 && (hasFocus() || !FHideSelection);
+        const std::size_t selFrom = selectionShown ? SelStart() : 0;
+        const std::size_t selTo = selectionShown ? SelStart() + SelLength() : 0;
+        for (std::size_t row = first; row < last; ++row)
+            PaintLine(painter, FBuffer.DisplayLine(row), static_cast<int>(row - top) * FLineHeight,
+                      selFrom, selTo);
+        if (hasFocus() && FCaretShown) {
+            const std::size_t row = CaretRow();
+            if (row >= top && row <= top + static_cast<std::size_t>(FullRows())) {
+                const double x = TextMargin - horizontalScrollBar()->value() + CaretX();
+                painter.fillRect(
+                    QRectF(x, static_cast<double>(row - top) * FLineHeight, 1, FLineHeight),
+                    palette().color(QPalette::Text));
+            }
+        }
+    });
+}
+
+void LineViewWidget::PaintLine(QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,
+                               std::size_t SelFrom, std::size_t SelTo) const {
+    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    const QColor text = palette().color(group, QPalette::Text);
+    const QColor highlight = palette().color(group, QPalette::Highlight);
+    const QColor highlightedText = palette().color(group, QPalette::HighlightedText);
+    const std::string_view bytes = FBuffer.DisplayText(Line);
+    const double viewWidth = viewport()->width();
+    // Only the characters within the view's width are drawn.
+    double x = TextMargin - horizontalScrollBar()->value();
+    std::size_t begin = 0;
+    while (begin < bytes.size() &&
+           x + FBuffer.Advance(static_cast<unsigned char>(bytes[begin])) < 0)
+        x += FBuffer.Advance(static_cast<unsigned char>(bytes[begin++]));
+    const std::size_t from = std::clamp(SelFrom, Line.Start, Line.Start + Line.Length) - Line.Start;
+    const std::size_t to = std::clamp(SelTo, Line.Start, Line.Start + Line.Length) - Line.Start;
+    const double baseline = Y + FAscent;
+    std::size_t i = begin;
+    while (i < bytes.size() && x < viewWidth) {
+        const bool selected = i >= from && i < to;
+        const std::size_t pieceEnd = selected ? to : (i < from ? from : bytes.size());
+        std::size_t j = i;
+        double width = 0;
+        while (j < pieceEnd && x + width < viewWidth)
+            width += FBuffer.Advance(static_cast<unsigned char>(bytes[j++]));
+        if (selected)
+            Painter.fillRect(QRectF(x, Y, width, FLineHeight), highlight);
+        Painter.setPen(selected ? highlightedText : text);
+        DrawText(Painter, bytes.substr(i, j - i), QPointF(x, baseline));
+        x += width;
+        i = j;
+    }
+    // A selected line break shows as a selected space after the line.
+    const std::size_t lineBreak = Line.Start + Line.Length;
+    if (Line.LastOfLine && i == bytes.size() && SelFrom <= lineBreak && SelTo > lineBreak)
+        Painter.fillRect(QRectF(x, Y, FBuffer.Advance(' '), FLineHeight), highlight);
+}
+
+} // namespace vcl

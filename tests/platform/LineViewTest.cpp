@@ -1,0 +1,470 @@
+#include "LineView.h"
+#include "LineViewWidget.h"
+#include "SysUtils.h"
+#include "TypInfo.h"
+
+#include <QAbstractScrollArea>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <any>
+#include <cctype>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+constexpr int Margin = vcl::LineViewWidget::TextMargin;
+
+// A shown memo in the fixed-pitch system font, whose text area is a whole number of columns.
+class Pane : public testing::Test {
+protected:
+    void SetUp() override {
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(13);
+        ASSERT_TRUE(QFontInfo(font).fixedPitch() || QFontMetricsF(font).horizontalAdvance('i') ==
+                                                        QFontMetricsF(font).horizontalAdvance('W'));
+        Advance = QFontMetricsF(font).horizontalAdvance('x');
+        Memo->SetScrollBars(vcl::ssVertical);
+        View()->setFont(font);
+        LineHeight = QFontMetrics(font).lineSpacing();
+        View()->resize(300, 10 * LineHeight + 2 * View()->frameWidth());
+        View()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(View()));
+    }
+
+    QAbstractScrollArea* View() const { return static_cast<QAbstractScrollArea*>(Memo->Widget()); }
+    QWidget* Viewport() const { return View()->viewport(); }
+
+    void SetColumns(int Columns) {
+        const int chrome = Memo->Width() - Viewport()->width();
+        Memo->SetWidth(chrome + 2 * Margin + static_cast<int>(std::ceil(Columns * Advance)));
+    }
+
+    void Add(const Lines& Items) {
+        for (const auto& item : Items)
+            Memo->Lines()->Add(item);
+    }
+
+    Lines DisplayLines() const { return Memo->Lines()->ToVector(); }
+
+    // The middle of the left edge of a column in a visible row.
+    QPoint PointAt(int Row, int Column) const {
+        const int x = Margin + static_cast<int>(std::lround(Column * Advance)) -
+                      View()->horizontalScrollBar()->value() + 1;
+        return {x, (Row - Memo->TopLine()) * LineHeight + LineHeight / 2};
+    }
+
+    std::unique_ptr<vcl::TMemo> Memo = std::make_unique<vcl::TMemo>(nullptr);
+    double Advance = 0;
+    int LineHeight = 0;
+};
+
+struct WrapRow {
+    Lines Text;
+    int Columns;
+    Lines Expected;
+};
+
+void PrintTo(const WrapRow& Row, std::ostream* Out) {
+    std::string name;
+    for (const auto& line : Row.Text)
+        for (char c : line + " ")
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    *Out << name << "at_" << Row.Columns;
+}
+
+class PaneWrap : public Pane, public testing::WithParamInterface<WrapRow> {};
+
+TEST_P(PaneWrap, DisplayLinesFollowThePaneWidthInItsFont) {
+    const WrapRow& row = GetParam();
+    SetColumns(row.Columns);
+    Add(row.Text);
+    EXPECT_EQ(DisplayLines(), row.Expected);
+    std::string text;
+    for (const auto& line : row.Text)
+        text += line + "\r\n";
+    EXPECT_EQ(Memo->Text(), text);
+    EXPECT_EQ(Memo->GetTextLen(), static_cast<int>(text.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PaneWrap,
+    testing::Values(WrapRow{{"short", "a longer line of words here"},
+                            12,
+                            {"short", "a longer ", "line of ", "words here"}},
+                    WrapRow{
+                        {"abcdefghijklmnopqrstuvwxyz"}, 10, {"abcdefghij", "klmnopqrst", "uvwxyz"}},
+                    WrapRow{{"word        next", ""}, 6, {"word        ", "next", ""}},
+                    WrapRow{{"fits exactly"}, 12, {"fits exactly"}}));
+
+TEST_F(Pane, WidthAndWordWrapChangesWrapTheLinesAgain) {
+    SetColumns(10);
+    Add({"one two three four five", "x"});
+    EXPECT_EQ(Memo->Lines()->Count(), 4);
+    SetColumns(30);
+    EXPECT_EQ(DisplayLines(), (Lines{"one two three four five", "x"}));
+    SetColumns(10);
+    Memo->SetWordWrap(false);
+    EXPECT_EQ(DisplayLines(), (Lines{"one two three four five", "x"}));
+    Memo->SetWordWrap(true);
+    EXPECT_EQ(DisplayLines(), (Lines{"one two ", "three four ", "five", "x"}));
+}
+
+TEST_F(Pane, AHiddenPaneWrapsAtTheWidthGivenWhileHidden) {
+    View()->hide();
+    SetColumns(10);
+    Add({"abcdefghijklmnopqrstuvwxyz"});
+    EXPECT_EQ(DisplayLines(), (Lines{"abcdefghij", "klmnopqrst", "uvwxyz"}));
+}
+
+TEST_F(Pane, MouseSelectsByDraggingShiftClickingAndDoubleClicking) {
+    SetColumns(30);
+    Add({"alpha beta", "gamma delta"});
+    struct Up {
+        vcl::TMouseButton Button;
+        int X;
+        int Y;
+    };
+    std::vector<Up> ups;
+    const vcl::TMouseEvent handler = [&](vcl::TObject* Sender, vcl::TMouseButton Button,
+                                         vcl::TShiftState, int X, int Y) {
+        EXPECT_EQ(Sender, Memo.get());
+        ups.push_back({Button, X, Y});
+    };
+    Memo->ClassInfo().FindProperty("OnMouseUp")->SetEvent(*Memo, std::any(handler));
+
+    QTest::mousePress(Viewport(), Qt::LeftButton, {}, PointAt(0, 2));
+    QTest::mouseMove(Viewport(), PointAt(1, 3));
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, PointAt(1, 3));
+    EXPECT_EQ(Memo->SelStart(), 2);
+    EXPECT_EQ(Memo->SelLength(), 13); // "pha beta", CR LF, "gam"
+    ASSERT_EQ(ups.size(), 1u);
+    EXPECT_EQ(ups[0].Button, vcl::mbLeft);
+    EXPECT_EQ(QPoint(ups[0].X, ups[0].Y), PointAt(1, 3));
+
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ShiftModifier, PointAt(1, 8));
+    EXPECT_EQ(Memo->SelStart(), 2);
+    EXPECT_EQ(Memo->SelLength(), 18);
+
+    QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, PointAt(1, 8));
+    EXPECT_EQ(Memo->SelStart(), 18); // "delta"
+    EXPECT_EQ(Memo->SelLength(), 5);
+
+    QTest::mouseClick(Viewport(), Qt::RightButton, {}, PointAt(0, 1));
+    EXPECT_EQ(Memo->SelLength(), 5);
+    EXPECT_EQ(ups.back().Button, vcl::mbRight);
+
+    // Below the last line is the end of the text.
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, PointAt(0, 0));
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ShiftModifier, PointAt(5, 3));
+    EXPECT_EQ(Memo->SelLength(), Memo->GetTextLen());
+}
+
+TEST_F(Pane, KeyboardMovesTheCaretAndShiftExtendsTheSelection) {
+    SetColumns(8);
+    Add({"alpha beta", "gamma"}); // "alpha ", "beta", "gamma"; positions 0, 6, 12
+    struct Step {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        int SelStart;
+        int SelLength;
+    };
+    const std::vector<Step> steps{
+        {Qt::Key_Right, Qt::ShiftModifier, 0, 1},
+        {Qt::Key_End, Qt::ShiftModifier, 0, 6},
+        {Qt::Key_Down, Qt::ShiftModifier, 0, 10},  // "beta" is shorter: its end
+        {Qt::Key_Right, Qt::ShiftModifier, 0, 12}, // over the line break
+        {Qt::Key_Left, Qt::ShiftModifier, 0, 10},
+        {Qt::Key_Down, Qt::ShiftModifier, 0, 16},
+        {Qt::Key_Up, Qt::ShiftModifier, 0, 10},
+        {Qt::Key_Left, {}, 0, 0}, // collapses to the start of the selection
+        {Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier, 0, 19},
+        {Qt::Key_Home, {}, 19, 0}, // the empty last line
+        {Qt::Key_Up, {}, 12, 0},
+        {Qt::Key_End, {}, 17, 0},
+        {Qt::Key_Home, Qt::ShiftModifier, 12, 5},
+        {Qt::Key_PageUp, Qt::ShiftModifier, 0, 17},
+        {Qt::Key_PageDown, {}, 19, 0},
+        {Qt::Key_Home, Qt::ControlModifier, 0, 0},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        QTest::keyClick(View(), steps[i].Key, steps[i].Modifiers);
+        EXPECT_EQ(Memo->SelStart(), steps[i].SelStart) << "step " << i;
+        EXPECT_EQ(Memo->SelLength(), steps[i].SelLength) << "step " << i;
+    }
+}
+
+TEST_F(Pane, EndOfAWrappedDisplayLineKeepsTheCaretOnThatLine) {
+    SetColumns(8);
+    Add({"alpha beta gamma"}); // "alpha ", "beta ", "gamma"
+    QTest::keyClick(View(), Qt::Key_End);
+    EXPECT_EQ(Memo->SelStart(), 6);
+    // Still on the first display line: Shift+Home selects it back to its start.
+    QTest::keyClick(View(), Qt::Key_Home, Qt::ShiftModifier);
+    EXPECT_EQ(Memo->SelStart(), 0);
+    EXPECT_EQ(Memo->SelLength(), 6);
+}
+
+TEST_F(Pane, CopyPutsTheSelectionOnTheClipboardWithLinuxLineEnds) {
+    SetColumns(30);
+    Add({"alpha beta", "gamma delta"});
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText("before");
+    Memo->CopyToClipboard(); // nothing selected: the clipboard keeps its text
+    EXPECT_EQ(clipboard->text(), "before");
+    Memo->SetSelStart(2);
+    Memo->SetSelLength(13);
+    Memo->CopyToClipboard();
+    EXPECT_EQ(clipboard->text(), "pha beta\ngam");
+    Memo->SelectAll();
+    QTest::keyClick(View(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), "alpha beta\ngamma delta\n");
+}
+
+TEST_F(Pane, CutRemovesTheSelectionOnlyWhileNotReadOnly) {
+    SetColumns(30);
+    Add({"alpha beta", "gamma delta"});
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText("before");
+    Memo->SetSelStart(2);
+    Memo->SetSelLength(13);
+    Memo->SetReadOnly(true);
+    Memo->CutToClipboard();
+    EXPECT_EQ(clipboard->text(), "before");
+    EXPECT_EQ(Memo->Text(), "alpha beta\r\ngamma delta\r\n");
+    EXPECT_EQ(Memo->SelLength(), 13);
+
+    Memo->SetReadOnly(false);
+    Memo->CutToClipboard();
+    EXPECT_EQ(clipboard->text(), "pha beta\ngam");
+    EXPECT_EQ(Memo->Text(), "alma delta\r\n");
+    EXPECT_EQ(Memo->SelStart(), 2);
+    EXPECT_EQ(Memo->SelLength(), 0);
+}
+
+TEST_F(Pane, DeletingTheTopBlockAtOnceEqualsDeletingItsLinesFromTheHighestDown) {
+    const Lines text{"first line", "abcdefghijklmnopqrstuvwx", "short", "", "the last line"};
+    // At 8 columns: "first ", "line", "abcdefgh", "ijklmnop", "qrstuvwx", "short", "",
+    // "the last ", "line".
+    SetColumns(8);
+    auto other = std::make_unique<vcl::TMemo>(nullptr);
+    other->Widget()->setFont(View()->font());
+    other->Widget()->resize(View()->size());
+    other->SetScrollBars(vcl::ssVertical);
+    other->Widget()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other->Widget()));
+    for (int count : {2, 3, 4, 5, 6, 7, 9}) { // 3 and 4 cut the long word
+        Memo->Clear();
+        other->Clear();
+        Add(text);
+        for (const auto& line : text)
+            other->Lines()->Add(line);
+        ASSERT_EQ(other->Lines()->Count(), 9);
+        Memo->SetSelStart(3);
+        Memo->DeleteFirstLines(count);
+        for (int i = count - 1; i >= 0; --i)
+            other->Lines()->Delete(i);
+        EXPECT_EQ(Memo->Text(), other->Text()) << count;
+        EXPECT_EQ(DisplayLines(), other->Lines()->ToVector()) << count;
+        EXPECT_EQ(Memo->SelStart(), 0);
+        EXPECT_EQ(Memo->SelLength(), 0);
+    }
+    Memo->Clear();
+    Add(text);
+    Memo->DeleteFirstLines(3);
+    EXPECT_EQ(DisplayLines(), (Lines{"ijklmnop", "qrstuvwx", "short", "", "the last ", "line"}));
+    EXPECT_EQ(Memo->Text(), "ijklmnopqrstuvwx\r\nshort\r\n\r\nthe last line\r\n");
+}
+
+TEST_F(Pane, ALineBeyondTheCapacityRaisesAndAddsNothing) {
+    Memo->SetCapacity(20);
+    Memo->Lines()->Add("abcdefghijklmnop"); // 18 characters with its line break
+    try {
+        Memo->Lines()->Add("x");
+        FAIL() << "no error";
+    } catch (const vcl::Exception& e) {
+        EXPECT_EQ(e.Message(), "Unable to insert a line");
+    }
+    EXPECT_EQ(Memo->Lines()->Count(), 1);
+    EXPECT_EQ(Memo->Text(), "abcdefghijklmnop\r\n");
+}
+
+struct ResetCase {
+    const char* Name;
+    std::function<void(vcl::TMemo&)> Change;
+};
+
+void PrintTo(const ResetCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class PaneReset : public Pane, public testing::WithParamInterface<ResetCase> {};
+
+TEST_P(PaneReset, KeepsTheTextAndReturnsSelectionAndScrollToTheStart) {
+    Memo->SetScrollBars(vcl::ssBoth);
+    Memo->SetWordWrap(false);
+    SetColumns(20);
+    for (int i = 0; i < 200; ++i)
+        Memo->Lines()->Add("line " + std::to_string(i) + " with some more words after it");
+    const std::string text = Memo->Text();
+    Memo->TopLine(); // brings the scroll ranges up to date
+    View()->verticalScrollBar()->setValue(100);
+    View()->horizontalScrollBar()->setValue(30);
+    Memo->SetSelStart(50);
+    Memo->SetSelLength(10);
+    ASSERT_EQ(Memo->TopLine(), 100);
+
+    GetParam().Change(*Memo);
+    EXPECT_EQ(Memo->Text(), text);
+    EXPECT_EQ(Memo->SelStart(), 0);
+    EXPECT_EQ(Memo->SelLength(), 0);
+    EXPECT_EQ(Memo->TopLine(), 0);
+    EXPECT_EQ(View()->horizontalScrollBar()->value(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, PaneReset,
+    testing::Values(ResetCase{"WordWrap", [](vcl::TMemo& M) { M.SetWordWrap(true); }},
+                    ResetCase{"ScrollBars",
+                              [](vcl::TMemo& M) { M.SetScrollBars(vcl::ssVertical); }},
+                    ResetCase{"WindowRecreated", [](vcl::TMemo& M) { M.WindowRecreated(); }}));
+
+TEST_F(Pane, SettingTheSameWrapOrScrollBarsChangesNothing) {
+    SetColumns(20);
+    for (int i = 0; i < 50; ++i)
+        Memo->Lines()->Add("line " + std::to_string(i));
+    Memo->TopLine();
+    View()->verticalScrollBar()->setValue(20);
+    Memo->SetSelStart(5);
+    Memo->SetWordWrap(true);
+    Memo->SetScrollBars(vcl::ssVertical);
+    EXPECT_EQ(Memo->TopLine(), 20);
+    EXPECT_EQ(Memo->SelStart(), 5);
+}
+
+TEST_F(Pane, AddingKeepsTheLastLineVisibleOnlyWhileItIsShown) {
+    SetColumns(20);
+    const int rows = Viewport()->height() / LineHeight;
+    for (int i = 0; i < 100; ++i)
+        Memo->Lines()->Add("line " + std::to_string(i));
+    EXPECT_EQ(Memo->TopLine(), 100 - rows);
+    View()->verticalScrollBar()->setValue(10);
+    for (int i = 0; i < 10; ++i)
+        Memo->Lines()->Add("more");
+    EXPECT_EQ(Memo->TopLine(), 10);
+    View()->verticalScrollBar()->setValue(View()->verticalScrollBar()->maximum());
+    Memo->Lines()->Add("last");
+    EXPECT_EQ(Memo->TopLine(), 111 - rows);
+}
+
+TEST_F(Pane, TheLastLineStaysVisibleAfterAScrollBarChangeAndAResize) {
+    SetColumns(20);
+    Memo->SetScrollBars(vcl::ssBoth); // back to the start, where the empty pane shows its end
+    for (int i = 0; i < 100; ++i)
+        Memo->Lines()->Add("line " + std::to_string(i));
+    const int rows = Viewport()->height() / LineHeight;
+    EXPECT_EQ(Memo->TopLine(), 100 - rows);
+    Memo->SetHeight(Memo->Height() - 4 * LineHeight);
+    EXPECT_EQ(Memo->TopLine(), 100 - Viewport()->height() / LineHeight);
+    SetColumns(4); // "line ", "N": twice the display lines
+    EXPECT_EQ(Memo->TopLine(), 200 - Viewport()->height() / LineHeight);
+}
+
+TEST_F(Pane, ScrollByRepaintsWithoutMovingLinesCaretOrSelection) {
+    SetColumns(20);
+    for (int i = 0; i < 100; ++i)
+        Memo->Lines()->Add("line " + std::to_string(i));
+    Memo->TopLine();
+    View()->verticalScrollBar()->setValue(40);
+    Memo->SetSelStart(30);
+    Memo->SetSelLength(4);
+    Memo->ScrollBy(0, -Memo->Height());
+    EXPECT_EQ(Memo->TopLine(), 40);
+    EXPECT_EQ(Memo->SelStart(), 30);
+    EXPECT_EQ(Memo->SelLength(), 4);
+}
+
+TEST_F(Pane, HorizontalScrollBarCoversTheLongestLineOnlyWithoutWrapping) {
+    Memo->SetScrollBars(vcl::ssBoth);
+    SetColumns(20);
+    Memo->Lines()->Add(std::string(100, 'x'));
+    Memo->Lines()->Add("short");
+    EXPECT_EQ(View()->horizontalScrollBar()->maximum(), 0); // wrapping is on
+    Memo->SetWordWrap(false);
+    Memo->TopLine();
+    QScrollBar* bar = View()->horizontalScrollBar();
+    const double lineEnd = Margin + 100 * Advance;
+    EXPECT_GE(bar->maximum() + Viewport()->width(), lineEnd);
+    EXPECT_LE(bar->maximum() + Viewport()->width(), lineEnd + 2 * Margin + 2);
+}
+
+TEST_F(Pane, SelectionStaysVisibleWithoutFocusUnlessHidden) {
+    SetColumns(30);
+    Add({"selected text here", "more"});
+    Memo->SetSelStart(0);
+    Memo->SetSelLength(8);
+    View()->clearFocus();
+    auto highlightPixels = [&](QPalette::ColorGroup Group) {
+        const QImage image = Viewport()->grab().toImage();
+        const QRgb highlight = View()->palette().color(Group, QPalette::Highlight).rgb();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == highlight;
+        return count;
+    };
+    Memo->SetHideSelection(true);
+    EXPECT_EQ(highlightPixels(QPalette::Inactive), 0);
+    Memo->SetHideSelection(false);
+    // About the area of 8 characters of one line.
+    EXPECT_GT(highlightPixels(QPalette::Inactive), static_cast<int>(4 * Advance * LineHeight));
+}
+
+TEST_F(Pane, PropertiesAreReadAndWrittenThroughTheClassTable) {
+    const vcl::TClassInfo& info = vcl::TMemo::StaticClassInfo();
+    ASSERT_TRUE(info.InheritsFrom(vcl::TControl::StaticClassInfo()));
+    info.FindProperty("ScrollBars")->Set(*Memo, vcl::TPropValue(std::string("ssBoth")));
+    EXPECT_EQ(Memo->ScrollBars(), vcl::ssBoth);
+    EXPECT_EQ(std::get<std::string>(info.FindProperty("ScrollBars")->Get(*Memo)), "ssBoth");
+    for (const char* name : {"ReadOnly", "WordWrap", "TabStop", "HideSelection"}) {
+        const vcl::TPropInfo* property = info.FindProperty(name);
+        ASSERT_NE(property, nullptr) << name;
+        const bool before = std::get<bool>(property->Get(*Memo));
+        property->Set(*Memo, vcl::TPropValue(!before));
+        EXPECT_EQ(std::get<bool>(property->Get(*Memo)), !before) << name;
+    }
+    EXPECT_EQ(View()->focusPolicy(), Qt::ClickFocus); // TabStop was true
+    std::unique_ptr<vcl::TComponent> made(info.Create(nullptr));
+    EXPECT_NE(dynamic_cast<vcl::TMemo*>(made.get()), nullptr);
+}
+
+TEST_F(Pane, LinesListReadsInsertsAndChecksItsIndexes) {
+    SetColumns(8);
+    Add({"alpha beta", "gamma"});
+    EXPECT_EQ(Memo->Lines()->Strings(1), "beta");
+    Memo->Lines()->Insert(1, "new");
+    EXPECT_EQ(Memo->Text(), "alpha new\r\nbeta\r\ngamma\r\n");
+    EXPECT_THROW(Memo->Lines()->Strings(5), vcl::Exception);
+    EXPECT_THROW(Memo->Lines()->Delete(-1), vcl::Exception);
+    char buffer[8];
+    EXPECT_EQ(Memo->GetTextBuf(buffer, sizeof buffer), 7);
+    EXPECT_STREQ(buffer, "alpha n");
+    Memo->Lines()->Clear();
+    EXPECT_EQ(Memo->GetTextLen(), 0);
+    EXPECT_EQ(Memo->Lines()->Count(), 0);
+}
+
+} // namespace
