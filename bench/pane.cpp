@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -194,13 +195,14 @@ int main(int argc, char** argv) {
     std::printf(
         "Output pane benchmark: %s platform, window %dx%d, %s %dpx, events every %d lines\n",
         qPrintable(QGuiApplication::platformName()), WindowWidth, WindowHeight,
-        qPrintable(PaneFont().family()), FontPixels, EventsEvery);
+        qPrintable(QFontInfo(PaneFont()).family()), FontPixels, EventsEvery);
     std::printf("Lines of 20-120 characters, %.1f on average.\n\n",
                 static_cast<double>(textBytes) / static_cast<double>(lines.size()) - 2);
     std::printf("%-9s %10s %16s %22s %9s\n", "wrap", "lines", "ours us/line",
                 "QPlainTextEdit us/line", "ratio");
 
     double worstRatio = 1e30;
+    double peerAtLimitUs = 0;
     double worstGrowth = 0;
     for (bool wrap : {true, false}) {
         double oursAtFirst = 0;
@@ -220,19 +222,29 @@ int main(int argc, char** argv) {
                 worstGrowth = std::max(worstGrowth, oursUs / oursAtFirst);
             if (peer.empty()) {
                 std::printf("%-9s %10zu %16.3f %22s %9s\n", wrap ? "on" : "off", count, oursUs,
-                            "(not run: too slow)", "");
+                            "(not run, see below)", "");
             } else {
                 const double peerUs = Median(peer) * 1e6;
                 worstRatio = std::min(worstRatio, peerUs / oursUs);
+                if (count == PeerLimit)
+                    peerAtLimitUs = std::max(peerAtLimitUs, peerUs);
                 std::printf("%-9s %10zu %16.3f %22.3f %8.0fx\n", wrap ? "on" : "off", count, oursUs,
                             peerUs, peerUs / oursUs);
             }
             std::fflush(stdout);
         }
     }
-    std::printf("\nQPlainTextEdit is measured up to %zu lines only: at 1,000,000 it would take "
-                "minutes and most of a gigabyte.\n",
-                PeerLimit);
+    // Adding alone, without painting: what the per-line figures above spend on the store.
+    double addOnlyUs = 0;
+    {
+        auto memo = MakeMemo(true);
+        const auto start = Clock::now();
+        for (std::size_t i = 0; i < sizes.back(); ++i)
+            memo->Lines()->Add(lines[i]);
+        addOnlyUs = Seconds(Clock::now() - start) * 1e6 / static_cast<double>(sizes.back());
+    }
+    std::printf("\nOurs without processing events (no painting) at %zu lines: %.3f us/line.\n",
+                sizes.back(), addOnlyUs);
 
     // Memory: heap growth while adding 1,000,000 lines to a shown pane.
     const std::size_t count = sizes.back();
@@ -266,6 +278,10 @@ int main(int argc, char** argv) {
                 PeerLimit, peer.Final / static_cast<double>(PeerLimit),
                 peer.Peak / static_cast<double>(PeerLimit),
                 static_cast<double>(peerText) / static_cast<double>(PeerLimit));
+    std::printf("QPlainTextEdit is measured up to %zu lines only: at %zu lines the figures above "
+                "come to about %.0f s a run and %.2f GB, so it is not run there.\n",
+                PeerLimit, count, peerAtLimitUs * static_cast<double>(count) / 1e6,
+                peer.Final / static_cast<double>(PeerLimit) * static_cast<double>(count) / 1e9);
 
     // Re-wrapping after a width change, and painting, on full panes.
     std::printf("\n");
