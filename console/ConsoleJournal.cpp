@@ -2,9 +2,22 @@
 
 #include "Application.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 using namespace vcl;
+
+namespace {
+// Whether binding Name must create it. Only a name that holds nothing is created: a device or a
+// pipe that exists is appended to as it is (opening a pipe to create it would wait for a
+// reader), and a folder is left to Rewrite to refuse.
+bool JournalNeedsCreating(const std::string& Name) {
+    struct stat info;
+    return Name.find('\0') != std::string::npos || ::stat(Name.c_str(), &info) != 0 ||
+           S_ISDIR(info.st_mode);
+}
+} // namespace
 
 void TConsole::SetJournal(const ConsoleString& Value) {
     ConsoleString previous = FJournal;
@@ -31,7 +44,7 @@ void TConsole::AssignJournal(const ConsoleString& FileName) {
         // Bound and created aside first, so that a failure leaves the earlier binding in force.
         TextFile journal;
         AssignFile(journal, name.str());
-        if (!FileExists(name.str())) {
+        if (JournalNeedsCreating(name.str())) {
             Rewrite(journal);
             CloseFile(journal);
         }

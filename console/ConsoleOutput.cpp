@@ -39,7 +39,9 @@ void TConsoleForm::AddLine(const ConsoleString& S) {
     } else {
         prefix = TimeStampPrefix();
     }
-    ConsoleString line = prefix + S;
+    // Without a prefix the line is S itself: copying it would cost a good part of adding it.
+    const ConsoleString stamped = prefix.empty() ? ConsoleString() : prefix + S;
+    const ConsoleString& line = prefix.empty() ? S : stamped;
     Memo_Out->Lines()->Add(line.str());
     JournalWrite(line);
     AdjustOutput();

@@ -237,7 +237,7 @@ TFormObject TParser::Definition() {
 
 void TParser::ExpectSymbol(char Symbol) {
     if (!IsSymbol(Symbol))
-        Fail("'" + std::string(1, Symbol) + "'");
+        Fail(std::string(1, '\'') + Symbol + '\'');
     Advance();
 }
 

@@ -23,10 +23,12 @@ std::string QuoteString(const std::string& S) {
             out += '\'';
             quoted = printable;
         }
-        if (!printable)
-            out += "#" + std::to_string(byte);
-        else
+        if (!printable) {
+            out += '#';
+            out += std::to_string(byte);
+        } else {
             out += c == '\'' ? std::string("''") : std::string(1, c);
+        }
     }
     if (quoted)
         out += '\'';

@@ -9,11 +9,14 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vcl {
 
@@ -21,8 +24,45 @@ static QString Latin1(const std::string& S) {
     return QString::fromLatin1(S.data(), static_cast<qsizetype>(S.size()));
 }
 
+namespace {
+
+bool IsPrintableAscii(char C) {
+    return C >= ' ' && C <= '~';
+}
+
+// The advance of every printable ASCII character in Font, or 0 unless they all share one and
+// a text's laid-out width is their sum (no kerning, no ligatures). Font information's fixed
+// pitch is not asked: fontconfig leaves it unset for some monospaced fonts.
+qreal UniformAsciiAdvance(const QFont& Font) {
+    if (Font.letterSpacing() != 0 || Font.wordSpacing() != 0 ||
+        Font.capitalization() != QFont::MixedCase)
+        return 0;
+    const QFontMetricsF metrics(Font);
+    const qreal advance = metrics.horizontalAdvance(QChar(' '));
+    QString sample;
+    for (char c = ' '; c <= '~'; ++c) {
+        if (metrics.horizontalAdvance(QChar(c)) != advance)
+            return 0;
+        sample += QChar(c);
+    }
+    // Pairs that fonts kern or join.
+    sample += "AVAWAYToTaLTffffiflVA";
+    return metrics.horizontalAdvance(sample) == advance * static_cast<qreal>(sample.size())
+               ? advance
+               : 0;
+}
+
+} // namespace
+
 int TCanvas::TextWidth(const std::string& Text) const {
-    return QFontMetrics(FOwner.font()).horizontalAdvance(Latin1(Text));
+    const QFont& font = FOwner.font();
+    if (FMeasuredFont != font) {
+        FMeasuredFont = font;
+        FAsciiAdvance = UniformAsciiAdvance(font);
+    }
+    if (FAsciiAdvance > 0 && std::all_of(Text.begin(), Text.end(), IsPrintableAscii))
+        return qRound(FAsciiAdvance * static_cast<qreal>(Text.size()));
+    return QFontMetrics(font).horizontalAdvance(Latin1(Text));
 }
 
 // The form's top-level widget: forwards showing and closing to the form.

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QVBoxLayout;
@@ -31,6 +32,11 @@ public:
 
 private:
     const QWidget& FOwner;
+    // Laying a line out to measure it takes microseconds. In a font where every printable
+    // ASCII character has the same advance, such text is counted instead: the advance found
+    // for FMeasuredFont, 0 when it has none.
+    mutable std::optional<QFont> FMeasuredFont;
+    mutable qreal FAsciiAdvance = 0;
 };
 
 // A top-level window. Left, Top, Width and Height take in the whole window, menu bar

@@ -3,12 +3,14 @@
 #include "Menus.h"
 #include "StdCtrls.h"
 
+#include <QFontMetrics>
 #include <QMenuBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -88,6 +90,23 @@ TEST(FormCanvas, TextWidthMeasuresInTheFormsFont) {
     // The system font is fixed-pitch.
     EXPECT_EQ(form.Canvas().TextWidth("mmmm"), 4 * one);
     EXPECT_EQ(form.Canvas().TextWidth("iiii"), 4 * one);
+}
+
+TEST(FormCanvas, TextWidthIsTheLaidOutWidthInFixedAndProportionalFonts) {
+    vcl::TForm form(nullptr);
+    const std::string texts[] = {
+        "",         "coffee",       "  two  spaces ", "{[(|~`^_)]}",
+        "WWWWiiii", "caf\xe9 \xe0", "tab\there",      std::string(200, 'W')};
+    for (const char* name : {"System", "DejaVu Sans"}) {
+        form.SetFontName(name);
+        form.SetFontHeight(-13);
+        const QFontMetrics metrics(form.Widget()->font());
+        for (const std::string& text : texts)
+            EXPECT_EQ(form.Canvas().TextWidth(text),
+                      metrics.horizontalAdvance(
+                          QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()))))
+                << name << ": " << text;
+    }
 }
 
 } // namespace

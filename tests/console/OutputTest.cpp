@@ -1,0 +1,391 @@
+#include "Console.h"
+
+#include "Application.h"
+#include "Guard.h"
+#include "ModalAnswerer.h"
+
+#include <QAbstractScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vcl;
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const std::string& Name) {
+    std::ifstream in(Name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteBytes(const std::string& Name, const std::string& Bytes) {
+    std::ofstream(Name, std::ios::binary) << Bytes;
+}
+
+// The logical lines of a pane, however it wraps them.
+std::vector<std::string> ShownLines(const TMemo& Pane) {
+    std::vector<std::string> lines;
+    const std::string text = Pane.Text();
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find("\r\n", at);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+// Runs Call the way Qt runs an event handler, through the guard, and waits until it returns.
+void RunAsEvent(const std::function<void()>& Call) {
+    bool done = false;
+    QTimer::singleShot(0, [&] {
+        Guarded(Call);
+        done = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+}
+
+// A shown console on a host form, and a folder for its journal.
+class OutputFixture : public ::testing::Test {
+protected:
+    OutputFixture()
+        : Host(std::make_unique<TForm>(nullptr))
+        , Console(new TConsole(Host.get())) {
+        Console->SetName("Console1");
+        Console->Show();
+    }
+    TConsoleForm& Window() const { return *Console->ConsoleForm(); }
+    TMemo& Pane() const { return *Window().Memo_Out; }
+    std::string InFolder(const char* Leaf) const { return Folder.filePath(Leaf).toStdString(); }
+    void StartLogging(const std::string& Journal) {
+        Console->SetJournal(Journal);
+        Console->SetLogging(true);
+        ASSERT_TRUE(Console->Logging());
+    }
+
+    QTemporaryDir Folder;
+    std::unique_ptr<TForm> Host;
+    TConsole* Console;
+};
+
+// "<time> " in an expected line stands for a time stamp prefix.
+struct LineCase {
+    const char* Name;
+    bool TimeStamp;
+    std::string Unsent;
+    std::vector<std::string> Writes;
+    std::string WriteLnText;
+    std::vector<std::string> Expected;
+};
+
+class LineComposition : public OutputFixture, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(LineComposition, ShowsAndJournalsTheLinesAsComposed) {
+    const LineCase& c = GetParam();
+    const std::string journal = InFolder("journal.txt");
+    StartLogging(journal);
+    int inputLines = 0;
+    Console->SetOnInputLine([&](TObject*, ConsoleString) { ++inputLines; });
+    Console->SetTimeStamp(c.TimeStamp);
+    Window().Edit_In->SetText(c.Unsent);
+
+    for (const std::string& part : c.Writes)
+        Console->Write(part);
+    Console->WriteLn(c.WriteLnText);
+
+    const std::vector<std::string> shown = ShownLines(Pane());
+    ASSERT_EQ(shown.size(), c.Expected.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        std::string pattern = c.Expected[i];
+        if (pattern.starts_with("<time> "))
+            pattern.replace(0, 7, "[01][0-9]:[0-5][0-9]:[0-5][0-9] ");
+        EXPECT_TRUE(std::regex_match(shown[i], std::regex(pattern))) << shown[i];
+        EXPECT_LE(shown[i].size(), ConsoleString::MaxLength);
+    }
+    EXPECT_EQ(ReadBytes(journal), Pane().Text());
+    EXPECT_TRUE(Console->PendingText().empty());
+    // Flushed input is only shown and journalled.
+    EXPECT_EQ(Window().Edit_In->Text(), "");
+    EXPECT_EQ(inputLines, 0);
+    EXPECT_EQ(Window().Edit_In->Items().Count(), 0);
+}
+
+const std::string A250(250, 'a');
+const std::string C255(255, 'c');
+const std::string D255(255, 'd');
+
+INSTANTIATE_TEST_SUITE_P(
+    Output, LineComposition,
+    ::testing::Values(
+        LineCase{"WrittenPartsMakeOneLine", false, "", {"abc", "def"}, "g", {"abcdefg"}},
+        LineCase{"EmptyLine", false, "", {}, "", {""}},
+        LineCase{"PendingTextKeepsItsFirst255", false, "", {A250}, "bbbbbbbbbb", {A250 + "bbbbb"}},
+        LineCase{"StampedLine", true, "", {}, "coffee", {"<time> coffee"}},
+        LineCase{"UnsentInputGoesFirstAndTakesTheStamp",
+                 true,
+                 "ab",
+                 {},
+                 "coffee",
+                 {"<time> ==>ab", "coffee"}},
+        LineCase{"UnsentInputWithoutStamps", false, "x", {}, "tea", {"==>x", "tea"}},
+        LineCase{
+            "StampedLineKeepsItsFirst255", true, "", {C255}, "e", {"<time> " + C255.substr(9)}},
+        LineCase{"EchoedInputKeepsItsFirst255",
+                 true,
+                 D255,
+                 {},
+                 "e",
+                 {"<time> ==>" + D255.substr(12), "e"}}),
+    [](const ::testing::TestParamInfo<LineCase>& Info) { return std::string(Info.param.Name); });
+
+TEST_F(OutputFixture, AnInactiveConsoleDropsTheTextAndKeepsWhatWasPending) {
+    Console->Hide();
+    Console->Write("lost");
+    Console->WriteLn("dropped");
+    EXPECT_TRUE(Console->PendingText().empty());
+    Console->Show();
+    Console->Write("kept");
+    Console->Hide();
+    Console->WriteLn("dropped");
+    EXPECT_EQ(Console->PendingText(), ConsoleString("kept"));
+    EXPECT_TRUE(ShownLines(Pane()).empty());
+
+    Console->Show();
+    Console->WriteLn("!");
+    EXPECT_EQ(ShownLines(Pane()), std::vector<std::string>{"kept!"});
+}
+
+TEST_F(OutputFixture, TheJournalIsAppendedToAndCompleteAfterEveryLine) {
+    const std::string journal = InFolder("journal.txt");
+    // An end-of-file mark padding the old end is overwritten by the new lines.
+    WriteBytes(journal, "old\r\n\x1a\x1a");
+    StartLogging(journal);
+    Console->WriteLn("one");
+    EXPECT_EQ(ReadBytes(journal), "old\r\none\r\n");
+    Window().Edit_In->SetText("typed");
+    Console->WriteLn("two");
+    EXPECT_EQ(ReadBytes(journal), "old\r\none\r\n==>typed\r\ntwo\r\n");
+}
+
+TEST_F(OutputFixture, WithLoggingOffNothingTouchesTheJournal) {
+    const std::string journal = InFolder("journal.txt");
+    StartLogging(journal);
+    Console->WriteLn("logged");
+    Console->SetLogging(false);
+    fs::remove(journal);
+
+    Window().Edit_In->SetText("typed");
+    Console->WriteLn("not logged");
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_EQ(ShownLines(Pane()), (std::vector<std::string>{"logged", "==>typed", "not logged"}));
+}
+
+struct ScrollBarCase {
+    const char* Name;
+    bool Wrap;
+    std::string Line;
+    TScrollStyle Expected;
+};
+
+class ScrollBarAdjustment : public OutputFixture,
+                            public ::testing::WithParamInterface<ScrollBarCase> {};
+
+TEST_P(ScrollBarAdjustment, FollowsTheWidthOfTheLastDisplayLine) {
+    const ScrollBarCase& c = GetParam();
+    Pane().SetWordWrap(c.Wrap);
+    Pane().SetScrollBars(ssVertical);
+    Console->WriteLn(c.Line);
+    EXPECT_EQ(Pane().ScrollBars(), c.Expected);
+    // The console's own setting stays as it was.
+    EXPECT_TRUE(Console->LineWrap());
+    EXPECT_TRUE(Window().MainMenu_Options_LineWrap->Checked());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Output, ScrollBarAdjustment,
+    ::testing::Values(ScrollBarCase{"NarrowLine", false, "ok", ssVertical},
+                      ScrollBarCase{"WideLine", false, std::string(100, 'W'), ssBoth},
+                      // Wrapped, the last display line fits.
+                      ScrollBarCase{"WideLineWrapped", true, std::string(100, 'W'), ssVertical}),
+    [](const ::testing::TestParamInfo<ScrollBarCase>& Info) {
+        return std::string(Info.param.Name);
+    });
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() == QEvent::Paint)
+            ++Paints;
+        return false;
+    }
+};
+
+TEST_F(OutputFixture, AdjustingRepaintsThePaneAndKeepsItsViewAndSelection) {
+    // Laid out first, so that the pane follows the lines that come.
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 100; ++i)
+        Console->WriteLn("line " + std::to_string(i));
+    Pane().SetSelStart(12);
+    Pane().SetSelLength(5);
+    const int top = Pane().TopLine();
+    ASSERT_GT(top, 0);
+    QCoreApplication::processEvents();
+    QWidget* viewport = static_cast<QAbstractScrollArea*>(Pane().Widget())->viewport();
+    PaintCounter counter;
+    viewport->installEventFilter(&counter);
+
+    Window().AdjustOutput();
+    QCoreApplication::processEvents();
+    viewport->removeEventFilter(&counter);
+    EXPECT_GE(counter.Paints, 1);
+    EXPECT_EQ(Pane().TopLine(), top);
+    EXPECT_EQ(Pane().SelStart(), 12);
+    EXPECT_EQ(Pane().SelLength(), 5);
+}
+
+// Breaks a journal that logged its first line, and repairs it again.
+struct JournalFault {
+    const char* Name;
+    std::function<void(TConsole&, const std::string& Journal)> Break;
+    std::function<void(TConsole&, const std::string& Journal)> Repair;
+    const char* Message;
+    // The lines written before the fault are still in the journal after the repair.
+    bool KeepsEarlierLines;
+};
+
+class JournalFaults : public OutputFixture, public ::testing::WithParamInterface<JournalFault> {};
+
+TEST_P(JournalFaults, AreShownAndTheLineIsWrittenAgainInFrontOfTheNext) {
+    const JournalFault& c = GetParam();
+    if (c.Name == std::string("DiskFull") && !fs::is_character_file("/dev/full"))
+        GTEST_SKIP() << "this system has no /dev/full";
+    const std::string journal = InFolder("journal.txt");
+    StartLogging(journal);
+    Console->WriteLn("one");
+    c.Break(*Console, journal);
+    // A wide line that would bring the horizontal scroll bar, were the line finished.
+    Pane().SetWordWrap(false);
+    Pane().SetScrollBars(ssVertical);
+    const std::string wide(100, 'W');
+
+    ModalAnswerer answerer;
+    auto seen = answerer.AcceptMessageBox();
+    RunAsEvent([&] { Console->WriteLn(wide); });
+    ASSERT_TRUE(seen->Shown);
+    EXPECT_EQ(seen->Text.toStdString(), c.Message);
+    EXPECT_EQ(seen->Icon, QMessageBox::Critical);
+    EXPECT_EQ(seen->Title.toStdString(), Application->Title());
+    EXPECT_EQ(ShownLines(Pane()), (std::vector<std::string>{"one", wide}));
+    EXPECT_EQ(Pane().ScrollBars(), ssVertical);
+    EXPECT_EQ(Console->PendingText(), ConsoleString(wide));
+
+    c.Repair(*Console, journal);
+    Console->WriteLn("three");
+    EXPECT_EQ(ShownLines(Pane()), (std::vector<std::string>{"one", wide, wide + "three"}));
+    EXPECT_EQ(Pane().ScrollBars(), ssBoth);
+    EXPECT_TRUE(Console->PendingText().empty());
+    EXPECT_EQ(ReadBytes(journal), (c.KeepsEarlierLines ? "one\r\n" : "") + wide + "three\r\n");
+}
+
+void CreateEmpty(TConsole&, const std::string& Journal) {
+    WriteBytes(Journal, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Output, JournalFaults,
+    ::testing::Values(
+        JournalFault{"DiskFull", [](TConsole& c, const std::string&) { c.SetJournal("/dev/full"); },
+                     [](TConsole& c, const std::string& journal) { c.SetJournal(journal); },
+                     "Disk full.", true},
+        JournalFault{"FileRemoved", [](TConsole&, const std::string& j) { fs::remove(j); },
+                     CreateEmpty, "File not found.", false},
+        JournalFault{"FolderInItsPlace",
+                     [](TConsole&, const std::string& j) {
+                         fs::remove(j);
+                         fs::create_directory(j);
+                     },
+                     [](TConsole& c, const std::string& j) {
+                         fs::remove(j);
+                         CreateEmpty(c, j);
+                     },
+                     "File access denied.", false}),
+    [](const ::testing::TestParamInfo<JournalFault>& Info) {
+        return std::string(Info.param.Name);
+    });
+
+TEST_F(OutputFixture, AJournalFaultWhileFlushingInputEndsTheLineBeforeItsText) {
+    const std::string journal = InFolder("journal.txt");
+    StartLogging(journal);
+    fs::remove(journal);
+    Window().Edit_In->SetText("ab");
+
+    ModalAnswerer answerer;
+    auto seen = answerer.AcceptMessageBox();
+    RunAsEvent([&] { Console->WriteLn("x"); });
+    ASSERT_TRUE(seen->Shown);
+    EXPECT_EQ(seen->Text.toStdString(), "File not found.");
+    EXPECT_EQ(ShownLines(Pane()), std::vector<std::string>{"==>ab"});
+    EXPECT_EQ(Window().Edit_In->Text(), "ab");
+    EXPECT_EQ(Console->PendingText(), ConsoleString("x"));
+
+    // The input is still unsent, so the next line flushes it again.
+    WriteBytes(journal, "");
+    Console->WriteLn("y");
+    EXPECT_EQ(ShownLines(Pane()), (std::vector<std::string>{"==>ab", "==>ab", "xy"}));
+    EXPECT_EQ(ReadBytes(journal), "==>ab\r\nxy\r\n");
+}
+
+TEST_F(OutputFixture, AFullPaneStopsTheLineBeforeTheJournal) {
+    const std::string journal = InFolder("journal.txt");
+    StartLogging(journal);
+    Console->WriteLn("one");
+    const std::size_t capacity = Pane().Capacity();
+    Pane().SetCapacity(static_cast<std::size_t>(Pane().GetTextLen()) + 3);
+
+    ModalAnswerer answerer;
+    auto seen = answerer.AcceptMessageBox();
+    RunAsEvent([&] { Console->WriteLn("two"); });
+    ASSERT_TRUE(seen->Shown);
+    EXPECT_EQ(seen->Text.toStdString(), "Unable to insert a line.");
+    EXPECT_EQ(seen->Icon, QMessageBox::Critical);
+    EXPECT_EQ(seen->Title.toStdString(), Application->Title());
+    EXPECT_EQ(ShownLines(Pane()), std::vector<std::string>{"one"});
+    EXPECT_EQ(ReadBytes(journal), "one\r\n");
+    EXPECT_EQ(Console->PendingText(), ConsoleString("two"));
+
+    Pane().SetCapacity(capacity);
+    Console->WriteLn("three");
+    EXPECT_EQ(ShownLines(Pane()), (std::vector<std::string>{"one", "twothree"}));
+    EXPECT_EQ(ReadBytes(journal), "one\r\ntwothree\r\n");
+}
+
+TEST_F(OutputFixture, ADeviceBoundAsJournalIsNotRecreated) {
+    // Binding a pipe would wait for a reader if it were opened to be created.
+    const std::string pipe = InFolder("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Console->SetJournal(pipe);
+    EXPECT_TRUE(Console->JournalAssigned());
+    EXPECT_EQ(Console->Journal(), ConsoleString(pipe));
+    EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
+} // namespace
