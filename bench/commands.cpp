@@ -73,19 +73,33 @@ void WriteAtOnce(const std::string& Name, const std::string& Bytes) {
     }
 }
 
+// The same bytes in one write to a temporary file that then takes the target's place: the way
+// Save As replaces a file, without its line-by-line writing.
+void WriteAtOnceReplacing(const std::string& Name, const std::string& Bytes) {
+    std::string temporary = std::filesystem::path(Name).parent_path() / ".~XXXXXX";
+    const int handle = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (handle < 0 || ::write(handle, Bytes.data(), Bytes.size()) != ssize_t(Bytes.size()) ||
+        ::close(handle) != 0 || ::rename(temporary.c_str(), Name.c_str()) != 0) {
+        std::perror(Name.c_str());
+        std::exit(1);
+    }
+}
+
 struct Row {
     const char* Ours;
     const char* Peer;
     std::vector<double> OursMs;
     std::vector<double> PeerMs;
-    double Target;
+    double Target; // 0 for a row shown for reference
 };
 
 void PrintRow(const Row& R) {
     const double ours = Median(R.OursMs);
     const double peer = Median(R.PeerMs);
-    std::printf("%-34s %9.2f   %-26s %9.2f   %6.2f   %s %.1f\n", R.Ours, ours, R.Peer, peer,
-                ours / peer, ours / peer <= R.Target ? "within" : "MISSED", R.Target);
+    std::printf("%-22s %9.2f   %-32s %9.2f   %6.2f", R.Ours, ours, R.Peer, peer, ours / peer);
+    if (R.Target > 0)
+        std::printf("   %s %.1f", ours / peer <= R.Target ? "within" : "MISSED", R.Target);
+    std::printf("\n");
 }
 
 } // namespace
@@ -132,27 +146,29 @@ int main(int argc, char** argv) {
     const std::string bytes = ReadBytes(saved);
 
     Row save{"Save As (writing)", "one write", {}, {}, 1.5};
-    for (int round = 0; round < Rounds; ++round) {
-        auto ours = [&] {
-            save.OursMs.push_back(MillisecondsOf([&] { window.SaveContents(saved); }));
-        };
-        auto peer = [&] {
-            save.PeerMs.push_back(MillisecondsOf([&] { WriteAtOnce(written, bytes); }));
-        };
-        if (round % 2 == 0) {
-            ours();
-            peer();
-        } else {
-            peer();
-            ours();
-        }
-    }
+    Row saveReplacing{"Save As (writing)", "one write, replacing the file", {}, {}, 0};
+    const std::string replaced = folder / "replaced.txt";
+    WriteAtOnce(replaced, bytes);
+    const std::function<void()> runs[] = {
+        [&] { save.OursMs.push_back(MillisecondsOf([&] { window.SaveContents(saved); })); },
+        [&] { save.PeerMs.push_back(MillisecondsOf([&] { WriteAtOnce(written, bytes); })); },
+        [&] {
+            saveReplacing.PeerMs.push_back(
+                MillisecondsOf([&] { WriteAtOnceReplacing(replaced, bytes); }));
+        }};
+    // Each round starts with another of the three, so that none always follows the same one.
+    for (int round = 0; round < Rounds; ++round)
+        for (int i = 0; i < 3; ++i)
+            runs[(round + i) % 3]();
+    saveReplacing.OursMs = save.OursMs;
     std::filesystem::remove_all(folder);
 
     std::printf("%d lines (%d display lines, %.1f MB saved), median of %d rounds, ms\n\n",
                 LineCount, displayLines, double(bytes.size()) / 1e6, Rounds);
-    std::printf("%-34s %9s   %-26s %9s   %6s\n", "ours", "ms", "peer", "ms", "ratio");
+    std::printf("%-22s %9s   %-32s %9s   %6s   %s\n", "ours", "ms", "peer", "ms", "ratio",
+                "target");
     PrintRow(trim);
     PrintRow(save);
+    PrintRow(saveReplacing);
     return 0;
 }
