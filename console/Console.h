@@ -224,6 +224,9 @@ public:
     void Memo_OutMouseUp(TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X,
                          int Y);
     void MainMenu_File_SaveAsClick(TObject* Sender);
+    // Writes every display line of the output pane to the file Name, each followed by carriage
+    // return and line feed; an existing file keeps its old content unless all of it is written.
+    void SaveContents(const std::string& Name);
 
     // The window.
     void Panel_InResize(TObject* Sender);

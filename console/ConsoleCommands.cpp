@@ -80,23 +80,25 @@ void TConsoleForm::MainMenu_Edit_DeleteClick(TObject*) {
     Enable_Edit_Functions();
 }
 
+void TConsoleForm::SaveContents(const std::string& Name) {
+    // A name is used whole or not at all: cutting it would write another file.
+    if (Name.size() > ConsoleString::MaxLength)
+        throw EInOutError(ENAMETOOLONG, "Invalid filename");
+    // The file takes its new content only once all of it is written, so a failure part-way
+    // leaves the old content as it was.
+    TextFile file;
+    AssignFile(file, Name);
+    RewriteReplacing(file);
+    const TStrings& lines = *Memo_Out->Lines();
+    for (int i = 0, count = lines.Count(); i < count; ++i)
+        WriteLn(file, lines.Strings(i));
+    CloseFile(file);
+}
+
 void TConsoleForm::MainMenu_File_SaveAsClick(TObject*) {
     // The window's own hide: Active is left as it was.
     Hide();
-    if (OpenDialog1->Execute()) {
-        const std::string name = OpenDialog1->FileName();
-        // A name is used whole or not at all: cutting it would write another file.
-        if (name.size() > ConsoleString::MaxLength)
-            throw EInOutError(ENAMETOOLONG, "Invalid filename");
-        // The file takes its new content only once all of it is written, so a failure part-way
-        // leaves the old content as it was.
-        TextFile file;
-        AssignFile(file, name);
-        RewriteReplacing(file);
-        const TStrings& lines = *Memo_Out->Lines();
-        for (int i = 0, count = lines.Count(); i < count; ++i)
-            WriteLn(file, lines.Strings(i));
-        CloseFile(file);
-    }
+    if (OpenDialog1->Execute())
+        SaveContents(OpenDialog1->FileName());
     Show();
 }

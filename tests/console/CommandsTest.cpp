@@ -1,0 +1,554 @@
+#include "Console.h"
+
+#include "Application.h"
+#include "LineViewWidget.h"
+#include "ModalAnswerer.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vcl;
+
+std::string FileBytes(const std::string& Name) {
+    std::ifstream file(Name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& Name, const std::string& Bytes) {
+    std::ofstream file(Name, std::ios::binary | std::ios::trunc);
+    file << Bytes;
+}
+
+// The characters per display line that the narrow-pane cases wrap at.
+constexpr int NarrowColumns = 10;
+// 25 letters: at NarrowColumns they show as 10, 10 and 5.
+const char* const LongLine = "abcdefghijklmnopqrstuvwxy";
+
+// What the user sees of the editing commands: menu items and tool buttons.
+struct EditState {
+    bool Copy;
+    bool SelectToLine;
+    bool Delete;
+    bool operator==(const EditState&) const = default;
+};
+void PrintTo(const EditState& S, std::ostream* Out) {
+    *Out << "{Copy " << S.Copy << ", SelectToLine " << S.SelectToLine << ", Delete " << S.Delete
+         << "}";
+}
+
+// Limits the size of files this process writes, with the signal for passing it ignored, so
+// that a write past the limit is cut short and the next one fails with EFBIG.
+class FileSizeLimited {
+public:
+    explicit FileSizeLimited(rlim_t Bytes) {
+        FSavedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &FSaved);
+        rlimit limited = FSaved;
+        limited.rlim_cur = Bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimited() {
+        ::setrlimit(RLIMIT_FSIZE, &FSaved);
+        std::signal(SIGXFSZ, FSavedHandler);
+    }
+    FileSizeLimited(const FileSizeLimited&) = delete;
+    FileSizeLimited& operator=(const FileSizeLimited&) = delete;
+
+private:
+    rlimit FSaved{};
+    sighandler_t FSavedHandler;
+};
+
+// A shown console on a host form, a folder for saved files, and an answerer for the dialogs.
+class CommandsFixture : public ::testing::Test {
+protected:
+    CommandsFixture()
+        : Host(std::make_unique<TForm>(nullptr))
+        , Console(new TConsole(Host.get())) {
+        Console->SetName("Console1");
+        Console->Show();
+    }
+    void SetUp() override { ASSERT_TRUE(Folder.isValid()); }
+
+    TConsoleForm& Window() const { return *Console->ConsoleForm(); }
+    TMemo& Memo() const { return *Window().Memo_Out; }
+    QAbstractScrollArea& View() const {
+        return *static_cast<QAbstractScrollArea*>(Memo().Widget());
+    }
+    std::string FileIn(const std::string& Name) const {
+        return Folder.filePath(QString::fromStdString(Name)).toStdString();
+    }
+
+    void Add(const std::vector<std::string>& Lines) const {
+        for (const std::string& line : Lines)
+            Memo().Lines()->Add(line);
+    }
+    std::vector<std::string> Shown() const {
+        std::vector<std::string> lines;
+        for (int i = 0; i < Memo().Lines()->Count(); ++i)
+            lines.push_back(Memo().Lines()->Strings(i));
+        return lines;
+    }
+    void Select(int Start, int Length) const {
+        Memo().SetSelStart(Start);
+        Memo().SetSelLength(Length);
+    }
+
+    // The states of the menu items; each tool button must agree with its item.
+    EditState State() const {
+        const TConsoleForm& w = Window();
+        EXPECT_EQ(w.SpeedButton_EditCopy->Enabled(), w.MainMenu_Edit_Copy->Enabled());
+        EXPECT_EQ(w.SpeedButton_Edit_SelectToLine->Enabled(),
+                  w.MainMenu_Edit_SelectToLine->Enabled());
+        EXPECT_EQ(w.SpeedButton_EditDelete->Enabled(), w.MainMenu_Edit_Delete->Enabled());
+        return {w.MainMenu_Edit_Copy->Enabled(), w.MainMenu_Edit_SelectToLine->Enabled(),
+                w.MainMenu_Edit_Delete->Enabled()};
+    }
+
+    // Opens and closes the Edit menu as the user does.
+    void OpenEditMenu() const {
+        QMenu* menu = Window().MainMenu_Edit->SubMenu();
+        menu->popup(QPoint(0, 0));
+        menu->hide();
+    }
+
+    // Sizes the window so that the pane's text area holds exactly NarrowColumns characters of
+    // its fixed-pitch font.
+    void MakePaneNarrow() {
+        const double advance = QFontMetricsF(View().font()).horizontalAdvance(QChar('x'));
+        ASSERT_GT(advance, 2.0);
+        const int wanted = static_cast<int>(std::ceil((NarrowColumns + 0.5) * advance)) +
+                           2 * LineViewWidget::TextMargin;
+        for (int attempt = 0; attempt < 3 && View().viewport()->width() != wanted; ++attempt) {
+            Console->SetWidth(
+                static_cast<std::int16_t>(Window().Width() + wanted - View().viewport()->width()));
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(View().viewport()->width(), wanted);
+    }
+
+    // Closes a modal widget that came instead of the one expected, so that the test goes on.
+    static void Refuse(QWidget* Modal, const char* Expected) {
+        ADD_FAILURE() << "expected " << Expected << ", got " << Modal->metaObject()->className();
+        if (auto* dialog = qobject_cast<QDialog*>(Modal))
+            dialog->reject();
+        else
+            Modal->close();
+    }
+    // Answers the next file dialog with Name; records what it showed and whether the window
+    // was hidden while it was open.
+    void AnswerSaveDialog(const std::string& Name) {
+        Answerer.Then([this, Name](QWidget* Modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(Modal);
+            if (!dialog)
+                return Refuse(Modal, "a file dialog");
+            DialogTitle = dialog->windowTitle().toStdString();
+            HiddenDuringDialog = !Window().Visible();
+            const QString name = QString::fromStdString(Name);
+            if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
+                edit->setText(name);
+            dialog->selectFile(name);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+    }
+    // Chooses Save As from the menu as the user does, through the guard; the answers queued
+    // before handle its dialogs.
+    void ChooseSaveAs() {
+        Window().MainMenu_File_SaveAs->Action()->trigger();
+        EXPECT_EQ(Answerer.Pending(), 0);
+    }
+    void SaveAs(const std::string& Name) {
+        AnswerSaveDialog(Name);
+        ChooseSaveAs();
+    }
+    // Answers the question whether to replace an existing file.
+    void AnswerReplace(QMessageBox::StandardButton Answer) {
+        Answerer.Then([this, Answer](QWidget* Modal) {
+            auto* box = qobject_cast<QMessageBox*>(Modal);
+            if (!box)
+                return Refuse(Modal, "the question whether to replace the file");
+            ReplaceQuestion = box->text().toStdString();
+            box->button(Answer)->click();
+        });
+    }
+
+    QTemporaryDir Folder;
+    ModalAnswerer Answerer;
+    std::unique_ptr<TForm> Host;
+    TConsole* Console;
+    std::string DialogTitle;
+    bool HiddenDuringDialog = false;
+    std::string ReplaceQuestion;
+};
+
+struct EnablingCase {
+    const char* Name;
+    bool Selected;
+    int Mark;
+    EditState Expected;
+};
+void PrintTo(const EnablingCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class EditEnabling : public CommandsFixture, public ::testing::WithParamInterface<EnablingCase> {};
+
+TEST_P(EditEnabling, OpeningTheEditMenuSetsCopySelectToLineAndDeleteFromSelectionAndMark) {
+    const EnablingCase& c = GetParam();
+    Add({"a", "b", "c"});
+    Select(3, c.Selected ? 1 : 0);
+    Window().SelectedLine = c.Mark;
+    OpenEditMenu();
+    EXPECT_EQ(State(), c.Expected);
+    // Select All and Save As are never disabled.
+    EXPECT_TRUE(Window().MainMenu_Edir_SelectAll->Enabled());
+    EXPECT_TRUE(Window().SpeedButton_Edit_SelectAll->Enabled());
+    EXPECT_TRUE(Window().MainMenu_File_SaveAs->Enabled());
+    EXPECT_TRUE(Window().SpeedButton_File_SaveAs->Enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, EditEnabling,
+                         ::testing::Values(
+                             EnablingCase{
+                                 "NothingSelectedNothingMarked", false, -1, {false, false, false}},
+                             EnablingCase{"SelectedNothingMarked", true, -1, {true, true, false}},
+                             EnablingCase{"SelectedAndMarked", true, 1, {true, false, true}},
+                             EnablingCase{"MarkedSelectionGone", false, 0, {false, false, true}}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(CommandsFixture, SelectAllOnFiveLinesMarksThemAllAndDeleteEmptiesThePane) {
+    Add({"one", "two", "three", "four", "five"});
+    Window().SpeedButton_Edit_SelectAll->Click();
+    EXPECT_EQ(Memo().SelStart(), 0);
+    EXPECT_EQ(Memo().SelLength(), Memo().GetTextLen());
+    EXPECT_EQ(Window().SelectedLine, 4);
+    EXPECT_EQ(State(), (EditState{true, false, true}));
+
+    Window().SpeedButton_EditDelete->Click();
+    EXPECT_EQ(Memo().Lines()->Count(), 0);
+    EXPECT_EQ(Memo().GetTextLen(), 0);
+    EXPECT_EQ(Window().SelectedLine, -1);
+    EXPECT_TRUE(Memo().ReadOnly());
+    EXPECT_EQ(State(), (EditState{false, false, false}));
+}
+
+TEST_F(CommandsFixture, SelectAllOnAnEmptyPaneMarksNothingAndDeleteStaysDisabled) {
+    Window().MainMenu_Edir_SelectAll->Click();
+    EXPECT_EQ(Window().SelectedLine, -1);
+    EXPECT_EQ(State(), (EditState{false, false, false}));
+    Window().MainMenu_Edit_Delete->Click();
+    EXPECT_EQ(Memo().GetTextLen(), 0);
+}
+
+TEST_F(CommandsFixture, SelectAllMarksTheLastOfMoreLinesThanA16BitIndexHolds) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40000; ++i)
+        lines.push_back(std::to_string(i));
+    Add(lines);
+    Window().MainMenu_Edir_SelectAll->Click();
+    EXPECT_EQ(Window().SelectedLine, 39999);
+
+    // Select To Line past 32,767 marks the line it reaches, and Delete removes just that block.
+    Select(static_cast<int>(Memo().Text().find("\r\n35000\r\n")) + 2, 1);
+    Window().MainMenu_Edit_SelectToLine->Click();
+    EXPECT_EQ(Window().SelectedLine, 35000);
+    Window().MainMenu_Edit_Delete->Click();
+    ASSERT_EQ(Memo().Lines()->Count(), 4999);
+    EXPECT_EQ(Memo().Lines()->Strings(0), "35001");
+}
+
+struct SelectToLineCase {
+    const char* Name;
+    bool Wrap;
+    int SelStart;
+    int SelLength;
+    int ExpectedLength; // the selection then runs from 0 for this many characters
+    int ExpectedMark;
+    std::vector<std::string> LeftAfterDelete;
+};
+void PrintTo(const SelectToLineCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class SelectToLine : public CommandsFixture,
+                     public ::testing::WithParamInterface<SelectToLineCase> {};
+
+// The pane holds "a", LongLine and "c" at NarrowColumns: with wrapping on its display lines are
+// a | abcdefghij | klmnopqrst | uvwxy | c; its text is "a\r\n" LongLine "\r\nc\r\n" either way.
+TEST_P(SelectToLine, ExtendsTheSelectionToTheTopAndMarksTheBlockThatDeleteRemoves) {
+    const SelectToLineCase& c = GetParam();
+    MakePaneNarrow();
+    Console->SetLineWrap(c.Wrap);
+    Add({"a", LongLine, "c"});
+    if (c.Wrap)
+        ASSERT_EQ(Shown(),
+                  (std::vector<std::string>{"a", "abcdefghij", "klmnopqrst", "uvwxy", "c"}));
+    else
+        ASSERT_EQ(Shown(), (std::vector<std::string>{"a", LongLine, "c"}));
+    Select(c.SelStart, c.SelLength);
+
+    Window().SpeedButton_Edit_SelectToLine->Click();
+    EXPECT_EQ(Memo().SelStart(), 0);
+    EXPECT_EQ(Memo().SelLength(), c.ExpectedLength);
+    EXPECT_EQ(Window().SelectedLine, c.ExpectedMark);
+    EXPECT_EQ(State(), (EditState{true, false, true}));
+
+    Window().MainMenu_Edit_Delete->Click();
+    EXPECT_EQ(Shown(), c.LeftAfterDelete);
+    EXPECT_EQ(Window().SelectedLine, -1);
+    EXPECT_TRUE(Memo().ReadOnly());
+    EXPECT_FALSE(Window().MainMenu_Edit_Delete->Enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, SelectToLine,
+    ::testing::Values(
+        SelectToLineCase{"WrappedLineTakenWhole", true, 4, 1, 30, 3, {"c"}},
+        SelectToLineCase{"WrappedLineFromItsLastDisplayLine", true, 26, 1, 30, 3, {"c"}},
+        SelectToLineCase{"LongLineWithoutWrapping", false, 4, 1, 30, 1, {"c"}},
+        SelectToLineCase{
+            "FirstLineAlone", true, 0, 1, 3, 0, {"abcdefghij", "klmnopqrst", "uvwxy", "c"}},
+        SelectToLineCase{"SelectionEndingOnALineBreak",
+                         true,
+                         1,
+                         2,
+                         3,
+                         0,
+                         {"abcdefghij", "klmnopqrst", "uvwxy", "c"}},
+        SelectToLineCase{"LastLineTakesAll", true, 30, 1, 33, 4, {}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(CommandsFixture, SelectToLineWithBSelectedTakesAAndBWithTheirLineBreaks) {
+    Add({"a", "b", "c"});
+    Select(3, 1);
+    Window().MainMenu_Edit_SelectToLine->Click();
+    EXPECT_EQ(Memo().SelStart(), 0);
+    EXPECT_EQ(Memo().SelLength(), 6);
+    EXPECT_EQ(Window().SelectedLine, 1);
+    Window().MainMenu_Edit_Delete->Click();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"c"}));
+}
+
+TEST_F(CommandsFixture, SelectToLineWithTheLineBreakAfterASelectedTakesAWithItsLineBreak) {
+    Add({"a", "b", "c"});
+    Select(1, 2);
+    Window().MainMenu_Edit_SelectToLine->Click();
+    EXPECT_EQ(Memo().SelStart(), 0);
+    EXPECT_EQ(Memo().SelLength(), 3);
+    EXPECT_EQ(Window().SelectedLine, 0);
+}
+
+TEST_F(CommandsFixture, SelectToLineOnAnEmptyPaneDoesNothing) {
+    // As defined, the menu items are enabled and their buttons are not; nothing recomputes them.
+    TConsoleForm& w = Window();
+    w.MainMenu_Edit_SelectToLine->Click();
+    EXPECT_EQ(w.SelectedLine, -1);
+    EXPECT_EQ(Memo().SelLength(), 0);
+    EXPECT_TRUE(w.MainMenu_Edit_Copy->Enabled());
+    EXPECT_TRUE(w.MainMenu_Edit_SelectToLine->Enabled());
+    EXPECT_TRUE(w.MainMenu_Edit_Delete->Enabled());
+    EXPECT_FALSE(w.SpeedButton_EditDelete->Enabled());
+}
+
+TEST_F(CommandsFixture, AMouseClickInThePaneForgetsTheMark) {
+    Add({"a", "b", "c"});
+    Select(3, 1);
+    Window().MainMenu_Edit_SelectToLine->Click();
+    ASSERT_EQ(Window().SelectedLine, 1);
+
+    QWidget* viewport = View().viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(Window().SelectedLine, -1);
+    EXPECT_EQ(State(), (EditState{false, false, false}));
+
+    // A shift-click extends a selection from the caret: Select To Line is offered again.
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier,
+                      QPoint(40, viewport->height() / 2));
+    ASSERT_GT(Memo().SelLength(), 0);
+    EXPECT_EQ(State(), (EditState{true, true, false}));
+}
+
+TEST_F(CommandsFixture, CopyPutsTheSelectionOnTheClipboardWithLinuxLineEnds) {
+    Add({"first", "caf\xe9", "third"});
+    QGuiApplication::clipboard()->clear();
+    Select(3, 8); // "st\r\ncaf\xe9"
+    Window().SpeedButton_EditCopy->Click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1("st\ncaf\xe9"));
+    EXPECT_EQ(State(), (EditState{true, true, false}));
+}
+
+TEST_F(CommandsFixture, CutTakesTheSelectionOutAndLeavesThePaneReadOnly) {
+    Add({"a", "b", "c"});
+    Select(3, 3);
+    Window().MainMenu_Edit_CutClick(nullptr);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "b\n");
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"a", "c"}));
+    EXPECT_TRUE(Memo().ReadOnly());
+    EXPECT_EQ(State(), (EditState{false, false, false}));
+}
+
+TEST_F(CommandsFixture, SaveAsWritesEveryDisplayLineSplitWhereThePaneWraps) {
+    MakePaneNarrow();
+    Add({"a", LongLine, "aaaa bbbbbbbb", "", "c"});
+    const std::string name = FileIn("saved.txt");
+    SaveAs(name);
+    EXPECT_EQ(DialogTitle, "Save Console Contents");
+    EXPECT_TRUE(HiddenDuringDialog);
+    EXPECT_TRUE(Window().Visible());
+    EXPECT_TRUE(Console->Active());
+    EXPECT_EQ(FileBytes(name),
+              "a\r\nabcdefghij\r\nklmnopqrst\r\nuvwxy\r\naaaa \r\nbbbbbbbb\r\n\r\nc\r\n");
+}
+
+TEST_F(CommandsFixture, SaveAsOfAnEmptyPaneCreatesAnEmptyFile) {
+    const std::string name = FileIn("empty.txt");
+    SaveAs(name);
+    ASSERT_TRUE(FileExists(name));
+    EXPECT_EQ(FileBytes(name), "");
+    EXPECT_TRUE(Window().Visible());
+}
+
+TEST_F(CommandsFixture, CancellingSaveAsWritesNothingAndShowsTheWindowAgain) {
+    Add({"a"});
+    Answerer.CancelDialog();
+    Window().SpeedButton_File_SaveAs->Click();
+    EXPECT_EQ(Answerer.Pending(), 0);
+    EXPECT_TRUE(QDir(Folder.path()).isEmpty());
+    EXPECT_TRUE(Window().Visible());
+}
+
+TEST_F(CommandsFixture, SaveAsOverAnExistingFileAsksFirstAndKeepsItsPermissions) {
+    Add({"new"});
+    const std::string name = FileIn("existing.txt");
+    WriteBytes(name, "old\r\n");
+    ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+
+    // Declining leaves the dialog open; cancelling it then keeps the file as it was.
+    AnswerSaveDialog(name);
+    AnswerReplace(QMessageBox::No);
+    Answerer.CancelDialog();
+    ChooseSaveAs();
+    EXPECT_NE(ReplaceQuestion.find("already exists"), std::string::npos) << ReplaceQuestion;
+    EXPECT_EQ(FileBytes(name), "old\r\n");
+    EXPECT_TRUE(Window().Visible());
+
+    AnswerSaveDialog(name);
+    AnswerReplace(QMessageBox::Yes);
+    ChooseSaveAs();
+    EXPECT_EQ(FileBytes(name), "new\r\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(name.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(QDir(Folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"existing.txt"});
+}
+
+TEST_F(CommandsFixture, SaveAsUsesTheWholeNameUpTo255Characters) {
+    Add({"kept"});
+    const std::string folder = Folder.path().toStdString() + "/";
+    const std::string name = folder + std::string(255 - folder.size(), 'n');
+    SaveAs(name);
+    EXPECT_EQ(FileBytes(name), "kept\r\n");
+}
+
+struct SaveFaultCase {
+    const char* Name;
+    std::string (*Target)(const std::string& Folder);
+    const char* Message;
+    bool Exists; // the dialog asks before replacing it
+};
+void PrintTo(const SaveFaultCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class SaveAsFault : public CommandsFixture, public ::testing::WithParamInterface<SaveFaultCase> {};
+
+TEST_P(SaveAsFault, ShowsItsMessageAndLeavesTheWindowHiddenWhileActiveReadsTrue) {
+    const SaveFaultCase& c = GetParam();
+    Add({"one", "two"});
+    const std::string target = c.Target(Folder.path().toStdString());
+    AnswerSaveDialog(target);
+    if (c.Exists)
+        AnswerReplace(QMessageBox::Yes);
+    auto seen = Answerer.AcceptMessageBox();
+    ChooseSaveAs();
+    ASSERT_TRUE(seen->Shown);
+    EXPECT_EQ(seen->Text.toStdString(), c.Message);
+    EXPECT_EQ(seen->Icon, QMessageBox::Critical);
+    EXPECT_EQ(seen->Title.toStdString(), Application->Title());
+    EXPECT_FALSE(Window().Visible());
+    EXPECT_TRUE(Console->Active());
+    EXPECT_TRUE(QDir(Folder.path())
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
+
+    // Writing Active true changes nothing; Show brings the window back.
+    Console->SetActive(true);
+    EXPECT_FALSE(Window().Visible());
+    EXPECT_TRUE(Console->Show());
+    EXPECT_TRUE(Window().Visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, SaveAsFault,
+    ::testing::Values(
+        SaveFaultCase{"FullDevice", [](const std::string&) { return std::string("/dev/full"); },
+                      "Disk full.", true},
+        SaveFaultCase{"MissingFolder",
+                      [](const std::string& Folder) { return Folder + "/missing/saved.txt"; },
+                      "File not found.", false},
+        SaveFaultCase{"NameLongerThan255Characters",
+                      [](const std::string& Folder) {
+                          return Folder + "/" + std::string(255 - Folder.size(), 'n');
+                      },
+                      "Invalid filename.", false}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(CommandsFixture, AFailedSaveOverAnExistingFileLeavesItsOldBytesAndNoTemporaryFile) {
+    for (int i = 0; i < 50; ++i)
+        Memo().Lines()->Add("a line of twenty-two");
+    const std::string name = FileIn("kept.txt");
+    WriteBytes(name, "old content\r\n");
+    std::string message;
+    {
+        FileSizeLimited limit(100);
+        try {
+            Window().SaveContents(name);
+        } catch (const EInOutError& e) {
+            message = e.what();
+        }
+    }
+    EXPECT_EQ(message, "Disk full");
+    EXPECT_EQ(FileBytes(name), "old content\r\n");
+    EXPECT_EQ(QDir(Folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"kept.txt"});
+}
+
+} // namespace
