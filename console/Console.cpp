@@ -20,9 +20,8 @@ TConsole::TConsole(TComponent* AOwner)
     FJournal = ConsoleString();
     FActive = false;
     FLogging = false;
-    FConsoleForm->SpeedButton_File_Logging->SetGlyph(
-        FConsoleForm->SpeedButton_StartLogging->Glyph());
-    FConsoleForm->SpeedButton_File_Logging->SetHint(FConsoleForm->SpeedButton_StartLogging->Hint());
+    FConsoleForm->SpeedButton_File_Logging->CopyGlyphAndHint(
+        *FConsoleForm->SpeedButton_StartLogging);
     SetStayOnTop(true);
     SetLineWrap(true);
     FPosition = cpScreen;
@@ -114,8 +113,7 @@ void TConsole::SetTimeStamp(bool Value) {
         item.SetChecked(!item.Checked());
         const TSpeedButton& source = item.Checked() ? *FConsoleForm->SpeedButton_ClockDn
                                                     : *FConsoleForm->SpeedButton_ClockUp;
-        FConsoleForm->SpeedButton_Options_TimeStamp->SetGlyph(source.Glyph());
-        FConsoleForm->SpeedButton_Options_TimeStamp->SetHint(source.Hint());
+        FConsoleForm->SpeedButton_Options_TimeStamp->CopyGlyphAndHint(source);
     }
     FTimeStamp = Value;
 }

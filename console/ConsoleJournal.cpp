@@ -63,10 +63,8 @@ void TConsole::SetJournalAssigned(bool Value) {
     if (Value != FJournalAssigned && FConsoleForm) {
         FConsoleForm->MainMenu_File_StartLogging->SetEnabled(Value);
         FConsoleForm->MainMenu_File_StopLogging->SetEnabled(false);
-        FConsoleForm->SpeedButton_File_Logging->SetGlyph(
-            FConsoleForm->SpeedButton_StartLogging->Glyph());
-        FConsoleForm->SpeedButton_File_Logging->SetHint(
-            FConsoleForm->SpeedButton_StartLogging->Hint());
+        FConsoleForm->SpeedButton_File_Logging->CopyGlyphAndHint(
+            *FConsoleForm->SpeedButton_StartLogging);
         FConsoleForm->SpeedButton_File_Logging->SetEnabled(Value);
     }
     FJournalAssigned = Value;
@@ -90,10 +88,8 @@ void TConsole::StartLogging() {
         AssignJournal(ConsoleString());
     if (FJournalAssigned) {
         if (FConsoleForm && !FLogging) {
-            FConsoleForm->SpeedButton_File_Logging->SetGlyph(
-                FConsoleForm->SpeedButton_StopLogging->Glyph());
-            FConsoleForm->SpeedButton_File_Logging->SetHint(
-                FConsoleForm->SpeedButton_StopLogging->Hint());
+            FConsoleForm->SpeedButton_File_Logging->CopyGlyphAndHint(
+                *FConsoleForm->SpeedButton_StopLogging);
         }
         FLogging = true;
     } else {
@@ -104,10 +100,8 @@ void TConsole::StartLogging() {
 
 void TConsole::StopLogging() {
     if (FConsoleForm && FLogging) {
-        FConsoleForm->SpeedButton_File_Logging->SetGlyph(
-            FConsoleForm->SpeedButton_StartLogging->Glyph());
-        FConsoleForm->SpeedButton_File_Logging->SetHint(
-            FConsoleForm->SpeedButton_StartLogging->Hint());
+        FConsoleForm->SpeedButton_File_Logging->CopyGlyphAndHint(
+            *FConsoleForm->SpeedButton_StartLogging);
     }
     FLogging = false;
 }

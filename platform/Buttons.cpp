@@ -97,6 +97,11 @@ void TSpeedButton::Click() {
     RunClick(FOnClick, this);
 }
 
+void TSpeedButton::CopyGlyphAndHint(const TSpeedButton& Source) {
+    SetGlyph(Source.Glyph());
+    SetHint(Source.Hint());
+}
+
 void TSpeedButton::UpdateIcon() {
     Button()->setIcon(GlyphIcon(FGlyph, FNumGlyphs));
     Button()->setIconSize(GlyphSize(FGlyph, FNumGlyphs));

@@ -32,6 +32,8 @@ public:
     void SetOnClick(TNotifyEvent Value) { FOnClick = std::move(Value); }
     // Does what a click does: runs OnClick.
     void Click();
+    // Shows what Source shows: its glyph and its hint.
+    void CopyGlyphAndHint(const TSpeedButton& Source);
 
     QToolButton* Button() const;
 

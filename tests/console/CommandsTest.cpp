@@ -3,6 +3,8 @@
 #include "Application.h"
 #include "LineViewWidget.h"
 #include "ModalAnswerer.h"
+#include "TestEvents.h"
+#include "TestFiles.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -36,16 +38,6 @@ namespace {
 
 using namespace vcl;
 
-std::string FileBytes(const std::string& Name) {
-    std::ifstream file(Name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& Name, const std::string& Bytes) {
-    std::ofstream file(Name, std::ios::binary | std::ios::trunc);
-    file << Bytes;
-}
-
 // The characters per display line that the narrow-pane cases wrap at.
 constexpr int NarrowColumns = 10;
 // 25 letters: at NarrowColumns they show as 10, 10 and 5.
@@ -62,29 +54,6 @@ void PrintTo(const EditState& S, std::ostream* Out) {
     *Out << "{Copy " << S.Copy << ", SelectToLine " << S.SelectToLine << ", Delete " << S.Delete
          << "}";
 }
-
-// Limits the size of files this process writes, with the signal for passing it ignored, so
-// that a write past the limit is cut short and the next one fails with EFBIG.
-class FileSizeLimited {
-public:
-    explicit FileSizeLimited(rlim_t Bytes) {
-        FSavedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &FSaved);
-        rlimit limited = FSaved;
-        limited.rlim_cur = Bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimited() {
-        ::setrlimit(RLIMIT_FSIZE, &FSaved);
-        std::signal(SIGXFSZ, FSavedHandler);
-    }
-    FileSizeLimited(const FileSizeLimited&) = delete;
-    FileSizeLimited& operator=(const FileSizeLimited&) = delete;
-
-private:
-    rlimit FSaved{};
-    sighandler_t FSavedHandler;
-};
 
 // A shown console on a host form, a folder for saved files, and an answerer for the dialogs.
 class CommandsFixture : public ::testing::Test {

@@ -4,6 +4,8 @@
 #include "FormReader.h"
 #include "Guard.h"
 #include "ModalAnswerer.h"
+#include "TestEvents.h"
+#include "TestFiles.h"
 #include "TimeOfDay.h"
 #include "TypInfo.h"
 
@@ -29,29 +31,6 @@
 namespace {
 
 using namespace vcl;
-
-std::string FileBytes(const std::string& Name) {
-    std::ifstream file(Name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& Name, const std::string& Bytes) {
-    std::ofstream file(Name, std::ios::binary | std::ios::trunc);
-    file << Bytes;
-}
-
-// Runs Call as Qt runs an event handler: from the event loop, through the guard.
-void RunAsEvent(std::function<void()> Call) {
-    auto done = std::make_shared<bool>(false);
-    QTimer::singleShot(0, [Call, done] {
-        Guarded(Call);
-        *done = true;
-    });
-    QDeadlineTimer deadline(20000);
-    while (!*done && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_TRUE(*done) << "the event did not finish";
-}
 
 // A host form owning one console, and a folder for its journals.
 class JournalFixture : public ::testing::Test {

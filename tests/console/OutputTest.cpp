@@ -3,6 +3,8 @@
 #include "Application.h"
 #include "Guard.h"
 #include "ModalAnswerer.h"
+#include "TestEvents.h"
+#include "TestFiles.h"
 
 #include <QAbstractScrollArea>
 #include <QTemporaryDir>
@@ -27,17 +29,6 @@ namespace {
 using namespace vcl;
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const std::string& Name) {
-    std::ifstream in(Name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteBytes(const std::string& Name, const std::string& Bytes) {
-    std::ofstream(Name, std::ios::binary) << Bytes;
-}
-
 // The logical lines of a pane, however it wraps them.
 std::vector<std::string> ShownLines(const TMemo& Pane) {
     std::vector<std::string> lines;
@@ -48,16 +39,6 @@ std::vector<std::string> ShownLines(const TMemo& Pane) {
         at = end + 2;
     }
     return lines;
-}
-
-// Runs Call the way Qt runs an event handler, through the guard, and waits until it returns.
-void RunAsEvent(const std::function<void()>& Call) {
-    bool done = false;
-    QTimer::singleShot(0, [&] {
-        Guarded(Call);
-        done = true;
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
 }
 
 // A shown console on a host form, and a folder for its journal.
@@ -117,7 +98,7 @@ TEST_P(LineComposition, ShowsAndJournalsTheLinesAsComposed) {
         EXPECT_TRUE(std::regex_match(shown[i], std::regex(pattern))) << shown[i];
         EXPECT_LE(shown[i].size(), ConsoleString::MaxLength);
     }
-    EXPECT_EQ(ReadBytes(journal), Pane().Text());
+    EXPECT_EQ(FileBytes(journal), Pane().Text());
     EXPECT_TRUE(Console->PendingText().empty());
     // Flushed input is only shown and journalled.
     EXPECT_EQ(Window().Edit_In->Text(), "");
@@ -176,10 +157,10 @@ TEST_F(OutputFixture, TheJournalIsAppendedToAndCompleteAfterEveryLine) {
     WriteBytes(journal, "old\r\n\x1a\x1a");
     StartLogging(journal);
     Console->WriteLn("one");
-    EXPECT_EQ(ReadBytes(journal), "old\r\none\r\n");
+    EXPECT_EQ(FileBytes(journal), "old\r\none\r\n");
     Window().Edit_In->SetText("typed");
     Console->WriteLn("two");
-    EXPECT_EQ(ReadBytes(journal), "old\r\none\r\n==>typed\r\ntwo\r\n");
+    EXPECT_EQ(FileBytes(journal), "old\r\none\r\n==>typed\r\ntwo\r\n");
 }
 
 TEST_F(OutputFixture, WithLoggingOffNothingTouchesTheJournal) {
@@ -303,7 +284,7 @@ TEST_P(JournalFaults, AreShownAndTheLineIsWrittenAgainInFrontOfTheNext) {
     EXPECT_EQ(ShownLines(Pane()), (std::vector<std::string>{"one", wide, wide + "three"}));
     EXPECT_EQ(Pane().ScrollBars(), ssBoth);
     EXPECT_TRUE(Console->PendingText().empty());
-    EXPECT_EQ(ReadBytes(journal), (c.KeepsEarlierLines ? "one\r\n" : "") + wide + "three\r\n");
+    EXPECT_EQ(FileBytes(journal), (c.KeepsEarlierLines ? "one\r\n" : "") + wide + "three\r\n");
 }
 
 void CreateEmpty(TConsole&, const std::string& Journal) {
@@ -351,7 +332,7 @@ TEST_F(OutputFixture, AJournalFaultWhileFlushingInputEndsTheLineBeforeItsText) {
     WriteBytes(journal, "");
     Console->WriteLn("y");
     EXPECT_EQ(ShownLines(Pane()), (std::vector<std::string>{"==>ab", "==>ab", "xy"}));
-    EXPECT_EQ(ReadBytes(journal), "==>ab\r\nxy\r\n");
+    EXPECT_EQ(FileBytes(journal), "==>ab\r\nxy\r\n");
 }
 
 TEST_F(OutputFixture, AFullPaneStopsTheLineBeforeTheJournal) {
@@ -369,13 +350,13 @@ TEST_F(OutputFixture, AFullPaneStopsTheLineBeforeTheJournal) {
     EXPECT_EQ(seen->Icon, QMessageBox::Critical);
     EXPECT_EQ(seen->Title.toStdString(), Application->Title());
     EXPECT_EQ(ShownLines(Pane()), std::vector<std::string>{"one"});
-    EXPECT_EQ(ReadBytes(journal), "one\r\n");
+    EXPECT_EQ(FileBytes(journal), "one\r\n");
     EXPECT_EQ(Console->PendingText(), ConsoleString("two"));
 
     Pane().SetCapacity(capacity);
     Console->WriteLn("three");
     EXPECT_EQ(ShownLines(Pane()), (std::vector<std::string>{"one", "twothree"}));
-    EXPECT_EQ(ReadBytes(journal), "one\r\ntwothree\r\n");
+    EXPECT_EQ(FileBytes(journal), "one\r\ntwothree\r\n");
 }
 
 TEST_F(OutputFixture, ADeviceBoundAsJournalIsNotRecreated) {

@@ -1,5 +1,6 @@
 #include "TextFiles.h"
 #include "SysUtils.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -49,15 +50,6 @@ template <class Fn> Raised InOutErrorOf(Fn&& Operation) {
     return NothingRaised;
 }
 
-std::string ReadBytes(const fs::path& Path) {
-    std::ifstream in(Path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& Path, const std::string& Bytes) {
-    std::ofstream(Path, std::ios::binary) << Bytes;
-}
-
 // The descriptor number the next open would get.
 int LowestFreeDescriptor() {
     int handle = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -104,7 +96,7 @@ TEST_F(TextFileTest, RewriteReplacesTheFileWithLinesEndedByCarriageReturnAndLine
     WriteBytes(PathOf("out.txt"), "older and longer contents\r\n");
     const std::string rawBytes("a\0\x1A\xFF\r b", 7);
     SaveLines("out.txt", {"first", "", rawBytes});
-    EXPECT_EQ(ReadBytes(PathOf("out.txt")), "first\r\n\r\n" + rawBytes + "\r\n");
+    EXPECT_EQ(FileBytes(PathOf("out.txt")), "first\r\n\r\n" + rawBytes + "\r\n");
 }
 
 TEST_F(TextFileTest, LinesReachTheFileWhenTheBufferFillsAndAllOfThemAtClose) {
@@ -121,7 +113,7 @@ TEST_F(TextFileTest, LinesReachTheFileWhenTheBufferFillsAndAllOfThemAtClose) {
     EXPECT_GT(writtenBeforeClose, expected.size() / 2);
     EXPECT_LT(writtenBeforeClose, expected.size());
     vcl::CloseFile(f);
-    EXPECT_EQ(ReadBytes(PathOf("big.txt")), expected);
+    EXPECT_EQ(FileBytes(PathOf("big.txt")), expected);
 }
 
 std::string Pad(std::size_t Count) {
@@ -148,7 +140,7 @@ TEST_P(AppendEndOfFileTest, NewLineGoesToTheEndOrOverPadding) {
     vcl::Append(f);
     vcl::WriteLn(f, "new");
     vcl::CloseFile(f);
-    EXPECT_EQ(ReadBytes(PathOf("journal.txt")), GetParam().After);
+    EXPECT_EQ(FileBytes(PathOf("journal.txt")), GetParam().After);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -192,7 +184,7 @@ TEST_P(ChangedBetweenAppendsTest, NextAppendSeesTheFileAsItIsNow) {
     vcl::Append(f);
     vcl::WriteLn(f, "two");
     vcl::CloseFile(f);
-    EXPECT_EQ(ReadBytes(PathOf("journal.txt")), text + GetParam().After);
+    EXPECT_EQ(FileBytes(PathOf("journal.txt")), text + GetParam().After);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -244,7 +236,7 @@ TEST_F(TextFileTest, FileRemovedBetweenTwoAppendsRaisesFileNotFound) {
     vcl::Append(f);
     vcl::WriteLn(f, "one");
     vcl::CloseFile(f);
-    EXPECT_EQ(ReadBytes(PathOf("journal.txt")), "one\r\n");
+    EXPECT_EQ(FileBytes(PathOf("journal.txt")), "one\r\n");
 
     fs::remove(PathOf("journal.txt"));
     EXPECT_EQ(InOutErrorOf([&] { vcl::Append(f); }), (Raised{ENOENT, "File not found"}));
@@ -404,27 +396,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DiskFullCase{"AppendManyLines", &vcl::Append, 10000, true}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
-// Limits the size of files this process writes, with the signal for passing it ignored, so
-// that a write past the limit is cut short and the next one fails with EFBIG.
-class FileSizeLimited {
-public:
-    explicit FileSizeLimited(rlim_t Bytes) {
-        FSavedHandler = ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &FSaved);
-        rlimit limited = FSaved;
-        limited.rlim_cur = Bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimited() {
-        ::setrlimit(RLIMIT_FSIZE, &FSaved);
-        ::signal(SIGXFSZ, FSavedHandler);
-    }
-
-private:
-    rlimit FSaved{};
-    sighandler_t FSavedHandler;
-};
-
 TEST_F(TextFileTest, ShortWriteIsContinuedAndItsFailureRaisesDiskFull) {
     const std::string line(198, 'y');
     vcl::TextFile f;
@@ -435,7 +406,7 @@ TEST_F(TextFileTest, ShortWriteIsContinuedAndItsFailureRaisesDiskFull) {
         FileSizeLimited limit(100);
         EXPECT_EQ(InOutErrorOf([&] { vcl::CloseFile(f); }), (Raised{EFBIG, "Disk full"}));
     }
-    EXPECT_EQ(ReadBytes(PathOf("limited.txt")), line.substr(0, 100));
+    EXPECT_EQ(FileBytes(PathOf("limited.txt")), line.substr(0, 100));
 }
 
 TEST_F(TextFileTest, DeniedFolderRaisesFileAccessDenied) {
@@ -466,7 +437,7 @@ TEST_F(TextFileTest, WritingOrClosingAFileThatIsNotOpenRaisesIOError103) {
     vcl::CloseFile(f);
     EXPECT_EQ(InOutErrorOf([&] { vcl::WriteLn(f, "x"); }), FileNotOpen);
     EXPECT_EQ(InOutErrorOf([&] { vcl::CloseFile(f); }), FileNotOpen);
-    EXPECT_EQ(ReadBytes(PathOf("closed.txt")), "");
+    EXPECT_EQ(FileBytes(PathOf("closed.txt")), "");
 }
 
 TEST_F(TextFileTest, OpeningOrAssigningAnOpenFileClosesItWithItsLinesFirst) {
@@ -480,8 +451,8 @@ TEST_F(TextFileTest, OpeningOrAssigningAnOpenFileClosesItWithItsLinesFirst) {
     vcl::Rewrite(f);
     vcl::WriteLn(f, "c");
     vcl::CloseFile(f);
-    EXPECT_EQ(ReadBytes(PathOf("first.txt")), "a\r\nb\r\n");
-    EXPECT_EQ(ReadBytes(PathOf("second.txt")), "c\r\n");
+    EXPECT_EQ(FileBytes(PathOf("first.txt")), "a\r\nb\r\n");
+    EXPECT_EQ(FileBytes(PathOf("second.txt")), "c\r\n");
 }
 
 TEST_F(TextFileTest, MovedFileKeepsItsLinesAndDestructorReleasesTheDescriptor) {
@@ -502,8 +473,8 @@ TEST_F(TextFileTest, MovedFileKeepsItsLinesAndDestructorReleasesTheDescriptor) {
         f = std::move(dropped);
     }
     EXPECT_EQ(LowestFreeDescriptor(), freeBefore);
-    EXPECT_EQ(ReadBytes(PathOf("moved.txt")), "kept\r\n");
-    EXPECT_EQ(ReadBytes(PathOf("dropped.txt")), "");
+    EXPECT_EQ(FileBytes(PathOf("moved.txt")), "kept\r\n");
+    EXPECT_EQ(FileBytes(PathOf("dropped.txt")), "");
 }
 
 TEST_F(TextFileTest, FileExistsOnlyForRegularFiles) {
@@ -538,9 +509,9 @@ TEST_F(TextFileTest, ReplacingWriteTakesThePlaceOfTheOldFileAndKeepsItsPermissio
     vcl::RewriteReplacing(f);
     vcl::WriteLn(f, "new");
     // Until the close, the old content is what the file holds.
-    EXPECT_EQ(ReadBytes(PathOf("saved.txt")), "old\r\n");
+    EXPECT_EQ(FileBytes(PathOf("saved.txt")), "old\r\n");
     vcl::CloseFile(f);
-    EXPECT_EQ(ReadBytes(PathOf("saved.txt")), "new\r\n");
+    EXPECT_EQ(FileBytes(PathOf("saved.txt")), "new\r\n");
     EXPECT_EQ(fs::status(PathOf("saved.txt")).permissions(), fs::perms(0640));
     EXPECT_EQ(NamesIn(Dir.Path()), std::vector<std::string>{"saved.txt"});
 }
@@ -555,7 +526,7 @@ TEST_F(TextFileTest, ReplacingWriteThatFailsLeavesTheOldFileAndNoTemporary) {
         FileSizeLimited limit(100);
         EXPECT_EQ(InOutErrorOf([&] { vcl::CloseFile(f); }), (Raised{EFBIG, "Disk full"}));
     }
-    EXPECT_EQ(ReadBytes(PathOf("saved.txt")), "old bytes\r\n");
+    EXPECT_EQ(FileBytes(PathOf("saved.txt")), "old bytes\r\n");
     EXPECT_EQ(NamesIn(Dir.Path()), std::vector<std::string>{"saved.txt"});
 }
 
