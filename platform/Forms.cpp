@@ -5,6 +5,7 @@
 #include "Menus.h"
 #include "TypInfo.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -92,8 +93,26 @@ protected:
         if (hide)
             FForm.SetVisible(false);
     }
+    void changeEvent(QEvent* Event) override {
+        QWidget::changeEvent(Event);
+        if (Event->type() == QEvent::WindowStateChange && Application &&
+            Application->MainForm() == &FForm)
+            FollowMainForm();
+    }
 
 private:
+    // Minimising the main form minimises the whole application: every other shown window
+    // goes with it and comes back when the main form is restored.
+    void FollowMainForm() {
+        const bool minimized = isMinimized();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window == this || !dynamic_cast<FormWidget*>(window) || !window->isVisible())
+                continue;
+            window->setWindowState(minimized ? window->windowState() | Qt::WindowMinimized
+                                             : window->windowState() & ~Qt::WindowMinimized);
+        }
+    }
+
     TForm& FForm;
 };
 

@@ -125,6 +125,18 @@ TEST_F(DemoForm, ShowingCentresTheFormWhileTheSecondConsoleOpensWhereItWasPlaced
     EXPECT_EQ(Window(Form1->Console2).Top(), 180);
 }
 
+TEST_F(DemoForm, MinimisingTheMainFormMinimisesTheShownConsolesAndRestoringBringsThemBack) {
+    Form1->Show();
+    Form1->Console2->Show();
+    QWidget* main = Form1->Widget();
+    main->setWindowState(main->windowState() | Qt::WindowMinimized);
+    EXPECT_TRUE(Window(Form1->Console1).Widget()->isMinimized());
+    EXPECT_TRUE(Window(Form1->Console2).Widget()->isMinimized());
+    main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
+    EXPECT_FALSE(Window(Form1->Console1).Widget()->isMinimized());
+    EXPECT_FALSE(Window(Form1->Console2).Widget()->isMinimized());
+}
+
 TEST_F(DemoForm, AChoiceReachesTheActiveConsolesOnly) {
     Form1->Show();
     Choose("coffee");
