@@ -96,7 +96,7 @@ struct Row {
 void PrintRow(const Row& R) {
     const double ours = Median(R.OursMs);
     const double peer = Median(R.PeerMs);
-    std::printf("%-22s %9.2f   %-32s %9.2f   %6.2f", R.Ours, ours, R.Peer, peer, ours / peer);
+    std::printf("%-22s %9.2f   %-34s %9.2f   %6.2f", R.Ours, ours, R.Peer, peer, ours / peer);
     if (R.Target > 0)
         std::printf("   %s %.1f", ours / peer <= R.Target ? "within" : "MISSED", R.Target);
     std::printf("\n");
@@ -145,30 +145,54 @@ int main(int argc, char** argv) {
     window.SaveContents(saved);
     const std::string bytes = ReadBytes(saved);
 
-    Row save{"Save As (writing)", "one write", {}, {}, 1.5};
-    Row saveReplacing{"Save As (writing)", "one write, replacing the file", {}, {}, 0};
+    // Replacing a file through rename makes ext4 start writing the new file at once, which costs
+    // about as much again as writing it: so the target row writes new files on both sides, each
+    // round removing them first, and the rows over an existing file are shown for reference.
+    const std::string fresh = folder / "fresh.txt";
+    const std::string freshPeer = folder / "fresh-peer.txt";
     const std::string replaced = folder / "replaced.txt";
+    const std::string overwritten = folder / "overwritten.txt";
     WriteAtOnce(replaced, bytes);
+    WriteAtOnce(overwritten, bytes);
+    Row save{"Save As, new file", "one write, new file", {}, {}, 1.5};
+    Row saveOver{"Save As, over a file", "one write over the file, in place", {}, {}, 0};
+    Row saveReplacing{"Save As, over a file", "one write, replacing the file", {}, {}, 0};
     const std::function<void()> runs[] = {
-        [&] { save.OursMs.push_back(MillisecondsOf([&] { window.SaveContents(saved); })); },
-        [&] { save.PeerMs.push_back(MillisecondsOf([&] { WriteAtOnce(written, bytes); })); },
+        [&] {
+            std::filesystem::remove(fresh);
+            save.OursMs.push_back(MillisecondsOf([&] { window.SaveContents(fresh); }));
+        },
+        [&] {
+            std::filesystem::remove(freshPeer);
+            save.PeerMs.push_back(MillisecondsOf([&] { WriteAtOnce(freshPeer, bytes); }));
+        },
+        [&] { saveOver.OursMs.push_back(MillisecondsOf([&] { window.SaveContents(saved); })); },
+        [&] {
+            saveOver.PeerMs.push_back(MillisecondsOf([&] { WriteAtOnce(overwritten, bytes); }));
+        },
         [&] {
             saveReplacing.PeerMs.push_back(
                 MillisecondsOf([&] { WriteAtOnceReplacing(replaced, bytes); }));
         }};
-    // Each round starts with another of the three, so that none always follows the same one.
+    constexpr int RunCount = static_cast<int>(std::size(runs));
+    // Each round starts with another of them, so that none always follows the same one.
     for (int round = 0; round < Rounds; ++round)
-        for (int i = 0; i < 3; ++i)
-            runs[(round + i) % 3]();
-    saveReplacing.OursMs = save.OursMs;
+        for (int i = 0; i < RunCount; ++i)
+            runs[(round + i) % RunCount]();
+    saveReplacing.OursMs = saveOver.OursMs;
+    if (ReadBytes(fresh) != bytes || ReadBytes(saved) != bytes) {
+        std::fputs("Save As wrote other bytes than before\n", stderr);
+        return 1;
+    }
     std::filesystem::remove_all(folder);
 
     std::printf("%d lines (%d display lines, %.1f MB saved), median of %d rounds, ms\n\n",
                 LineCount, displayLines, double(bytes.size()) / 1e6, Rounds);
-    std::printf("%-22s %9s   %-32s %9s   %6s   %s\n", "ours", "ms", "peer", "ms", "ratio",
+    std::printf("%-22s %9s   %-34s %9s   %6s   %s\n", "ours", "ms", "peer", "ms", "ratio",
                 "target");
     PrintRow(trim);
     PrintRow(save);
+    PrintRow(saveOver);
     PrintRow(saveReplacing);
     return 0;
 }

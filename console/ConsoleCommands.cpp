@@ -1,6 +1,7 @@
 #include "Console.h"
 
 #include <cerrno>
+#include <string_view>
 
 using namespace vcl;
 
@@ -89,9 +90,7 @@ void TConsoleForm::SaveContents(const std::string& Name) {
     TextFile file;
     AssignFile(file, Name);
     RewriteReplacing(file);
-    const TStrings& lines = *Memo_Out->Lines();
-    for (int i = 0, count = lines.Count(); i < count; ++i)
-        WriteLn(file, lines.Strings(i));
+    Memo_Out->ForEachDisplayLine([&](std::string_view Line) { WriteLn(file, Line); });
     CloseFile(file);
 }
 

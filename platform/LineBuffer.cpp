@@ -83,14 +83,6 @@ std::string LineBuffer::Text(std::size_t Start, std::size_t Length) const {
     return text;
 }
 
-std::uint64_t LineBuffer::LineEndOffset(std::size_t Slot) const {
-    return Slot + 1 < FStarts.size() ? FStarts[Slot + 1] : FEnd;
-}
-
-std::string_view LineBuffer::SlotText(std::size_t Slot) const {
-    return {At(FStarts[Slot]), static_cast<std::size_t>(LineEndOffset(Slot) - 2 - FStarts[Slot])};
-}
-
 std::string_view LineBuffer::Line(std::size_t Index) const {
     return SlotText(FFirst + Index);
 }
@@ -385,14 +377,20 @@ std::size_t LineBuffer::DisplayLinesOf(std::size_t Line) const {
 
 LineBuffer::TDisplayLine LineBuffer::DisplayLine(std::size_t Index) const {
     ApplyLayout();
-    const auto first = FDisplayEnds.begin() + static_cast<std::ptrdiff_t>(FFirst);
-    const auto it = std::upper_bound(first, FDisplayEnds.end(), FDisplayBase + Index);
-    const std::size_t slot = static_cast<std::size_t>(it - FDisplayEnds.begin());
+    const std::uint64_t sum = FDisplayBase + Index;
+    // The last display line, which output asks for after every line added, needs no search.
+    const std::size_t slot =
+        sum + 1 == FDisplayEnds.back()
+            ? FDisplayEnds.size() - 1
+            : static_cast<std::size_t>(
+                  std::upper_bound(FDisplayEnds.begin() + static_cast<std::ptrdiff_t>(FFirst),
+                                   FDisplayEnds.end(), sum) -
+                  FDisplayEnds.begin());
     const std::size_t line = slot - FFirst;
-    const std::size_t segment =
-        static_cast<std::size_t>(FDisplayBase + Index - DisplayBefore(slot));
+    const std::uint64_t before = DisplayBefore(slot);
+    const std::size_t segment = static_cast<std::size_t>(sum - before);
     const std::size_t length = SlotText(slot).size();
-    if (*it - DisplayBefore(slot) == 1)
+    if (FDisplayEnds[slot] - before == 1)
         return {line, LineStart(line), length, true};
     const std::vector<std::size_t>& breaks = BreaksOf(line);
     const std::size_t begin = breaks[segment];

@@ -96,6 +96,9 @@ public:
     bool LayoutApplied() const { return FLayoutValid; }
     TDisplayLine DisplayLine(std::size_t Index) const;
     std::string_view DisplayText(const TDisplayLine& Line) const;
+    // Calls Visit(std::string_view) with the text of every display line in order, in time for
+    // the text: no display line is looked up by its index.
+    template <typename Fn> void ForEachDisplayLine(Fn&& Visit) const;
     // The first display line of a logical line, and how many it has.
     std::size_t FirstDisplayLineOf(std::size_t Line) const;
     std::size_t DisplayLinesOf(std::size_t Line) const;
@@ -126,9 +129,14 @@ private:
 
     const char* At(std::uint64_t Offset) const { return FBytes.get() + (Offset - FOrigin); }
     char* At(std::uint64_t Offset) { return FBytes.get() + (Offset - FOrigin); }
-    std::uint64_t LineEndOffset(std::size_t Slot) const;
+    std::uint64_t LineEndOffset(std::size_t Slot) const {
+        return Slot + 1 < FStarts.size() ? FStarts[Slot + 1] : FEnd;
+    }
     std::uint64_t DisplayBefore(std::size_t Slot) const;
-    std::string_view SlotText(std::size_t Slot) const;
+    std::string_view SlotText(std::size_t Slot) const {
+        return {At(FStarts[Slot]),
+                static_cast<std::size_t>(LineEndOffset(Slot) - 2 - FStarts[Slot])};
+    }
     void Reserve(std::size_t Bytes);
     void Compact();
     void Truncate(std::size_t Line);
@@ -171,5 +179,23 @@ private:
     mutable double FLongestWidth = 0;
     mutable bool FLongestValid = true;
 };
+
+template <typename Fn> void LineBuffer::ForEachDisplayLine(Fn&& Visit) const {
+    // A line that cannot wrap is one display line; the others are split as the layout splits
+    // them. Neither needs the table of display line sums.
+    const bool wrapping = FWordWrap;
+    const std::size_t fitChars = FFitChars;
+    for (std::size_t slot = FFirst, end = FStarts.size(); slot < end; ++slot) {
+        const std::string_view text = SlotText(slot);
+        if (!wrapping || text.size() <= fitChars) {
+            Visit(text);
+            continue;
+        }
+        for (std::size_t begin = 0, next; begin < text.size(); begin = next) {
+            next = WrapEnd(text, begin);
+            Visit(text.substr(begin, next - begin));
+        }
+    }
+}
 
 } // namespace vcl

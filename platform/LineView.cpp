@@ -100,6 +100,10 @@ const TClassInfo& TMemo::ClassInfo() const {
     return StaticClassInfo();
 }
 
+const LineBuffer& TMemo::DisplayLines() const {
+    return FView->Buffer();
+}
+
 void TMemo::DeleteFirstLines(int Count) {
     FView->DeleteFirstDisplayLines(Clipped(Count));
 }
@@ -200,7 +204,7 @@ void TMemo::SetHideSelection(bool Value) {
 }
 
 void TMemo::ScrollBy(int, int) {
-    FView->viewport()->update();
+    FView->RepaintAll();
 }
 
 int TMemo::TopLine() const {

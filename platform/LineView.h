@@ -41,6 +41,11 @@ public:
     // for the shorter of the text before and after it; Insert(Index, S) puts S as a line
     // at the start of display line Index. Owned by the memo.
     TStrings* Lines() const { return FLines.get(); }
+    // Calls Visit(std::string_view) with every display line in order, as Lines() has them, in
+    // time for the text alone; the view must not change meanwhile.
+    template <typename Fn> void ForEachDisplayLine(Fn&& Visit) const {
+        DisplayLines().ForEachDisplayLine(Visit);
+    }
 
     // Removes display lines 0 to Count - 1 in time for what is removed. With a fixed-pitch font
     // and a block that ends with a whole line (as Select All and Select To Line mark it), this
@@ -100,6 +105,8 @@ public:
     void SetOnMouseUp(TMouseEvent Value) { FOnMouseUp = std::move(Value); }
 
 private:
+    const LineBuffer& DisplayLines() const;
+
     LineViewWidget* FView;
     std::unique_ptr<TStrings> FLines;
     TMouseEvent FOnMouseUp;

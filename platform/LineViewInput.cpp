@@ -80,7 +80,7 @@ void LineViewWidget::MoveCaret(TPlace Place, TMove Move) {
         FAnchor = FCaret;
     EnsureCaretVisible();
     RestartBlink();
-    viewport()->update();
+    RepaintAll();
 }
 
 void LineViewWidget::EnsureCaretVisible() {
@@ -275,7 +275,7 @@ bool LineViewWidget::HandleMovementKey(QKeyEvent* Event) {
 void LineViewWidget::focusInEvent(QFocusEvent* Event) {
     Guarded([this] {
         RestartBlink();
-        viewport()->update();
+        RepaintAll();
     });
     QAbstractScrollArea::focusInEvent(Event);
 }
@@ -283,7 +283,7 @@ void LineViewWidget::focusInEvent(QFocusEvent* Event) {
 void LineViewWidget::focusOutEvent(QFocusEvent* Event) {
     Guarded([this] {
         FBlink.stop();
-        viewport()->update();
+        RepaintAll();
     });
     QAbstractScrollArea::focusOutEvent(Event);
 }
@@ -301,7 +301,7 @@ void LineViewWidget::timerEvent(QTimerEvent* Event) {
     Guarded([&] {
         if (Event->timerId() == FBlink.timerId()) {
             FCaretShown = !FCaretShown;
-            viewport()->update();
+            RepaintAll();
         } else if (Event->timerId() == FAutoScroll.timerId()) {
             // While the button is held outside the view, it scrolls towards the pointer.
             QScrollBar* vertical = verticalScrollBar();

@@ -87,6 +87,8 @@ QString LineViewWidget::DisplayString(std::string_view Bytes) const {
 
 void LineViewWidget::paintEvent(QPaintEvent* Event) {
     Guarded([&] {
+        if (QRegion(viewport()->rect()).subtracted(Event->region()).isEmpty())
+            FRepaintPending = false;
         FlushLayout();
         QPainter painter(viewport());
         painter.setFont(FDrawFont);

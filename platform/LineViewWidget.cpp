@@ -51,11 +51,18 @@ void LineViewWidget::LayOutWhileHidden() {
     ViewportResized();
 }
 
+void LineViewWidget::RepaintAll() {
+    if (FRepaintPending)
+        return;
+    FRepaintPending = true;
+    viewport()->update();
+}
+
 void LineViewWidget::MarkLayoutDirty() {
     if (FLayoutDirty)
         return;
     FLayoutDirty = true;
-    viewport()->update();
+    RepaintAll();
 }
 
 std::size_t LineViewWidget::ViewTop() const {
@@ -193,7 +200,7 @@ void LineViewWidget::SetSelection(std::size_t Anchor, std::size_t Caret) {
     FCaret = std::min(Caret, length);
     FCaretAtLineEnd = false;
     FDesiredX = -1;
-    viewport()->update();
+    RepaintAll();
 }
 
 void LineViewWidget::CopySelection() const {
@@ -242,7 +249,7 @@ void LineViewWidget::ApplyScrollBars(TScrollStyle Value) {
 
 void LineViewWidget::SetHideSelection(bool Value) {
     FHideSelection = Value;
-    viewport()->update();
+    RepaintAll();
 }
 
 void LineViewWidget::ResetToStart() {
@@ -286,7 +293,7 @@ void LineViewWidget::scrollContentsBy(int, int) {
         FFollowEnd = false;
         FTopAnchorSaved = false;
     }
-    viewport()->update();
+    RepaintAll();
 }
 
 } // namespace vcl

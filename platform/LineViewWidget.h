@@ -58,6 +58,9 @@ public:
     bool HideSelection() const { return FHideSelection; }
     void SetHideSelection(bool Value);
 
+    // Repaints the whole view soon; a repaint already pending is not asked for again.
+    void RepaintAll();
+
     // Selection and scroll position back to the start of the text.
     void ResetToStart();
     std::size_t TopLine();
@@ -138,8 +141,9 @@ private:
     double FAverageAdvance = 1;
 
     bool FLayoutDirty = false;
-    int FRows = 1;     // full rows at the last layout
-    QSize FHiddenSize; // the size at which the hidden view was last laid out
+    bool FRepaintPending = false; // since RepaintAll, no paint has covered the whole view
+    int FRows = 1;                // full rows at the last layout
+    QSize FHiddenSize;            // the size at which the hidden view was last laid out
     bool FFollowEnd = false;
     bool FTopAnchorSaved = false;
     std::size_t FTopAnchor = 0;

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iterator>
+#include <memory>
 #include <utility>
 
 namespace vcl {
@@ -74,7 +76,8 @@ int WriteAll(int Handle, std::string_view Data) {
 TextFile::TextFile(TextFile&& Other) noexcept
     : FName(std::exchange(Other.FName, {}))
     , FHandle(std::exchange(Other.FHandle, -1))
-    , FBuffer(std::exchange(Other.FBuffer, {}))
+    , FBuffer(std::move(Other.FBuffer))
+    , FBuffered(std::exchange(Other.FBuffered, 0))
     , FExpectedSize(std::exchange(Other.FExpectedSize, -1))
     , FTemporaryName(std::exchange(Other.FTemporaryName, {})) {}
 
@@ -83,7 +86,8 @@ TextFile& TextFile::operator=(TextFile&& Other) noexcept {
         Release();
         FName = std::exchange(Other.FName, {});
         FHandle = std::exchange(Other.FHandle, -1);
-        FBuffer = std::exchange(Other.FBuffer, {});
+        FBuffer = std::move(Other.FBuffer);
+        FBuffered = std::exchange(Other.FBuffered, 0);
         FExpectedSize = std::exchange(Other.FExpectedSize, -1);
         FTemporaryName = std::exchange(Other.FTemporaryName, {});
     }
@@ -136,12 +140,30 @@ void TextFile::CutEndOfFilePadding() {
         Fail(errno);
 }
 
+void TextFile::Put(std::string_view Bytes) {
+    if (Bytes.size() > BufferSize - FBuffered) {
+        Flush();
+        if (Bytes.size() >= BufferSize) {
+            if (int error = WriteAll(FHandle, Bytes))
+                Fail(error);
+            if (FExpectedSize >= 0)
+                FExpectedSize += static_cast<off_t>(Bytes.size());
+            return;
+        }
+    }
+    if (!FBuffer)
+        FBuffer = std::make_unique_for_overwrite<char[]>(BufferSize);
+    if (!Bytes.empty())
+        std::memcpy(FBuffer.get() + FBuffered, Bytes.data(), Bytes.size());
+    FBuffered += Bytes.size();
+}
+
 void TextFile::Flush() {
-    if (int error = WriteAll(FHandle, FBuffer))
+    if (int error = WriteAll(FHandle, {FBuffer.get(), FBuffered}))
         Fail(error);
     if (FExpectedSize >= 0)
-        FExpectedSize += static_cast<off_t>(FBuffer.size());
-    FBuffer.clear();
+        FExpectedSize += static_cast<off_t>(FBuffered);
+    FBuffered = 0;
 }
 
 void TextFile::Fail(int ErrorCode) {
@@ -153,7 +175,7 @@ void TextFile::Release() noexcept {
     if (FHandle >= 0)
         ::close(FHandle);
     FHandle = -1;
-    FBuffer.clear();
+    FBuffered = 0;
     FExpectedSize = -1;
     if (!FTemporaryName.empty())
         ::unlink(FTemporaryName.c_str());
@@ -207,10 +229,18 @@ void Append(TextFile& F) {
 void WriteLn(TextFile& F, std::string_view S) {
     if (F.FHandle < 0)
         RaiseInOutError(FileNotOpen);
-    F.FBuffer.append(S);
-    F.FBuffer.append("\r\n");
-    if (F.FBuffer.size() >= BufferSize)
-        F.Flush();
+    // Most lines fit into what is left of the buffer.
+    if (F.FBuffer && S.size() + 2 <= BufferSize - F.FBuffered) {
+        char* at = F.FBuffer.get() + F.FBuffered;
+        if (!S.empty())
+            std::memcpy(at, S.data(), S.size());
+        at[S.size()] = '\r';
+        at[S.size() + 1] = '\n';
+        F.FBuffered += S.size() + 2;
+        return;
+    }
+    F.Put(S);
+    F.Put("\r\n");
 }
 
 void CloseFile(TextFile& F) {

@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -36,13 +38,19 @@ private:
 
     void Open(int Flags);
     void CutEndOfFilePadding();
+    // Adds Bytes to the buffer, writing what is buffered first when they do not fit; bytes that
+    // would fill the buffer alone are written at once.
+    void Put(std::string_view Bytes);
     void Flush();
     [[noreturn]] void Fail(int ErrorCode);
     void Release() noexcept;
 
     std::string FName;
     int FHandle = -1;
-    std::string FBuffer;
+    // BufferSize bytes, allocated on the first write and kept while F lives, since a journal
+    // opens its file for every line.
+    std::unique_ptr<char[]> FBuffer;
+    std::size_t FBuffered = 0;
     // The file's size as this TextFile last left it, -1 when unknown; only a hint for Append.
     off_t FExpectedSize = -1;
     // While RewriteReplacing writes: the temporary file that takes FName's place at CloseFile.

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -111,6 +112,42 @@ TEST(LineBufferWrap, WidthAndWrapChangesApplyOnTheNextQuery) {
     EXPECT_EQ(buffer.DisplayCount(), 5u);
     EXPECT_DOUBLE_EQ(buffer.LongestLineWidth(), 8.0);
 }
+
+Lines WalkedLines(const LineBuffer& Buffer) {
+    Lines lines;
+    Buffer.ForEachDisplayLine([&](std::string_view Line) { lines.emplace_back(Line); });
+    return lines;
+}
+
+class DisplayLineWalk : public testing::TestWithParam<std::tuple<Metrics, bool>> {};
+
+// The walk is what saving uses instead of asking for every display line by its index.
+TEST_P(DisplayLineWalk, YieldsTheDisplayLinesThatIndexingGives) {
+    const auto& [metrics, wrap] = GetParam();
+    const Lines texts = {
+        "hello world", "", "abcdefghij",       "ab    cd",           "     ", "   abcdefgh",
+        "a b c d e",   "", "x verylongword y", "aaaa bbbbbbbbb c d", "   ",   "z"};
+    for (double columns : {0.5, 1.0, 3.0, 4.0, 6.0, 10.0, 40.0}) {
+        SCOPED_TRACE(testing::Message() << "columns " << columns);
+        LineBuffer buffer;
+        buffer.SetWordWrap(wrap);
+        UseMetrics(buffer, metrics, columns);
+        for (const std::string& text : texts)
+            buffer.Add(text);
+        EXPECT_EQ(WalkedLines(buffer), DisplayLines(buffer));
+        // Lines dropped from the front, and a width change not yet applied.
+        buffer.DeleteFirstDisplayLines(2);
+        UseMetrics(buffer, metrics, columns + 1);
+        const Lines walked = WalkedLines(buffer);
+        EXPECT_EQ(walked, DisplayLines(buffer));
+        EXPECT_EQ(walked.size(), buffer.DisplayCount());
+    }
+    EXPECT_TRUE(WalkedLines(LineBuffer()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DisplayLineWalk,
+    testing::Combine(testing::Values(Metrics::FixedPitch, Metrics::Proportional), testing::Bool()));
 
 // "ab", "cdefgh" (wrapped as cde|fgh) and "": the text is ab CR LF cdefgh CR LF CR LF.
 class ThreeLines : public testing::Test {

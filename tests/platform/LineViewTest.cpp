@@ -5,10 +5,12 @@
 
 #include <QAbstractScrollArea>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
 
@@ -395,6 +397,48 @@ TEST_F(Pane, ScrollByRepaintsWithoutMovingLinesCaretOrSelection) {
     EXPECT_EQ(Memo->TopLine(), 40);
     EXPECT_EQ(Memo->SelStart(), 30);
     EXPECT_EQ(Memo->SelLength(), 4);
+}
+
+// Counts the paints of a widget that cover all of it.
+class WholePaints : public QObject {
+public:
+    explicit WholePaints(QWidget* Target)
+        : FTarget(Target) {
+        Target->installEventFilter(this);
+    }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Watched == FTarget && Event->type() == QEvent::Paint &&
+            QRegion(FTarget->rect())
+                .subtracted(static_cast<QPaintEvent*>(Event)->region())
+                .isEmpty())
+            ++Count;
+        return false;
+    }
+
+private:
+    QWidget* FTarget;
+};
+
+TEST_F(Pane, ScrollByRepaintsAfterEveryPaintAndOnceForAPendingRepaint) {
+    Add({"first", "second"});
+    QCoreApplication::processEvents();
+    WholePaints paints(Viewport());
+    for (int round = 1; round <= 3; ++round) {
+        Memo->ScrollBy(0, -Memo->Height());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(paints.Count, round);
+    }
+    // A line added asks for a repaint; ScrollBy after it is served by the same one.
+    Memo->Lines()->Add("third");
+    Memo->ScrollBy(0, -Memo->Height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.Count, 4);
+    Memo->ScrollBy(0, -Memo->Height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.Count, 5);
 }
 
 TEST_F(Pane, HorizontalScrollBarCoversTheLongestLineOnlyWithoutWrapping) {
