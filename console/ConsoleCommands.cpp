@@ -90,7 +90,7 @@ void TConsoleForm::SaveContents(const std::string& Name) {
     TextFile file;
     AssignFile(file, Name);
     RewriteReplacing(file);
-    Memo_Out->ForEachDisplayLine([&](std::string_view Line) { WriteLn(file, Line); });
+    Memo_Out->ForEachSavedRun([&](std::string_view Bytes) { vcl::Write(file, Bytes); });
     CloseFile(file);
 }
 

@@ -96,9 +96,12 @@ public:
     bool LayoutApplied() const { return FLayoutValid; }
     TDisplayLine DisplayLine(std::size_t Index) const;
     std::string_view DisplayText(const TDisplayLine& Line) const;
-    // Calls Visit(std::string_view) with the text of every display line in order, in time for
-    // the text: no display line is looked up by its index.
-    template <typename Fn> void ForEachDisplayLine(Fn&& Visit) const;
+    // Calls Visit(std::string_view) with pieces that together are every display line followed
+    // by carriage return and line feed, in time for the text: no display line is looked up by
+    // its index. The text between the breaks that wrapping makes comes whole, line breaks
+    // included; each display line that ends at such a break comes on its own, followed by a
+    // separate line break.
+    template <typename Fn> void ForEachSavedRun(Fn&& Visit) const;
     // The first display line of a logical line, and how many it has.
     std::size_t FirstDisplayLineOf(std::size_t Line) const;
     std::size_t DisplayLinesOf(std::size_t Line) const;
@@ -180,22 +183,33 @@ private:
     mutable bool FLongestValid = true;
 };
 
-template <typename Fn> void LineBuffer::ForEachDisplayLine(Fn&& Visit) const {
-    // A line that cannot wrap is one display line; the others are split as the layout splits
-    // them. Neither needs the table of display line sums.
+template <typename Fn> void LineBuffer::ForEachSavedRun(Fn&& Visit) const {
     const bool wrapping = FWordWrap;
     const std::size_t fitChars = FFitChars;
+    std::uint64_t runStart = LineCount() ? FStarts[FFirst] : FEnd;
     for (std::size_t slot = FFirst, end = FStarts.size(); slot < end; ++slot) {
         const std::string_view text = SlotText(slot);
-        if (!wrapping || text.size() <= fitChars) {
-            Visit(text);
+        if (!wrapping || text.size() <= fitChars)
             continue;
-        }
-        for (std::size_t begin = 0, next; begin < text.size(); begin = next) {
-            next = WrapEnd(text, begin);
+        std::size_t next = WrapEnd(text, 0);
+        if (next == text.size())
+            continue;
+        if (FStarts[slot] > runStart)
+            Visit(
+                std::string_view(At(runStart), static_cast<std::size_t>(FStarts[slot] - runStart)));
+        // The last display line of the line is followed by its own line break: it starts the
+        // next run.
+        std::size_t begin = 0;
+        do {
             Visit(text.substr(begin, next - begin));
-        }
+            Visit(std::string_view("\r\n", 2));
+            begin = next;
+            next = WrapEnd(text, begin);
+        } while (next < text.size());
+        runStart = FStarts[slot] + begin;
     }
+    if (FEnd > runStart)
+        Visit(std::string_view(At(runStart), static_cast<std::size_t>(FEnd - runStart)));
 }
 
 } // namespace vcl

@@ -41,10 +41,11 @@ public:
     // for the shorter of the text before and after it; Insert(Index, S) puts S as a line
     // at the start of display line Index. Owned by the memo.
     TStrings* Lines() const { return FLines.get(); }
-    // Calls Visit(std::string_view) with every display line in order, as Lines() has them, in
-    // time for the text alone; the view must not change meanwhile.
-    template <typename Fn> void ForEachDisplayLine(Fn&& Visit) const {
-        DisplayLines().ForEachDisplayLine(Visit);
+    // Calls Visit(std::string_view) with the bytes that saving the display lines writes, each
+    // followed by carriage return and line feed, in the largest pieces the text holds; see
+    // LineBuffer::ForEachSavedRun. The view must not change meanwhile.
+    template <typename Fn> void ForEachSavedRun(Fn&& Visit) const {
+        DisplayLines().ForEachSavedRun(Visit);
     }
 
     // Removes display lines 0 to Count - 1 in time for what is removed. With a fixed-pitch font

@@ -226,6 +226,12 @@ void Append(TextFile& F) {
     F.CutEndOfFilePadding();
 }
 
+void Write(TextFile& F, std::string_view Bytes) {
+    if (F.FHandle < 0)
+        RaiseInOutError(FileNotOpen);
+    F.Put(Bytes);
+}
+
 void WriteLn(TextFile& F, std::string_view S) {
     if (F.FHandle < 0)
         RaiseInOutError(FileNotOpen);

@@ -10,9 +10,9 @@
 namespace vcl {
 
 // A text file of lines, each line followed by carriage return and line feed. Bind a name with
-// AssignFile, open with Rewrite or Append, write with WriteLn and finish with CloseFile. Lines
-// are collected in a buffer and written when it fills and at CloseFile, so only CloseFile tells
-// whether the last lines reached the file.
+// AssignFile, open with Rewrite or Append, write with WriteLn (or Write for bytes that bring
+// their own line ends) and finish with CloseFile. Lines are collected in a buffer and written when
+// it fills and at CloseFile, so only CloseFile tells whether the last lines reached the file.
 //
 // Every failure raises EInOutError with the errno value and its message ("File not found",
 // "Disk full", ...). A failed open, write or close leaves the file closed, its unwritten lines
@@ -33,6 +33,7 @@ private:
     friend void Rewrite(TextFile& F);
     friend void RewriteReplacing(TextFile& F);
     friend void Append(TextFile& F);
+    friend void Write(TextFile& F, std::string_view Bytes);
     friend void WriteLn(TextFile& F, std::string_view S);
     friend void CloseFile(TextFile& F);
 
@@ -72,6 +73,9 @@ void RewriteReplacing(TextFile& F);
 // is old padding: it is cut off and the new lines take its place. A mark followed by anything
 // else is text and stays. An open F is closed first.
 void Append(TextFile& F);
+// Writes Bytes unchanged, without a line end. Bytes that would fill the buffer alone go to the
+// file at once, uncopied.
+void Write(TextFile& F, std::string_view Bytes);
 // Writes the bytes of S unchanged, then carriage return and line feed.
 void WriteLn(TextFile& F, std::string_view S);
 // Writes what is buffered and closes the file.

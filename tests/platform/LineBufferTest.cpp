@@ -113,40 +113,74 @@ TEST(LineBufferWrap, WidthAndWrapChangesApplyOnTheNextQuery) {
     EXPECT_DOUBLE_EQ(buffer.LongestLineWidth(), 8.0);
 }
 
-Lines WalkedLines(const LineBuffer& Buffer) {
-    Lines lines;
-    Buffer.ForEachDisplayLine([&](std::string_view Line) { lines.emplace_back(Line); });
-    return lines;
+std::string SavedBytesOfDisplayLines(const LineBuffer& Buffer) {
+    std::string bytes;
+    for (const std::string& line : DisplayLines(Buffer))
+        bytes += line + "\r\n";
+    return bytes;
 }
 
-class DisplayLineWalk : public testing::TestWithParam<std::tuple<Metrics, bool>> {};
+Lines SavedRuns(const LineBuffer& Buffer) {
+    Lines runs;
+    Buffer.ForEachSavedRun([&](std::string_view Bytes) { runs.emplace_back(Bytes); });
+    return runs;
+}
+
+std::string Joined(const Lines& Pieces) {
+    std::string joined;
+    for (const std::string& piece : Pieces)
+        joined += piece;
+    return joined;
+}
+
+class SavedRunWalk : public testing::TestWithParam<std::tuple<Metrics, bool>> {
+protected:
+    // Calls Check for each width on the same texts, then again after dropping the top lines
+    // with a width change not yet applied.
+    template <typename Fn> void ForEachLayout(Fn&& Check) {
+        const auto& [metrics, wrap] = GetParam();
+        const Lines texts = {
+            "hello world", "", "abcdefghij",       "ab    cd",           "     ", "   abcdefgh",
+            "a b c d e",   "", "x verylongword y", "aaaa bbbbbbbbb c d", "   ",   "z"};
+        for (double columns : {0.5, 1.0, 3.0, 4.0, 6.0, 10.0, 40.0}) {
+            SCOPED_TRACE(testing::Message() << "columns " << columns);
+            LineBuffer buffer;
+            buffer.SetWordWrap(wrap);
+            UseMetrics(buffer, metrics, columns);
+            for (const std::string& text : texts)
+                buffer.Add(text);
+            Check(buffer);
+            buffer.DeleteFirstDisplayLines(2);
+            UseMetrics(buffer, metrics, columns + 1);
+            SCOPED_TRACE("after dropping the top lines");
+            Check(buffer);
+        }
+    }
+};
 
 // The walk is what saving uses instead of asking for every display line by its index.
-TEST_P(DisplayLineWalk, YieldsTheDisplayLinesThatIndexingGives) {
-    const auto& [metrics, wrap] = GetParam();
-    const Lines texts = {
-        "hello world", "", "abcdefghij",       "ab    cd",           "     ", "   abcdefgh",
-        "a b c d e",   "", "x verylongword y", "aaaa bbbbbbbbb c d", "   ",   "z"};
-    for (double columns : {0.5, 1.0, 3.0, 4.0, 6.0, 10.0, 40.0}) {
-        SCOPED_TRACE(testing::Message() << "columns " << columns);
-        LineBuffer buffer;
-        buffer.SetWordWrap(wrap);
-        UseMetrics(buffer, metrics, columns);
-        for (const std::string& text : texts)
-            buffer.Add(text);
-        EXPECT_EQ(WalkedLines(buffer), DisplayLines(buffer));
-        // Lines dropped from the front, and a width change not yet applied.
-        buffer.DeleteFirstDisplayLines(2);
-        UseMetrics(buffer, metrics, columns + 1);
-        const Lines walked = WalkedLines(buffer);
-        EXPECT_EQ(walked, DisplayLines(buffer));
-        EXPECT_EQ(walked.size(), buffer.DisplayCount());
-    }
-    EXPECT_TRUE(WalkedLines(LineBuffer()).empty());
+TEST_P(SavedRunWalk, JoinsToEveryDisplayLineWithALineBreak) {
+    ForEachLayout([](const LineBuffer& Buffer) {
+        EXPECT_EQ(Joined(SavedRuns(Buffer)), SavedBytesOfDisplayLines(Buffer));
+        // Without wrapping the text is saved as it is, in one piece.
+        if (!Buffer.WordWrap()) {
+            EXPECT_EQ(SavedRuns(Buffer), Lines{Buffer.Text(0, Buffer.TextLength())});
+        }
+    });
+    EXPECT_TRUE(SavedRuns(LineBuffer()).empty());
+}
+
+TEST(LineBufferSavedRuns, LinesThatShowWholeComeInOnePieceWithTheLastPartOfAWrappedLine) {
+    LineBuffer buffer;
+    buffer.SetWrapWidth(4);
+    for (const char* line : {"ab", "cd", "efghij", "kl", "", "mnopqrstu", "vw"})
+        buffer.Add(line);
+    EXPECT_EQ(SavedRuns(buffer), (Lines{"ab\r\ncd\r\n", "efgh", "\r\n", "ij\r\nkl\r\n\r\n", "mnop",
+                                        "\r\n", "qrst", "\r\n", "u\r\nvw\r\n"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, DisplayLineWalk,
+    Table, SavedRunWalk,
     testing::Combine(testing::Values(Metrics::FixedPitch, Metrics::Proportional), testing::Bool()));
 
 // "ab", "cdefgh" (wrapped as cde|fgh) and "": the text is ab CR LF cdefgh CR LF CR LF.

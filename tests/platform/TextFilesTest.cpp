@@ -116,6 +116,25 @@ TEST_F(TextFileTest, LinesReachTheFileWhenTheBufferFillsAndAllOfThemAtClose) {
     EXPECT_EQ(FileBytes(PathOf("big.txt")), expected);
 }
 
+TEST_F(TextFileTest, WriteAddsBytesUnchangedBetweenLinesAndPiecesLargerThanTheBuffer) {
+    const std::string raw("a\0\x1A\r", 4);
+    const std::string large = std::string(200 * 1024, 'L') + "\r\n";
+    vcl::TextFile f;
+    vcl::AssignFile(f, PathOf("pieces.txt"));
+    vcl::Rewrite(f);
+    vcl::Write(f, "head ");
+    vcl::WriteLn(f, "line");
+    vcl::Write(f, raw);
+    vcl::Write(f, "");
+    vcl::Write(f, large);
+    // A piece larger than the buffer reaches the file at once, after what was buffered.
+    EXPECT_EQ(fs::file_size(PathOf("pieces.txt")), 11 + raw.size() + large.size());
+    vcl::WriteLn(f, "after");
+    vcl::Write(f, "tail");
+    vcl::CloseFile(f);
+    EXPECT_EQ(FileBytes(PathOf("pieces.txt")), "head line\r\n" + raw + large + "after\r\ntail");
+}
+
 std::string Pad(std::size_t Count) {
     return std::string(Count, '\x1A');
 }
@@ -356,6 +375,8 @@ struct DiskFullCase {
     int LineCount;
     // Whether the lines fill the buffer, so that a WriteLn must already fail.
     bool FillsBuffer;
+    // Whether the lines are written as bytes with their own line ends.
+    bool AsBytes = false;
 };
 
 std::ostream& operator<<(std::ostream& Out, const DiskFullCase& C) {
@@ -373,7 +394,10 @@ TEST_P(DiskFullTest, FullDeviceRaisesDiskFullByTheTimeCloseFileReturns) {
     Raised atWrite = InOutErrorOf([&] {
         GetParam().Open(f);
         for (int i = 0; i < GetParam().LineCount; ++i)
-            vcl::WriteLn(f, std::string(99, 'x'));
+            if (GetParam().AsBytes)
+                vcl::Write(f, std::string(99, 'x') + "\r\n");
+            else
+                vcl::WriteLn(f, std::string(99, 'x'));
     });
     Raised atClose = InOutErrorOf([&] { vcl::CloseFile(f); });
 
@@ -393,7 +417,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DiskFullCase{"RewriteOneLine", &vcl::Rewrite, 1, false},
                       DiskFullCase{"AppendOneLine", &vcl::Append, 1, false},
                       DiskFullCase{"RewriteManyLines", &vcl::Rewrite, 10000, true},
-                      DiskFullCase{"AppendManyLines", &vcl::Append, 10000, true}),
+                      DiskFullCase{"AppendManyLines", &vcl::Append, 10000, true},
+                      DiskFullCase{"RewriteOneLineAsBytes", &vcl::Rewrite, 1, false, true},
+                      DiskFullCase{"RewriteManyLinesAsBytes", &vcl::Rewrite, 10000, true, true}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(TextFileTest, ShortWriteIsContinuedAndItsFailureRaisesDiskFull) {
@@ -430,12 +456,14 @@ TEST_F(TextFileTest, DeniedFolderRaisesFileAccessDenied) {
 TEST_F(TextFileTest, WritingOrClosingAFileThatIsNotOpenRaisesIOError103) {
     vcl::TextFile f;
     EXPECT_EQ(InOutErrorOf([&] { vcl::WriteLn(f, "x"); }), FileNotOpen);
+    EXPECT_EQ(InOutErrorOf([&] { vcl::Write(f, "x"); }), FileNotOpen);
     EXPECT_EQ(InOutErrorOf([&] { vcl::CloseFile(f); }), FileNotOpen);
 
     vcl::AssignFile(f, PathOf("closed.txt"));
     vcl::Rewrite(f);
     vcl::CloseFile(f);
     EXPECT_EQ(InOutErrorOf([&] { vcl::WriteLn(f, "x"); }), FileNotOpen);
+    EXPECT_EQ(InOutErrorOf([&] { vcl::Write(f, "x"); }), FileNotOpen);
     EXPECT_EQ(InOutErrorOf([&] { vcl::CloseFile(f); }), FileNotOpen);
     EXPECT_EQ(FileBytes(PathOf("closed.txt")), "");
 }
