@@ -130,26 +130,21 @@ void TConsole::SetWidth(std::int16_t Value) {
         FConsoleForm->SetWidth(Value);
 }
 
+int TConsole::WindowEdge(std::int16_t Edge, int (TControl::*OwnerEdge)() const) const {
+    auto* ownerForm = dynamic_cast<TForm*>(Owner());
+    return FPosition == cpForm && ownerForm ? (ownerForm->*OwnerEdge)() + Edge : Edge;
+}
+
 void TConsole::SetTopEdge(std::int16_t Value) {
     FTopEdge = Value;
-    if (!FConsoleForm)
-        return;
-    auto* ownerForm = dynamic_cast<TForm*>(Owner());
-    if (FPosition == cpForm && ownerForm)
-        FConsoleForm->SetTop(ownerForm->Top() + FTopEdge);
-    else
-        FConsoleForm->SetTop(FTopEdge);
+    if (FConsoleForm)
+        FConsoleForm->SetTop(WindowEdge(FTopEdge, &TControl::Top));
 }
 
 void TConsole::SetLeftEdge(std::int16_t Value) {
     FLeftEdge = Value;
-    if (!FConsoleForm)
-        return;
-    auto* ownerForm = dynamic_cast<TForm*>(Owner());
-    if (FPosition == cpForm && ownerForm)
-        FConsoleForm->SetLeft(ownerForm->Left() + FLeftEdge);
-    else
-        FConsoleForm->SetLeft(FLeftEdge);
+    if (FConsoleForm)
+        FConsoleForm->SetLeft(WindowEdge(FLeftEdge, &TControl::Left));
 }
 
 void TConsole::SetPosition(TConsolePosition Value) {

@@ -110,6 +110,10 @@ public:
     ConsoleString PendingText() const { return FPendingText; }
 
 private:
+    // Where the window's edge goes for Edge: measured from the owner form's OwnerEdge when
+    // Position is cpForm and the owner is a form, else from the screen.
+    int WindowEdge(std::int16_t Edge, int (vcl::TControl::*OwnerEdge)() const) const;
+
     bool FActive = false;
     ConsoleString FJournal;
     bool FMainMenu = false;
