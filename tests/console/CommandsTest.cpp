@@ -1,4 +1,5 @@
 #include "Console.h"
+#include "HostedConsole.h"
 
 #include "Application.h"
 #include "LineViewWidget.h"
@@ -56,17 +57,11 @@ void PrintTo(const EditState& S, std::ostream* Out) {
 }
 
 // A shown console on a host form, a folder for saved files, and an answerer for the dialogs.
-class CommandsFixture : public ::testing::Test {
+class CommandsFixture : public HostedConsole {
 protected:
-    CommandsFixture()
-        : Host(std::make_unique<TForm>(nullptr))
-        , Console(new TConsole(Host.get())) {
-        Console->SetName("Console1");
-        Console->Show();
-    }
+    CommandsFixture() { Console->Show(); }
     void SetUp() override { ASSERT_TRUE(Folder.isValid()); }
 
-    TConsoleForm& Window() const { return *Console->ConsoleForm(); }
     TMemo& Memo() const { return *Window().Memo_Out; }
     QAbstractScrollArea& View() const {
         return *static_cast<QAbstractScrollArea*>(Memo().Widget());
@@ -170,8 +165,6 @@ protected:
 
     QTemporaryDir Folder;
     ModalAnswerer Answerer;
-    std::unique_ptr<TForm> Host;
-    TConsole* Console;
     std::string DialogTitle;
     bool HiddenDuringDialog = false;
     std::string ReplaceQuestion;

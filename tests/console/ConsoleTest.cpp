@@ -1,4 +1,5 @@
 #include "Console.h"
+#include "HostedConsole.h"
 
 #include "FormReader.h"
 #include "FormWriter.h"
@@ -14,19 +15,7 @@ namespace {
 
 using namespace vcl;
 
-// A host form that owns one console made at run time.
-class ConsoleFixture : public ::testing::Test {
-protected:
-    ConsoleFixture()
-        : Host(std::make_unique<TForm>(nullptr))
-        , Console(new TConsole(Host.get())) {
-        Console->SetName("Console1");
-    }
-    TConsoleForm& Window() const { return *Console->ConsoleForm(); }
-
-    std::unique_ptr<TForm> Host;
-    TConsole* Console;
-};
+using ConsoleFixture = HostedConsole;
 
 TEST_F(ConsoleFixture, ConstructionLeavesAHiddenWindowWithItsDefinedStateForTheEarlyWriters) {
     TConsoleForm& w = Window();

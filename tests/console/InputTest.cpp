@@ -1,4 +1,5 @@
 #include "Console.h"
+#include "HostedConsole.h"
 
 #include "ModalAnswerer.h"
 
@@ -25,10 +26,9 @@ using Lines = std::vector<std::string>;
 
 // A host form owning a console whose window is shown, sized and has the keyboard focus in its
 // input line. The host's handlers record what they were given.
-class InputFixture : public ::testing::Test {
+class InputFixture : public HostedConsole {
 protected:
     void SetUp() override {
-        Console->SetName("Console1");
         Console->SetWidth(500);
         Console->SetHeight(300);
         ASSERT_TRUE(Console->Show());
@@ -39,7 +39,6 @@ protected:
         ASSERT_EQ(QApplication::focusWidget(), EditIn().Widget());
     }
 
-    TConsoleForm& Window() const { return *Console->ConsoleForm(); }
     TComboBox& EditIn() const { return *Window().Edit_In; }
     QLineEdit* Field() const { return EditIn().ComboBox()->lineEdit(); }
 
@@ -99,8 +98,6 @@ protected:
         ASSERT_FALSE(view->isVisible());
     }
 
-    std::unique_ptr<TForm> Host = std::make_unique<TForm>(nullptr);
-    TConsole* Console = new TConsole(Host.get());
     std::string KeysSeen;
     Lines LinesSeen;
     std::vector<TObject*> Senders;

@@ -1,4 +1,5 @@
 #include "Console.h"
+#include "HostedConsole.h"
 
 #include "Application.h"
 #include "FormReader.h"
@@ -33,17 +34,11 @@ namespace {
 using namespace vcl;
 
 // A host form owning one console, and a folder for its journals.
-class JournalFixture : public ::testing::Test {
+class JournalFixture : public HostedConsole {
 protected:
-    JournalFixture()
-        : Host(std::make_unique<TForm>(nullptr))
-        , Console(new TConsole(Host.get())) {
-        Console->SetName("Console1");
-        Console->SetCaption("Journal Console");
-    }
+    JournalFixture() { Console->SetCaption("Journal Console"); }
     void SetUp() override { ASSERT_TRUE(Folder.isValid()); }
 
-    TConsoleForm& Window() const { return *Console->ConsoleForm(); }
     std::string FileIn(const std::string& Name) const {
         return Folder.filePath(QString::fromStdString(Name)).toStdString();
     }
@@ -68,8 +63,6 @@ protected:
 
     QTemporaryDir Folder;
     ModalAnswerer Answerer;
-    std::unique_ptr<TForm> Host;
-    TConsole* Console;
 };
 
 struct AssignCase {

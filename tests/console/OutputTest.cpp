@@ -1,4 +1,5 @@
 #include "Console.h"
+#include "HostedConsole.h"
 
 #include "Application.h"
 #include "Guard.h"
@@ -42,15 +43,9 @@ std::vector<std::string> ShownLines(const TMemo& Pane) {
 }
 
 // A shown console on a host form, and a folder for its journal.
-class OutputFixture : public ::testing::Test {
+class OutputFixture : public HostedConsole {
 protected:
-    OutputFixture()
-        : Host(std::make_unique<TForm>(nullptr))
-        , Console(new TConsole(Host.get())) {
-        Console->SetName("Console1");
-        Console->Show();
-    }
-    TConsoleForm& Window() const { return *Console->ConsoleForm(); }
+    OutputFixture() { Console->Show(); }
     TMemo& Pane() const { return *Window().Memo_Out; }
     std::string InFolder(const char* Leaf) const { return Folder.filePath(Leaf).toStdString(); }
     void StartLogging(const std::string& Journal) {
@@ -60,8 +55,6 @@ protected:
     }
 
     QTemporaryDir Folder;
-    std::unique_ptr<TForm> Host;
-    TConsole* Console;
 };
 
 // "<time> " in an expected line stands for a time stamp prefix.
