@@ -90,7 +90,8 @@ void TConsoleForm::SaveContents(const std::string& Name) {
     TextFile file;
     AssignFile(file, Name);
     RewriteReplacing(file);
-    Memo_Out->ForEachSavedRun([&](std::string_view Bytes) { vcl::Write(file, Bytes); });
+    auto text = Memo_Out->SavedText();
+    WriteFilled(file, [&](char* Out, std::size_t Capacity) { return text.Read(Out, Capacity); });
     CloseFile(file);
 }
 

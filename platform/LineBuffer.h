@@ -96,12 +96,8 @@ public:
     bool LayoutApplied() const { return FLayoutValid; }
     TDisplayLine DisplayLine(std::size_t Index) const;
     std::string_view DisplayText(const TDisplayLine& Line) const;
-    // Calls Visit(std::string_view) with pieces that together are every display line followed
-    // by carriage return and line feed, in time for the text: no display line is looked up by
-    // its index. The text between the breaks that wrapping makes comes whole, line breaks
-    // included; each display line that ends at such a break comes on its own, followed by a
-    // separate line break.
-    template <typename Fn> void ForEachSavedRun(Fn&& Visit) const;
+    // Reads the text as saving writes it; see SavedTextReader.
+    class SavedTextReader;
     // The first display line of a logical line, and how many it has.
     std::size_t FirstDisplayLineOf(std::size_t Line) const;
     std::size_t DisplayLinesOf(std::size_t Line) const;
@@ -136,6 +132,8 @@ private:
         return Slot + 1 < FStarts.size() ? FStarts[Slot + 1] : FEnd;
     }
     std::uint64_t DisplayBefore(std::size_t Slot) const;
+    // The first slot from Slot on whose line has more than Chars characters, or the end.
+    std::size_t FirstSlotLongerThan(std::size_t Slot, std::size_t Chars) const;
     std::string_view SlotText(std::size_t Slot) const {
         return {At(FStarts[Slot]),
                 static_cast<std::size_t>(LineEndOffset(Slot) - 2 - FStarts[Slot])};
@@ -183,33 +181,31 @@ private:
     mutable bool FLongestValid = true;
 };
 
-template <typename Fn> void LineBuffer::ForEachSavedRun(Fn&& Visit) const {
-    const bool wrapping = FWordWrap;
-    const std::size_t fitChars = FFitChars;
-    std::uint64_t runStart = LineCount() ? FStarts[FFirst] : FEnd;
-    for (std::size_t slot = FFirst, end = FStarts.size(); slot < end; ++slot) {
-        const std::string_view text = SlotText(slot);
-        if (!wrapping || text.size() <= fitChars)
-            continue;
-        std::size_t next = WrapEnd(text, 0);
-        if (next == text.size())
-            continue;
-        if (FStarts[slot] > runStart)
-            Visit(
-                std::string_view(At(runStart), static_cast<std::size_t>(FStarts[slot] - runStart)));
-        // The last display line of the line is followed by its own line break: it starts the
-        // next run.
-        std::size_t begin = 0;
-        do {
-            Visit(text.substr(begin, next - begin));
-            Visit(std::string_view("\r\n", 2));
-            begin = next;
-            next = WrapEnd(text, begin);
-        } while (next < text.size());
-        runStart = FStarts[slot] + begin;
-    }
-    if (FEnd > runStart)
-        Visit(std::string_view(At(runStart), static_cast<std::size_t>(FEnd - runStart)));
-}
+// Reads every display line of a buffer followed by carriage return and line feed, in time for
+// the text rather than for the display lines: between the breaks that wrapping makes the text
+// is copied as it is stored, line breaks included. The buffer must not change while it reads.
+class LineBuffer::SavedTextReader {
+public:
+    explicit SavedTextReader(const LineBuffer& Buffer);
+
+    // Copies the next bytes, at most Capacity of them, to Out and returns their count; 0 once
+    // all is read.
+    std::size_t Read(char* Out, std::size_t Capacity);
+
+private:
+    // Sets FStop to the next break that wrapping makes from FPos on, or to the end of the text.
+    void FindStop();
+    // Asks the processor to load the text from Offset to a little beyond it.
+    void PrefetchAhead(std::uint64_t Offset);
+
+    const LineBuffer& FBuffer;
+    std::size_t FSlot;  // the line that holds FPos
+    std::uint64_t FPos; // the next byte of the text to copy
+    std::uint64_t FStop;
+    bool FStopIsBreak = false;
+    // The line feed of a line break that wrapping adds is still to come.
+    bool FLineFeedDue = false;
+    std::uint64_t FPrefetched = 0; // the text up to here was asked for
+};
 
 } // namespace vcl

@@ -41,11 +41,10 @@ public:
     // for the shorter of the text before and after it; Insert(Index, S) puts S as a line
     // at the start of display line Index. Owned by the memo.
     TStrings* Lines() const { return FLines.get(); }
-    // Calls Visit(std::string_view) with the bytes that saving the display lines writes, each
-    // followed by carriage return and line feed, in the largest pieces the text holds; see
-    // LineBuffer::ForEachSavedRun. The view must not change meanwhile.
-    template <typename Fn> void ForEachSavedRun(Fn&& Visit) const {
-        DisplayLines().ForEachSavedRun(Visit);
+    // Reads the display lines as saving writes them, each followed by carriage return and line
+    // feed. The view must not change while it reads.
+    LineBuffer::SavedTextReader SavedText() const {
+        return LineBuffer::SavedTextReader(DisplayLines());
     }
 
     // Removes display lines 0 to Count - 1 in time for what is removed. With a fixed-pitch font

@@ -151,11 +151,15 @@ void TextFile::Put(std::string_view Bytes) {
             return;
         }
     }
-    if (!FBuffer)
-        FBuffer = std::make_unique_for_overwrite<char[]>(BufferSize);
+    AllocateBuffer();
     if (!Bytes.empty())
         std::memcpy(FBuffer.get() + FBuffered, Bytes.data(), Bytes.size());
     FBuffered += Bytes.size();
+}
+
+void TextFile::AllocateBuffer() {
+    if (!FBuffer)
+        FBuffer = std::make_unique_for_overwrite<char[]>(BufferSize);
 }
 
 void TextFile::Flush() {
@@ -226,12 +230,6 @@ void Append(TextFile& F) {
     F.CutEndOfFilePadding();
 }
 
-void Write(TextFile& F, std::string_view Bytes) {
-    if (F.FHandle < 0)
-        RaiseInOutError(FileNotOpen);
-    F.Put(Bytes);
-}
-
 void WriteLn(TextFile& F, std::string_view S) {
     if (F.FHandle < 0)
         RaiseInOutError(FileNotOpen);
@@ -247,6 +245,20 @@ void WriteLn(TextFile& F, std::string_view S) {
     }
     F.Put(S);
     F.Put("\r\n");
+}
+
+void WriteFilled(TextFile& F, const TFill& Fill) {
+    if (F.FHandle < 0)
+        RaiseInOutError(FileNotOpen);
+    F.AllocateBuffer();
+    for (;;) {
+        if (F.FBuffered == BufferSize)
+            F.Flush();
+        const std::size_t count = Fill(F.FBuffer.get() + F.FBuffered, BufferSize - F.FBuffered);
+        if (count == 0)
+            return;
+        F.FBuffered += count;
+    }
 }
 
 void CloseFile(TextFile& F) {

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,13 +11,17 @@
 namespace vcl {
 
 // A text file of lines, each line followed by carriage return and line feed. Bind a name with
-// AssignFile, open with Rewrite or Append, write with WriteLn (or Write for bytes that bring
+// AssignFile, open with Rewrite or Append, write with WriteLn (or WriteFilled for bytes that bring
 // their own line ends) and finish with CloseFile. Lines are collected in a buffer and written when
 // it fills and at CloseFile, so only CloseFile tells whether the last lines reached the file.
 //
 // Every failure raises EInOutError with the errno value and its message ("File not found",
 // "Disk full", ...). A failed open, write or close leaves the file closed, its unwritten lines
 // dropped. Writing to or closing a file that is not open raises "I/O error 103".
+// Puts bytes into Out, at most Capacity of them, and returns their count; 0 when there are no
+// more.
+using TFill = std::function<std::size_t(char* Out, std::size_t Capacity)>;
+
 class TextFile {
 public:
     TextFile() = default;
@@ -33,8 +38,8 @@ private:
     friend void Rewrite(TextFile& F);
     friend void RewriteReplacing(TextFile& F);
     friend void Append(TextFile& F);
-    friend void Write(TextFile& F, std::string_view Bytes);
     friend void WriteLn(TextFile& F, std::string_view S);
+    friend void WriteFilled(TextFile& F, const TFill& Fill);
     friend void CloseFile(TextFile& F);
 
     void Open(int Flags);
@@ -42,6 +47,7 @@ private:
     // Adds Bytes to the buffer, writing what is buffered first when they do not fit; bytes that
     // would fill the buffer alone are written at once.
     void Put(std::string_view Bytes);
+    void AllocateBuffer();
     void Flush();
     [[noreturn]] void Fail(int ErrorCode);
     void Release() noexcept;
@@ -73,9 +79,9 @@ void RewriteReplacing(TextFile& F);
 // is old padding: it is cut off and the new lines take its place. A mark followed by anything
 // else is text and stays. An open F is closed first.
 void Append(TextFile& F);
-// Writes Bytes unchanged, without a line end. Bytes that would fill the buffer alone go to the
-// file at once, uncopied.
-void Write(TextFile& F, std::string_view Bytes);
+// Writes the bytes that Fill puts straight into the file's buffer, calling it until it gives
+// none: for a writer that makes its bytes as it goes, without a copy of them.
+void WriteFilled(TextFile& F, const TFill& Fill);
 // Writes the bytes of S unchanged, then carriage return and line feed.
 void WriteLn(TextFile& F, std::string_view S);
 // Writes what is buffered and closes the file.

@@ -120,20 +120,20 @@ std::string SavedBytesOfDisplayLines(const LineBuffer& Buffer) {
     return bytes;
 }
 
-Lines SavedRuns(const LineBuffer& Buffer) {
-    Lines runs;
-    Buffer.ForEachSavedRun([&](std::string_view Bytes) { runs.emplace_back(Bytes); });
-    return runs;
+// Everything the reader gives, read Capacity bytes at a time.
+std::string SavedText(const LineBuffer& Buffer, std::size_t Capacity) {
+    LineBuffer::SavedTextReader reader(Buffer);
+    std::string text;
+    std::string chunk(Capacity, '\0');
+    while (std::size_t count = reader.Read(chunk.data(), Capacity)) {
+        EXPECT_LE(count, Capacity);
+        text.append(chunk, 0, count);
+    }
+    EXPECT_EQ(reader.Read(chunk.data(), Capacity), 0u) << "more after the end";
+    return text;
 }
 
-std::string Joined(const Lines& Pieces) {
-    std::string joined;
-    for (const std::string& piece : Pieces)
-        joined += piece;
-    return joined;
-}
-
-class SavedRunWalk : public testing::TestWithParam<std::tuple<Metrics, bool>> {
+class SavedTextRead : public testing::TestWithParam<std::tuple<Metrics, bool>> {
 protected:
     // Calls Check for each width on the same texts, then again after dropping the top lines
     // with a width change not yet applied.
@@ -158,29 +158,20 @@ protected:
     }
 };
 
-// The walk is what saving uses instead of asking for every display line by its index.
-TEST_P(SavedRunWalk, JoinsToEveryDisplayLineWithALineBreak) {
+// The reader is what saving uses instead of asking for every display line by its index. Small
+// capacities end reads inside a display line and between the two bytes of a line break.
+TEST_P(SavedTextRead, GivesEveryDisplayLineWithALineBreakWhateverTheCapacity) {
     ForEachLayout([](const LineBuffer& Buffer) {
-        EXPECT_EQ(Joined(SavedRuns(Buffer)), SavedBytesOfDisplayLines(Buffer));
-        // Without wrapping the text is saved as it is, in one piece.
-        if (!Buffer.WordWrap()) {
-            EXPECT_EQ(SavedRuns(Buffer), Lines{Buffer.Text(0, Buffer.TextLength())});
+        for (std::size_t capacity : {1, 2, 3, 5, 64}) {
+            SCOPED_TRACE(testing::Message() << "capacity " << capacity);
+            EXPECT_EQ(SavedText(Buffer, capacity), SavedBytesOfDisplayLines(Buffer));
         }
     });
-    EXPECT_TRUE(SavedRuns(LineBuffer()).empty());
-}
-
-TEST(LineBufferSavedRuns, LinesThatShowWholeComeInOnePieceWithTheLastPartOfAWrappedLine) {
-    LineBuffer buffer;
-    buffer.SetWrapWidth(4);
-    for (const char* line : {"ab", "cd", "efghij", "kl", "", "mnopqrstu", "vw"})
-        buffer.Add(line);
-    EXPECT_EQ(SavedRuns(buffer), (Lines{"ab\r\ncd\r\n", "efgh", "\r\n", "ij\r\nkl\r\n\r\n", "mnop",
-                                        "\r\n", "qrst", "\r\n", "u\r\nvw\r\n"}));
+    EXPECT_EQ(SavedText(LineBuffer(), 8), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, SavedRunWalk,
+    Table, SavedTextRead,
     testing::Combine(testing::Values(Metrics::FixedPitch, Metrics::Proportional), testing::Bool()));
 
 // "ab", "cdefgh" (wrapped as cde|fgh) and "": the text is ab CR LF cdefgh CR LF CR LF.

@@ -12,6 +12,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -116,23 +117,40 @@ TEST_F(TextFileTest, LinesReachTheFileWhenTheBufferFillsAndAllOfThemAtClose) {
     EXPECT_EQ(FileBytes(PathOf("big.txt")), expected);
 }
 
-TEST_F(TextFileTest, WriteAddsBytesUnchangedBetweenLinesAndPiecesLargerThanTheBuffer) {
-    const std::string raw("a\0\x1A\r", 4);
-    const std::string large = std::string(200 * 1024, 'L') + "\r\n";
+// Writes Bytes through WriteFilled, all in one fill.
+void WriteFilledWith(vcl::TextFile& F, std::string_view Bytes) {
+    vcl::WriteFilled(F, [&](char* Out, std::size_t Capacity) {
+        const std::size_t count = std::min(Capacity, Bytes.size());
+        std::memcpy(Out, Bytes.data(), count);
+        Bytes.remove_prefix(count);
+        return count;
+    });
+}
+
+TEST_F(TextFileTest, WriteFilledAddsWhatTheFillerMakesBetweenLines) {
+    // 200 KiB of bytes that are not text, made in pieces of at most 1000 bytes.
+    std::string made;
+    for (int i = 0; made.size() < 200 * 1024; ++i)
+        made += static_cast<char>(i % 256);
+    std::size_t given = 0;
+    const vcl::TFill fill = [&](char* Out, std::size_t Capacity) {
+        EXPECT_GT(Capacity, 0u);
+        const std::size_t count = std::min({Capacity, made.size() - given, std::size_t{1000}});
+        std::memcpy(Out, made.data() + given, count);
+        given += count;
+        return count;
+    };
     vcl::TextFile f;
-    vcl::AssignFile(f, PathOf("pieces.txt"));
+    vcl::AssignFile(f, PathOf("filled.txt"));
     vcl::Rewrite(f);
-    vcl::Write(f, "head ");
-    vcl::WriteLn(f, "line");
-    vcl::Write(f, raw);
-    vcl::Write(f, "");
-    vcl::Write(f, large);
-    // A piece larger than the buffer reaches the file at once, after what was buffered.
-    EXPECT_EQ(fs::file_size(PathOf("pieces.txt")), 11 + raw.size() + large.size());
+    vcl::WriteLn(f, "head");
+    vcl::WriteFilled(f, fill);
+    // What fills the buffer reaches the file before the end: the bytes are not all held.
+    EXPECT_GT(fs::file_size(PathOf("filled.txt")), made.size() / 2);
     vcl::WriteLn(f, "after");
-    vcl::Write(f, "tail");
+    vcl::WriteFilled(f, fill);
     vcl::CloseFile(f);
-    EXPECT_EQ(FileBytes(PathOf("pieces.txt")), "head line\r\n" + raw + large + "after\r\ntail");
+    EXPECT_EQ(FileBytes(PathOf("filled.txt")), "head\r\n" + made + "after\r\n");
 }
 
 std::string Pad(std::size_t Count) {
@@ -395,7 +413,7 @@ TEST_P(DiskFullTest, FullDeviceRaisesDiskFullByTheTimeCloseFileReturns) {
         GetParam().Open(f);
         for (int i = 0; i < GetParam().LineCount; ++i)
             if (GetParam().AsBytes)
-                vcl::Write(f, std::string(99, 'x') + "\r\n");
+                WriteFilledWith(f, std::string(99, 'x') + "\r\n");
             else
                 vcl::WriteLn(f, std::string(99, 'x'));
     });
@@ -456,14 +474,14 @@ TEST_F(TextFileTest, DeniedFolderRaisesFileAccessDenied) {
 TEST_F(TextFileTest, WritingOrClosingAFileThatIsNotOpenRaisesIOError103) {
     vcl::TextFile f;
     EXPECT_EQ(InOutErrorOf([&] { vcl::WriteLn(f, "x"); }), FileNotOpen);
-    EXPECT_EQ(InOutErrorOf([&] { vcl::Write(f, "x"); }), FileNotOpen);
+    EXPECT_EQ(InOutErrorOf([&] { WriteFilledWith(f, "x"); }), FileNotOpen);
     EXPECT_EQ(InOutErrorOf([&] { vcl::CloseFile(f); }), FileNotOpen);
 
     vcl::AssignFile(f, PathOf("closed.txt"));
     vcl::Rewrite(f);
     vcl::CloseFile(f);
     EXPECT_EQ(InOutErrorOf([&] { vcl::WriteLn(f, "x"); }), FileNotOpen);
-    EXPECT_EQ(InOutErrorOf([&] { vcl::Write(f, "x"); }), FileNotOpen);
+    EXPECT_EQ(InOutErrorOf([&] { WriteFilledWith(f, "x"); }), FileNotOpen);
     EXPECT_EQ(InOutErrorOf([&] { vcl::CloseFile(f); }), FileNotOpen);
     EXPECT_EQ(FileBytes(PathOf("closed.txt")), "");
 }

@@ -1,0 +1,98 @@
+#include "LineBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vcl {
+
+LineBuffer::SavedTextReader::SavedTextReader(const LineBuffer& Buffer)
+    : FBuffer(Buffer)
+    , FSlot(Buffer.FFirst)
+    , FPos(Buffer.LineCount() ? Buffer.FStarts[Buffer.FFirst] : Buffer.FEnd) {
+    FindStop();
+}
+
+void LineBuffer::SavedTextReader::FindStop() {
+    const LineBuffer& buffer = FBuffer;
+    const std::size_t end = buffer.FStarts.size();
+    if (buffer.FWordWrap) {
+        const std::size_t fitChars = buffer.FFitChars;
+        std::size_t begin =
+            FSlot < end ? static_cast<std::size_t>(FPos - buffer.FStarts[FSlot]) : 0;
+        for (std::size_t slot = FSlot; slot < end;
+             slot = buffer.FirstSlotLongerThan(slot + 1, fitChars), begin = 0) {
+            const std::string_view text = buffer.SlotText(slot);
+            if (text.size() - begin <= fitChars)
+                continue;
+            PrefetchAhead(buffer.FStarts[slot]);
+            const std::size_t next = buffer.WrapEnd(text, begin);
+            if (next < text.size()) {
+                FSlot = slot;
+                FStop = buffer.FStarts[slot] + next;
+                FStopIsBreak = true;
+                return;
+            }
+        }
+    }
+    FSlot = end;
+    FStop = buffer.FEnd;
+    FStopIsBreak = false;
+}
+
+void LineBuffer::SavedTextReader::PrefetchAhead(std::uint64_t Offset) {
+    // The text is read in order but in short bursts, apart where the long lines are: asking for
+    // it a few pages ahead keeps the walk from waiting on memory.
+    constexpr std::uint64_t Distance = 4096, CacheLine = 64;
+    const std::uint64_t until = std::min(Offset + Distance, FBuffer.FEnd);
+    for (FPrefetched = std::max(FPrefetched, Offset); FPrefetched < until; FPrefetched += CacheLine)
+        __builtin_prefetch(FBuffer.At(FPrefetched));
+}
+
+std::size_t LineBuffer::FirstSlotLongerThan(std::size_t Slot, std::size_t Chars) const {
+    // Compared with the distance to the next line's start, which takes in the line break.
+    const std::uint64_t limit = std::uint64_t{Chars} + 2;
+    const std::uint64_t* starts = FStarts.data();
+    const std::size_t last = FStarts.size() - 1;
+    // Most lines are short: four at a time, with one branch for them all.
+    for (; Slot + 4 <= last; Slot += 4)
+        if ((starts[Slot + 1] - starts[Slot] > limit) |
+            (starts[Slot + 2] - starts[Slot + 1] > limit) |
+            (starts[Slot + 3] - starts[Slot + 2] > limit) |
+            (starts[Slot + 4] - starts[Slot + 3] > limit))
+            break;
+    for (; Slot < last; ++Slot)
+        if (starts[Slot + 1] - starts[Slot] > limit)
+            return Slot;
+    return Slot == last && FEnd - starts[last] > limit ? last : FStarts.size();
+}
+
+std::size_t LineBuffer::SavedTextReader::Read(char* Out, std::size_t Capacity) {
+    char* out = Out;
+    char* const end = Out + Capacity;
+    if (FLineFeedDue && out < end) {
+        *out++ = '\n';
+        FLineFeedDue = false;
+    }
+    while (out < end) {
+        if (FPos < FStop) {
+            const std::size_t length = static_cast<std::size_t>(
+                std::min<std::uint64_t>(FStop - FPos, static_cast<std::size_t>(end - out)));
+            std::memcpy(out, FBuffer.At(FPos), length);
+            out += length;
+            FPos += length;
+        } else if (FStopIsBreak) {
+            FindStop();
+            *out++ = '\r';
+            if (out == end) {
+                FLineFeedDue = true;
+                break;
+            }
+            *out++ = '\n';
+        } else {
+            break;
+        }
+    }
+    return static_cast<std::size_t>(out - Out);
+}
+
+} // namespace vcl
