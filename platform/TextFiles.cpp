@@ -18,6 +18,9 @@ namespace vcl {
 namespace {
 
 constexpr std::size_t BufferSize = 64 * 1024;
+// What a filler makes at a time for WriteFilled: enough that handing it between threads costs
+// little beside writing it, little enough to stay in the processor's cache until written.
+constexpr std::size_t FillChunkSize = 1024 * 1024;
 // What classic runtimes report for a file that is not open.
 constexpr int FileNotOpen = 103;
 constexpr char EndOfFileMark = 26;
@@ -151,15 +154,11 @@ void TextFile::Put(std::string_view Bytes) {
             return;
         }
     }
-    AllocateBuffer();
+    if (!FBuffer)
+        FBuffer = std::make_unique_for_overwrite<char[]>(BufferSize);
     if (!Bytes.empty())
         std::memcpy(FBuffer.get() + FBuffered, Bytes.data(), Bytes.size());
     FBuffered += Bytes.size();
-}
-
-void TextFile::AllocateBuffer() {
-    if (!FBuffer)
-        FBuffer = std::make_unique_for_overwrite<char[]>(BufferSize);
 }
 
 void TextFile::Flush() {
@@ -250,15 +249,9 @@ void WriteLn(TextFile& F, std::string_view S) {
 void WriteFilled(TextFile& F, const TFill& Fill) {
     if (F.FHandle < 0)
         RaiseInOutError(FileNotOpen);
-    F.AllocateBuffer();
-    for (;;) {
-        if (F.FBuffered == BufferSize)
-            F.Flush();
-        const std::size_t count = Fill(F.FBuffer.get() + F.FBuffered, BufferSize - F.FBuffered);
-        if (count == 0)
-            return;
-        F.FBuffered += count;
-    }
+    FillAhead chunks(Fill, FillChunkSize);
+    for (std::string_view chunk = chunks.Next(); !chunk.empty(); chunk = chunks.Next())
+        F.Put(chunk);
 }
 
 void CloseFile(TextFile& F) {

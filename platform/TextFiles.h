@@ -1,9 +1,10 @@
 #pragma once
 
+#include "FillAhead.h"
+
 #include <sys/types.h>
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,10 +19,6 @@ namespace vcl {
 // Every failure raises EInOutError with the errno value and its message ("File not found",
 // "Disk full", ...). A failed open, write or close leaves the file closed, its unwritten lines
 // dropped. Writing to or closing a file that is not open raises "I/O error 103".
-// Puts bytes into Out, at most Capacity of them, and returns their count; 0 when there are no
-// more.
-using TFill = std::function<std::size_t(char* Out, std::size_t Capacity)>;
-
 class TextFile {
 public:
     TextFile() = default;
@@ -47,7 +44,6 @@ private:
     // Adds Bytes to the buffer, writing what is buffered first when they do not fit; bytes that
     // would fill the buffer alone are written at once.
     void Put(std::string_view Bytes);
-    void AllocateBuffer();
     void Flush();
     [[noreturn]] void Fail(int ErrorCode);
     void Release() noexcept;
@@ -79,8 +75,8 @@ void RewriteReplacing(TextFile& F);
 // is old padding: it is cut off and the new lines take its place. A mark followed by anything
 // else is text and stays. An open F is closed first.
 void Append(TextFile& F);
-// Writes the bytes that Fill puts straight into the file's buffer, calling it until it gives
-// none: for a writer that makes its bytes as it goes, without a copy of them.
+// Writes the bytes that Fill makes, calling it until it gives none. Fill runs on a thread of
+// its own (see FillAhead), making the next bytes while the last are written.
 void WriteFilled(TextFile& F, const TFill& Fill);
 // Writes the bytes of S unchanged, then carriage return and line feed.
 void WriteLn(TextFile& F, std::string_view S);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -115,6 +116,31 @@ TEST_F(TextFileTest, LinesReachTheFileWhenTheBufferFillsAndAllOfThemAtClose) {
     EXPECT_LT(writtenBeforeClose, expected.size());
     vcl::CloseFile(f);
     EXPECT_EQ(FileBytes(PathOf("big.txt")), expected);
+}
+
+// The filler runs on a thread of its own: what it raises must still reach the caller, and the
+// file stay open with what was made before.
+TEST_F(TextFileTest, WhatTheFillerRaisesReachesTheCallerOfWriteFilled) {
+    int calls = 0;
+    const vcl::TFill fill = [&](char* Out, std::size_t) -> std::size_t {
+        if (++calls > 1)
+            throw std::runtime_error("no more bytes");
+        std::memcpy(Out, "made", 4);
+        return 4;
+    };
+    vcl::TextFile f;
+    vcl::AssignFile(f, PathOf("raised.txt"));
+    vcl::Rewrite(f);
+    try {
+        vcl::WriteFilled(f, fill);
+        ADD_FAILURE() << "nothing raised";
+    } catch (const std::runtime_error& Error) {
+        EXPECT_STREQ(Error.what(), "no more bytes");
+    }
+    EXPECT_EQ(calls, 2);
+    vcl::WriteLn(f, "after");
+    vcl::CloseFile(f);
+    EXPECT_EQ(FileBytes(PathOf("raised.txt")), "madeafter\r\n");
 }
 
 // Writes Bytes through WriteFilled, all in one fill.
@@ -411,11 +437,15 @@ TEST_P(DiskFullTest, FullDeviceRaisesDiskFullByTheTimeCloseFileReturns) {
     vcl::AssignFile(f, "/dev/full");
     Raised atWrite = InOutErrorOf([&] {
         GetParam().Open(f);
-        for (int i = 0; i < GetParam().LineCount; ++i)
-            if (GetParam().AsBytes)
-                WriteFilledWith(f, std::string(99, 'x') + "\r\n");
-            else
+        if (GetParam().AsBytes) {
+            std::string lines;
+            for (int i = 0; i < GetParam().LineCount; ++i)
+                lines += std::string(99, 'x') + "\r\n";
+            WriteFilledWith(f, lines);
+        } else {
+            for (int i = 0; i < GetParam().LineCount; ++i)
                 vcl::WriteLn(f, std::string(99, 'x'));
+        }
     });
     Raised atClose = InOutErrorOf([&] { vcl::CloseFile(f); });
 
@@ -439,6 +469,25 @@ INSTANTIATE_TEST_SUITE_P(
                       DiskFullCase{"RewriteOneLineAsBytes", &vcl::Rewrite, 1, false, true},
                       DiskFullCase{"RewriteManyLinesAsBytes", &vcl::Rewrite, 10000, true, true}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A filler that never ends is stopped by the first failed write, not called on.
+TEST(WriteFilledTest, AFailedWriteStopsTheFiller) {
+    if (!fs::is_character_file("/dev/full"))
+        GTEST_SKIP() << "this system has no /dev/full";
+    std::atomic<int> calls = 0;
+    const vcl::TFill endless = [&](char* Out, std::size_t Capacity) {
+        ++calls;
+        std::memset(Out, 'x', Capacity);
+        return Capacity;
+    };
+    vcl::TextFile f;
+    vcl::AssignFile(f, "/dev/full");
+    vcl::Rewrite(f);
+    EXPECT_EQ(InOutErrorOf([&] { vcl::WriteFilled(f, endless); }), (Raised{ENOSPC, "Disk full"}));
+    const int callsAfterFailure = calls;
+    EXPECT_LE(callsAfterFailure, 2) << "filled on after the failure";
+    EXPECT_EQ(InOutErrorOf([&] { vcl::CloseFile(f); }), FileNotOpen);
+}
 
 TEST_F(TextFileTest, ShortWriteIsContinuedAndItsFailureRaisesDiskFull) {
     const std::string line(198, 'y');
