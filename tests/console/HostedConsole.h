@@ -1,10 +1,13 @@
 #pragma once
 
 #include "Console.h"
+#include "TimeOfDay.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
 
 // A host form owning one console named Console1, made at run time; the console's window is
 // not shown yet.
@@ -16,3 +19,12 @@ protected:
     std::unique_ptr<vcl::TForm> Host = std::make_unique<vcl::TForm>(nullptr);
     TConsole* Console = new TConsole(Host.get());
 };
+
+// A regular expression for the time stamp in front of a stamped line: hours 00 to 23, minutes
+// and seconds, joined by this system's time separator, and a space.
+inline std::string TimeStampPattern() {
+    const char separator = vcl::TimeSeparator();
+    const std::string between =
+        std::string("[") + (std::strchr("]\\^", separator) ? "\\" : "") + separator + "]";
+    return "([01][0-9]|2[0-3])" + between + "[0-5][0-9]" + between + "[0-5][0-9] ";
+}

@@ -298,7 +298,7 @@ TEST_F(InputFixture, EchoCarriesTheTimeStampAndTheInputMarkOfTheMoment) {
     const Lines output = Output();
     ASSERT_EQ(output.size(), 1u);
     EXPECT_TRUE(QString::fromStdString(output[0]).contains(
-        QRegularExpression("^\\d\\d:\\d\\d:\\d\\d > abc$")))
+        QRegularExpression(QString::fromStdString("^" + TimeStampPattern() + "> abc$"))))
         << output[0];
 }
 

@@ -87,7 +87,7 @@ TEST_P(LineComposition, ShowsAndJournalsTheLinesAsComposed) {
     for (std::size_t i = 0; i < shown.size(); ++i) {
         std::string pattern = c.Expected[i];
         if (pattern.starts_with("<time> "))
-            pattern.replace(0, 7, "[01][0-9]:[0-5][0-9]:[0-5][0-9] ");
+            pattern.replace(0, 7, TimeStampPattern());
         EXPECT_TRUE(std::regex_match(shown[i], std::regex(pattern))) << shown[i];
         EXPECT_LE(shown[i].size(), ConsoleString::MaxLength);
     }
