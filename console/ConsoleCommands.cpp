@@ -43,13 +43,15 @@ void TConsoleForm::MainMenu_Edir_SelectAllClick(TObject*) {
 }
 
 void TConsoleForm::MainMenu_Edit_SelectToLineClick(TObject*) {
-    if (Memo_Out->GetTextLen() == 0)
+    const int length = Memo_Out->GetTextLen();
+    if (length == 0)
         return;
-    const std::string text = Memo_Out->Text();
-    // Positions at or past the end of the copy count as no line break.
+    // A copy as a zero-terminated buffer of length characters: the zero takes the place of the
+    // last character. Positions at or past the end of the copy count as no line break.
+    std::string copy(static_cast<std::size_t>(length), '\0');
+    const int copied = Memo_Out->GetTextBuf(copy.data(), length);
     auto isLineBreak = [&](int position) {
-        return position < static_cast<int>(text.size()) &&
-               (text[position] == '\n' || text[position] == '\r');
+        return position < copied && (copy[position] == '\n' || copy[position] == '\r');
     };
     const int selectionEnd = Memo_Out->SelStart() + Memo_Out->SelLength();
     const TStrings& lines = *Memo_Out->Lines();

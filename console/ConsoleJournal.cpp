@@ -109,7 +109,7 @@ void TConsole::StopLogging() {
 ConsoleString TConsoleForm::AskJournalName() {
     std::string chosen;
     Hide();
-    OpenDialog2->SetTitle("Assign Journal for " + Caption());
+    OpenDialog2->SetTitle((ConsoleString("Assign Journal for ") + Caption()).str());
     if (OpenDialog2->Execute())
         chosen = OpenDialog2->FileName();
     // The window's own show: Active is left as it was.

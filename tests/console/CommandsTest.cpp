@@ -327,6 +327,21 @@ TEST_F(CommandsFixture, SelectToLineWithTheLineBreakAfterASelectedTakesAWithItsL
     EXPECT_EQ(Window().SelectedLine, 0);
 }
 
+// The walk looks at a copy of the text that the terminating zero ends one character short: the
+// final line feed is not in it. That shows only when a line break byte inside a line falls where
+// the pane wraps, here the CR that starts the second display line.
+TEST_F(CommandsFixture, SelectToLineSeesNoLineBreakAtTheLastCharacterOfTheText) {
+    MakePaneNarrow();
+    Add({"abcdefghij\rklmnopqrst"});
+    ASSERT_EQ(Shown(), (std::vector<std::string>{"abcdefghij", "\rklmnopqrs", "t"}));
+    Select(13, 1);
+    Window().MainMenu_Edit_SelectToLine->Click();
+    EXPECT_EQ(Memo().SelLength(), 23);
+    EXPECT_EQ(Window().SelectedLine, 2);
+    Window().MainMenu_Edit_Delete->Click();
+    EXPECT_EQ(Memo().GetTextLen(), 0);
+}
+
 TEST_F(CommandsFixture, SelectToLineOnAnEmptyPaneDoesNothing) {
     // As defined, the menu items are enabled and their buttons are not; nothing recomputes them.
     TConsoleForm& w = Window();

@@ -141,6 +141,19 @@ TEST_F(JournalFixture, TheQuestionIsTheTitledModalFileDialogWithTheWindowHiddenM
     }
 }
 
+TEST_F(JournalFixture, TheQuestionsTitleKeepsTheFirst255CharactersOfTitleAndCaption) {
+    const std::string caption(250, 'c');
+    Console->SetCaption(caption);
+    QString title;
+    Answerer.Then([&](QWidget* Modal) {
+        title = Modal->windowTitle();
+        Modal->close();
+    });
+    Window().SpeedButton_File_AssignJournal->Click();
+    EXPECT_EQ(Answerer.Pending(), 0);
+    EXPECT_EQ(title.toStdString(), ("Assign Journal for " + caption).substr(0, 255));
+}
+
 TEST_F(JournalFixture, WhileLoggingEveryShownLineIsAppendedExactlyAsShown) {
     const std::string name = FileIn("journal.log");
     Console->Show();
