@@ -96,6 +96,8 @@ void TApplication::Terminate() {
 void TApplication::MessageBox(const std::string& Text, const std::string& Caption, TMsgIcon Icon) {
     QMessageBox box;
     box.setWindowTitle(Latin1(Caption));
+    // Shown as it is: a typed line or a file name is never taken for markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(Latin1(Text));
     box.setIcon(Icon == TMsgIcon::Stop          ? QMessageBox::Critical
                 : Icon == TMsgIcon::Information ? QMessageBox::Information

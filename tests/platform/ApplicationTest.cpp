@@ -4,6 +4,8 @@
 #include "SysUtils.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,25 @@ TEST(HandleException, ShowsTheMessageWithAFullStopInAStopBoxCaptionedWithTheTitl
     EXPECT_EQ(seen->Title, "Console Tests");
     EXPECT_EQ(seen->Icon, QMessageBox::Critical);
     EXPECT_EQ(seen->ButtonCount, 1);
+}
+
+TEST(MessageBox, ShowsTextThatLooksLikeMarkupAsItIs) {
+    const QString text = "Line=<b>hello</b> &amp;";
+    ASSERT_TRUE(Qt::mightBeRichText(text));
+    ModalAnswerer answerer;
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    answerer.Then([&](QWidget* Modal) {
+        if (auto* label = Modal->findChild<QLabel*>("qt_msgbox_label")) {
+            shown = label->text();
+            format = label->textFormat();
+        }
+        Modal->close();
+    });
+    vcl::Application->MessageBox(text.toStdString(), "Demo", vcl::TMsgIcon::None);
+    EXPECT_EQ(answerer.Pending(), 0);
+    EXPECT_EQ(shown, text);
+    EXPECT_EQ(format, Qt::PlainText);
 }
 
 TEST(Guarded, AnExceptionFromAQtCallbackReachesTheHandlerAndTheProgramGoesOn) {
