@@ -173,6 +173,21 @@ void TForm::SetFormStyle(TFormStyle Value) {
         SetWindowFlag(Qt::WindowStaysOnTopHint, Value == fsStayOnTop);
 }
 
+void TForm::SetWidth(int Value) {
+    SetSize(Value, Height());
+}
+
+void TForm::SetHeight(int Value) {
+    SetSize(Width(), Value);
+}
+
+void TForm::SetSize(int AWidth, int AHeight) {
+    const QSize before = FFormWidget->size();
+    SetBounds(Left(), Top(), AWidth, AHeight);
+    if (!FFormWidget->isVisible() && FFormWidget->size() != before && OnResize())
+        OnResize()(this);
+}
+
 TFormBorderStyle TForm::BorderStyle() const {
     return (FFormWidget->windowFlags() & Qt::WindowType_Mask) == Qt::Tool ? bsSizeToolWin
                                                                           : bsSizeable;

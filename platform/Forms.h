@@ -51,6 +51,11 @@ public:
 
     QWidget* ClientWidget() const override { return FClient; }
 
+    // A hidden window is laid out only when it is shown: a size written meanwhile is reported
+    // to OnResize at once, as a shown window's is.
+    void SetWidth(int Value) override;
+    void SetHeight(int Value) override;
+
     std::string Caption() const;
     void SetCaption(const std::string& Value);
 
@@ -97,6 +102,7 @@ private:
     void ApplyFont();
     void UpdateMenuBar();
     void SetWindowFlag(Qt::WindowType Flag, bool On);
+    void SetSize(int AWidth, int AHeight);
     bool HandleClose();
     // Centres a poScreenCenter form on the screen the first time it is shown.
     void PlaceOnFirstShow();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST_F(ConsoleFixture, ConstructionLeavesAHiddenWindowWithItsDefinedStateForTheE
     EXPECT_TRUE(w.Memo_Out->WordWrap());
     EXPECT_EQ(w.Memo_Out->ScrollBars(), ssVertical);
     EXPECT_EQ(w.SpeedButton_LineWrap->Hint(), "Enable Line Wrap");
-    EXPECT_EQ(w.BorderStyle(), bsSizeToolWin);
+    EXPECT_EQ(w.BorderStyle(), bsSizeable);
     EXPECT_EQ(Console->Position(), cpScreen);
     EXPECT_EQ(Console->InputMark(), ConsoleString("==>"));
     EXPECT_TRUE(Console->PendingText().empty());
@@ -272,6 +273,21 @@ TEST_F(ConsoleFixture, ResizingCallsOnResizeWithTheWindowAndWidensTheInputLine) 
     EXPECT_EQ(w.Edit_In->Width(), w.Panel_In->ClientWidth());
     EXPECT_EQ(w.Panel_In->Width(), w.ClientWidth());
     EXPECT_EQ(w.BitBtn_Return->Left(), w.Panel_In->ClientWidth());
+}
+
+TEST_F(ConsoleFixture, ASizeWrittenWhileHiddenCallsOnResizeAtOnceAndShowingCallsItAgain) {
+    std::vector<TObject*> senders;
+    Console->SetOnResize([&](TObject* s) { senders.push_back(s); });
+    Console->SetWidth(400);
+    EXPECT_EQ(senders, std::vector<TObject*>{&Window()});
+    Console->SetHeight(250);
+    Console->SetHeight(250);
+    EXPECT_EQ(senders.size(), 2u) << "an unchanged size is no resize";
+    Console->Show();
+    QCoreApplication::processEvents();
+    EXPECT_GT(senders.size(), 2u);
+    EXPECT_EQ(Window().Width(), 400);
+    EXPECT_EQ(Window().Height(), 250);
 }
 
 // A host form loaded from a definition holding a console.
