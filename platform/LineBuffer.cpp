@@ -435,7 +435,16 @@ void LineBuffer::DeleteFirstDisplayLines(std::size_t Count) {
     if (Count >= DisplayCount())
         return Remove(0, TextLength());
     const TDisplayLine last = DisplayLine(Count - 1);
-    Remove(0, last.Start + last.Length + (last.LastOfLine ? 2 : 0));
+    if (last.LastOfLine)
+        return Remove(0, last.Start + last.Length + 2);
+    // The block ends inside a wrapped line (a mark made before the text was wrapped anew can).
+    // Deleting that line's display lines lets those before them take in text from after, so
+    // they go one by one; before them the block holds whole lines.
+    const std::size_t wholeLinesEnd = LineStart(last.Line);
+    const std::size_t first = FirstDisplayLineOf(last.Line);
+    for (std::size_t index = Count; index-- > first;)
+        DeleteDisplayLine(index);
+    Remove(0, wholeLinesEnd);
 }
 
 double LineBuffer::TextWidth(std::string_view Text) const {

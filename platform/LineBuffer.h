@@ -110,11 +110,11 @@ public:
     // display line of its logical line. The rest of a wrapped logical line stays one line and
     // is wrapped again. Costs time for the shorter of the text before and after it.
     void DeleteDisplayLine(std::size_t Index);
-    // Removes display lines 0 to Count - 1: the text up to the end of the last of them, with
-    // the line break after it when it ends its logical line. This is what deleting them one by
-    // one from the highest index down leaves whenever no deletion lets the display line before
-    // it take in text from after it; with a fixed-pitch font that holds whenever the block ends
-    // with a whole logical line. Costs time for what is removed.
+    // Removes display lines 0 to Count - 1, leaving what deleting them one by one from the
+    // highest index down leaves. When the last of them ends its logical line, as the blocks
+    // that Select All and Select To Line mark do, that is the text up to its line break, and
+    // it costs time for what is removed; otherwise the display lines of that last logical
+    // line are deleted one by one.
     void DeleteFirstDisplayLines(std::size_t Count);
 
     // The width of the widest logical line.

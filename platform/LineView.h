@@ -47,9 +47,9 @@ public:
         return LineBuffer::SavedTextReader(DisplayLines());
     }
 
-    // Removes display lines 0 to Count - 1 in time for what is removed. With a fixed-pitch font
-    // and a block that ends with a whole line (as Select All and Select To Line mark it), this
-    // is what deleting them from Count - 1 down to 0 leaves; see LineBuffer.
+    // Removes display lines 0 to Count - 1, leaving what deleting them from Count - 1 down to 0
+    // leaves; in time for what is removed when the block ends with a whole line, as Select All
+    // and Select To Line mark it. See LineBuffer.
     void DeleteFirstLines(int Count);
     void Clear();
 

@@ -221,6 +221,21 @@ TEST_F(CommandsFixture, SelectAllOnFiveLinesMarksThemAllAndDeleteEmptiesThePane)
     EXPECT_EQ(State(), (EditState{false, false, false}));
 }
 
+// The mark is a display line index: wrapping the text anew moves what it names, and Delete
+// removes the display lines 1 and 0 as they are then, one after the other.
+TEST_F(CommandsFixture, DeleteAfterTheTextWasWrappedAnewRemovesTheMarkedLinesAsTheyNowAre) {
+    MakePaneNarrow();
+    Console->SetLineWrap(false);
+    Add({"ab cdefghijk mn opqrstuvwx yz", "M"});
+    Window().MainMenu_Edir_SelectAllClick(nullptr);
+    ASSERT_EQ(Window().SelectedLine, 1);
+    Console->SetLineWrap(true);
+    ASSERT_EQ(Shown(),
+              (std::vector<std::string>{"ab ", "cdefghijk ", "mn ", "opqrstuvwx ", "yz", "M"}));
+    Window().MainMenu_Edit_Delete->Click();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"opqrstuvwx ", "yz", "M"}));
+}
+
 TEST_F(CommandsFixture, SelectAllOnAnEmptyPaneMarksNothingAndDeleteStaysDisabled) {
     Window().MainMenu_Edir_SelectAll->Click();
     EXPECT_EQ(Window().SelectedLine, -1);

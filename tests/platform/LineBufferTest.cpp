@@ -301,25 +301,23 @@ TEST(LineBufferDelete, DeletingAMiddleDisplayLineWrapsTheRestOfItsLineAgain) {
     EXPECT_EQ(DisplayLines(buffer), (Lines{"aaaa c ", "dddd"}));
 }
 
-// Deleting display lines Count - 1 down to 0 one by one leaves what removing the top block at
-// once leaves: at every block that ends with a whole line, and inside a word wrapped by force.
-TEST(LineBufferDelete, TopBlockAtOnceEqualsDeletingItsLinesFromTheHighestDown) {
-    const Lines lines{
-        "first line here", "abcdefghijklmnop", "x y z", "", "tail of the text", "end"};
+// Removing the top block at once leaves what deleting display lines Count - 1 down to 0 one by
+// one leaves, for every Count: blocks that end with a whole line, inside a word wrapped by
+// force, and inside a line whose earlier display lines take in words once a later one is gone.
+class TopBlockDelete : public testing::TestWithParam<Metrics> {};
+
+TEST_P(TopBlockDelete, EqualsDeletingItsLinesFromTheHighestDown) {
+    const Lines lines{"first line here",  "abcdefghijklmnop",     "x y z", "",
+                      "tail of the text", "ab cdefghijk mn opqr", "end"};
     auto make = [&] {
         LineBuffer buffer;
-        buffer.SetWrapWidth(4);
+        UseMetrics(buffer, GetParam(), 4);
         for (const auto& line : lines)
             buffer.Add(line);
         return buffer;
     };
-    const LineBuffer reference = make();
-    int compared = 0;
-    for (std::size_t count = 0; count <= reference.DisplayCount(); ++count) {
-        const bool wholeLine = count == 0 || reference.DisplayLine(count - 1).LastOfLine;
-        const bool insideLongWord = count > 0 && reference.DisplayLine(count - 1).Line == 1;
-        if (!wholeLine && !insideLongWord)
-            continue;
+    const std::size_t displayCount = make().DisplayCount();
+    for (std::size_t count = 0; count <= displayCount; ++count) {
         LineBuffer atOnce = make();
         atOnce.DeleteFirstDisplayLines(count);
         LineBuffer oneByOne = make();
@@ -328,12 +326,24 @@ TEST(LineBufferDelete, TopBlockAtOnceEqualsDeletingItsLinesFromTheHighestDown) {
         EXPECT_EQ(atOnce.Text(0, atOnce.TextLength()), oneByOne.Text(0, oneByOne.TextLength()))
             << count;
         EXPECT_EQ(DisplayLines(atOnce), DisplayLines(oneByOne)) << count;
-        ++compared;
     }
-    EXPECT_GT(compared, 8);
     LineBuffer cut = make();
     cut.DeleteFirstDisplayLines(6); // "firs", "t ", "line ", "here", "abcd", "efgh"
     EXPECT_EQ(cut.Text(0, 10), "ijklmnop\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TopBlockDelete,
+                         testing::Values(Metrics::FixedPitch, Metrics::Proportional));
+
+// With "cdefghijk " gone, "ab " takes in "mn ": deleting down to "ab " then removes both.
+TEST(LineBufferDelete, ABlockEndingInsideAWrappedLineDeletesItsDisplayLinesAsTheyMove) {
+    LineBuffer buffer;
+    buffer.SetWrapWidth(10);
+    buffer.Add("ab cdefghijk mn opqrstuvwx yz");
+    buffer.Add("M");
+    ASSERT_EQ(DisplayLines(buffer), (Lines{"ab ", "cdefghijk ", "mn ", "opqrstuvwx ", "yz", "M"}));
+    buffer.DeleteFirstDisplayLines(2);
+    EXPECT_EQ(DisplayLines(buffer), (Lines{"opqrstuvwx ", "yz", "M"}));
 }
 
 TEST(LineBufferDelete, DroppingManyTopBlocksKeepsLaterLinesIntact) {
@@ -454,6 +464,14 @@ public:
                                                                                     : Position;
     }
 
+    // Its characters, and its line break when it is the only display line of its line.
+    void DeleteDisplayLine(std::size_t Index, std::size_t Columns) {
+        const auto display = Display(Columns);
+        const auto [start, size, last] = display[Index];
+        const bool only = last && (Index == 0 || std::get<2>(display[Index - 1]));
+        Remove(start, start + size + (only ? 2 : 0));
+    }
+
     void Remove(std::size_t Start, std::size_t End) {
         Start = Outside(Start);
         End = Outside(End);
@@ -503,9 +521,7 @@ TEST(LineBufferModel, RandomEditsAgreeWithAPlainModelOfTheRules) {
             if (!display.empty()) {
                 const std::size_t index = below(display.size());
                 buffer.DeleteDisplayLine(index);
-                const auto [start, size, last] = display[index];
-                const bool only = last && (index == 0 || std::get<2>(display[index - 1]));
-                model.Remove(start, start + size + (only ? 2 : 0));
+                model.DeleteDisplayLine(index, columns);
             }
             break;
         case 4:
@@ -515,8 +531,15 @@ TEST(LineBufferModel, RandomEditsAgreeWithAPlainModelOfTheRules) {
             if (count >= display.size()) {
                 model.Text.clear();
             } else if (count > 0) {
-                const auto [start, size, last] = display[count - 1];
-                model.Text.erase(0, start + size + (last ? 2 : 0));
+                // The display lines of a line cut by the block one by one, the whole lines
+                // before it at once.
+                std::size_t end = count;
+                for (; end > 0 && !std::get<2>(display[end - 1]); --end)
+                    model.DeleteDisplayLine(end - 1, columns);
+                if (end > 0) {
+                    const auto [start, size, last] = display[end - 1];
+                    model.Text.erase(0, start + size + 2);
+                }
             }
             break;
         }

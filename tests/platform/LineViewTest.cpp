@@ -268,7 +268,7 @@ TEST_F(Pane, DeletingTheTopBlockAtOnceEqualsDeletingItsLinesFromTheHighestDown) 
     other->SetScrollBars(vcl::ssVertical);
     other->Widget()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(other->Widget()));
-    for (int count : {2, 3, 4, 5, 6, 7, 9}) { // 3 and 4 cut the long word
+    for (int count = 1; count <= 9; ++count) {
         Memo->Clear();
         other->Clear();
         Add(text);
