@@ -88,7 +88,7 @@ void TConsoleForm::SaveContents(const std::string& Name) {
     if (Name.size() > ConsoleString::MaxLength)
         throw EInOutError(ENAMETOOLONG, "Invalid filename");
     // The file takes its new content only once all of it is written, so a failure part-way
-    // leaves the old content as it was.
+    // leaves the old content as it was, unless the folder takes no new file.
     TextFile file;
     AssignFile(file, Name);
     RewriteReplacing(file);

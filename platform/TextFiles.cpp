@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -25,6 +26,8 @@ constexpr std::size_t FillChunkSize = 1024 * 1024;
 constexpr int FileNotOpen = 103;
 constexpr char EndOfFileMark = 26;
 constexpr off_t EndOfFileWindow = 128;
+// The links the kernel follows for one name before it gives up with ELOOP.
+constexpr int MaxLinksFollowed = 40;
 
 struct ErrorKind {
     int Code;
@@ -74,6 +77,38 @@ int WriteAll(int Handle, std::string_view Data) {
     return 0;
 }
 
+// The folder part of Name, up to and with its last slash; empty for a name without one.
+std::string FolderOf(const std::string& Name) {
+    std::size_t slash = Name.rfind('/');
+    return slash == std::string::npos ? std::string() : Name.substr(0, slash + 1);
+}
+
+// Follows the symbolic links that Name is, as opening it would, a relative target taken
+// against the folder of the link that holds it. Leaves Name naming the file at the end of the
+// chain and Info its status; returns false when that file does not exist.
+bool FollowLinks(std::string& Name, struct stat& Info) {
+    for (int followed = 0;; ++followed) {
+        if (::lstat(Name.c_str(), &Info) != 0) {
+            if (errno == ENOENT)
+                return false;
+            RaiseInOutError(errno);
+        }
+        if (!S_ISLNK(Info.st_mode))
+            return true;
+        if (followed == MaxLinksFollowed)
+            RaiseInOutError(ELOOP);
+        char target[PATH_MAX];
+        ssize_t length = ::readlink(Name.c_str(), target, sizeof target);
+        if (length < 0)
+            RaiseInOutError(errno);
+        if (length == sizeof target)
+            RaiseInOutError(ENAMETOOLONG);
+        std::string_view targetName(target, static_cast<std::size_t>(length));
+        Name = targetName.starts_with('/') ? std::string(targetName)
+                                           : FolderOf(Name) + std::string(targetName);
+    }
+}
+
 } // namespace
 
 TextFile::TextFile(TextFile&& Other) noexcept
@@ -82,7 +117,8 @@ TextFile::TextFile(TextFile&& Other) noexcept
     , FBuffer(std::move(Other.FBuffer))
     , FBuffered(std::exchange(Other.FBuffered, 0))
     , FExpectedSize(std::exchange(Other.FExpectedSize, -1))
-    , FTemporaryName(std::exchange(Other.FTemporaryName, {})) {}
+    , FTemporaryName(std::exchange(Other.FTemporaryName, {}))
+    , FReplacedName(std::exchange(Other.FReplacedName, {})) {}
 
 TextFile& TextFile::operator=(TextFile&& Other) noexcept {
     if (this != &Other) {
@@ -93,6 +129,7 @@ TextFile& TextFile::operator=(TextFile&& Other) noexcept {
         FBuffered = std::exchange(Other.FBuffered, 0);
         FExpectedSize = std::exchange(Other.FExpectedSize, -1);
         FTemporaryName = std::exchange(Other.FTemporaryName, {});
+        FReplacedName = std::exchange(Other.FReplacedName, {});
     }
     return *this;
 }
@@ -183,6 +220,7 @@ void TextFile::Release() noexcept {
     if (!FTemporaryName.empty())
         ::unlink(FTemporaryName.c_str());
     FTemporaryName.clear();
+    FReplacedName.clear();
 }
 
 void AssignFile(TextFile& F, const std::string& Name) {
@@ -201,22 +239,24 @@ void RewriteReplacing(TextFile& F) {
         CloseFile(F);
     if (F.FName.empty() || F.FName.find('\0') != std::string::npos)
         RaiseInOutError(EINVAL);
+    // Replacing a link would cut it off from its file: the file it names is replaced instead.
+    std::string replaced = F.FName;
     struct stat target;
-    bool exists = ::stat(F.FName.c_str(), &target) == 0;
-    if (!exists && errno != ENOENT)
-        RaiseInOutError(errno);
+    bool exists = FollowLinks(replaced, target);
     if (exists && !S_ISREG(target.st_mode))
         return Rewrite(F);
     // A short name of its own in the same folder: the file's name may already be the longest
     // one the folder takes.
-    std::size_t slash = F.FName.rfind('/');
-    std::string temporary =
-        (slash == std::string::npos ? std::string() : F.FName.substr(0, slash + 1)) + ".~XXXXXX";
+    std::string temporary = FolderOf(replaced) + ".~XXXXXX";
     int handle = ::mkostemp(temporary.data(), O_CLOEXEC);
+    // A folder that takes no new file may still let the file itself be written.
+    if (handle < 0 && (errno == EACCES || errno == EPERM))
+        return Rewrite(F);
     if (handle < 0)
         RaiseInOutError(errno);
     F.FHandle = handle;
     F.FTemporaryName = temporary;
+    F.FReplacedName = replaced;
     F.FExpectedSize = -1;
     mode_t mask = ::umask(0);
     ::umask(mask);
@@ -261,9 +301,10 @@ void CloseFile(TextFile& F) {
     if (::close(std::exchange(F.FHandle, -1)) != 0)
         F.Fail(errno);
     if (!F.FTemporaryName.empty()) {
-        if (::rename(F.FTemporaryName.c_str(), F.FName.c_str()) != 0)
+        if (::rename(F.FTemporaryName.c_str(), F.FReplacedName.c_str()) != 0)
             F.Fail(errno);
         F.FTemporaryName.clear();
+        F.FReplacedName.clear();
     }
 }
 

@@ -56,8 +56,10 @@ private:
     std::size_t FBuffered = 0;
     // The file's size as this TextFile last left it, -1 when unknown; only a hint for Append.
     off_t FExpectedSize = -1;
-    // While RewriteReplacing writes: the temporary file that takes FName's place at CloseFile.
+    // While RewriteReplacing writes: the temporary file that takes the place of FReplacedName,
+    // the file that FName names once its links are followed, at CloseFile.
     std::string FTemporaryName;
+    std::string FReplacedName;
 };
 
 // Binds F to the file Name, whole. An open F is closed first.
@@ -65,10 +67,14 @@ void AssignFile(TextFile& F, const std::string& Name);
 // Creates the file, or empties an existing one, and opens it for writing. An open F is closed
 // first.
 void Rewrite(TextFile& F);
-// Like Rewrite, but the lines go to a temporary file in the same folder that takes the place
+// Like Rewrite, but the lines go to a temporary file in the file's folder that takes the place
 // of the file only when CloseFile has written and closed all of it; until then, and after any
 // failure, the file keeps its old content and the temporary file is removed. A replaced file
-// keeps its permissions. A name that is no regular file (a device, a pipe) is written in place.
+// keeps its permissions; its other hard links keep the old content. A symbolic link is
+// followed, through a chain of links, and the file it names is replaced or, when missing,
+// created; the link stays. A name that is no regular file (a device, a pipe) is written in
+// place as by Rewrite, and so is a file in a folder where no new file can be made: it is
+// emptied at once and a failure part-way leaves it cut short.
 void RewriteReplacing(TextFile& F);
 // Opens an existing file for writing at its end; "File not found" when it does not exist. A run
 // of end-of-file marks (character 26) that fills the file's last bytes, within its last 128,

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <csignal>
@@ -460,6 +462,19 @@ TEST_F(CommandsFixture, SaveAsOverAnExistingFileAsksFirstAndKeepsItsPermissions)
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(QDir(Folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"existing.txt"});
+}
+
+TEST_F(CommandsFixture, SaveAsToASymbolicLinkWritesTheFileItNamesAndKeepsTheLink) {
+    Add({"new"});
+    const std::string target = FileIn("target.txt");
+    const std::string link = FileIn("link.txt");
+    WriteBytes(target, "old\r\n");
+    ASSERT_EQ(::symlink("target.txt", link.c_str()), 0);
+    AnswerSaveDialog(link);
+    AnswerReplace(QMessageBox::Yes);
+    ChooseSaveAs();
+    EXPECT_EQ(FileBytes(target), "new\r\n");
+    EXPECT_EQ(QFileInfo(QString::fromStdString(link)).symLinkTarget().toStdString(), target);
 }
 
 TEST_F(CommandsFixture, SaveAsUsesTheWholeNameUpTo255Characters) {

@@ -502,20 +502,37 @@ TEST_F(TextFileTest, ShortWriteIsContinuedAndItsFailureRaisesDiskFull) {
     EXPECT_EQ(FileBytes(PathOf("limited.txt")), line.substr(0, 100));
 }
 
+// A user that permission bits apply to: they deny root nothing.
+constexpr uid_t Nobody = 65534;
+
+// Lets this thread reach files with the file-system user id Id until it goes; only root may
+// take any id.
+class FileSystemUser {
+public:
+    explicit FileSystemUser(uid_t Id)
+        : FSaved(static_cast<uid_t>(::setfsuid(Id)))
+        , FSwitched(static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1))) == Id) {}
+    ~FileSystemUser() { ::setfsuid(FSaved); }
+    FileSystemUser(const FileSystemUser&) = delete;
+    FileSystemUser& operator=(const FileSystemUser&) = delete;
+    bool Switched() const { return FSwitched; }
+
+private:
+    uid_t FSaved;
+    bool FSwitched;
+};
+
 TEST_F(TextFileTest, DeniedFolderRaisesFileAccessDenied) {
-    // Permission bits deny root nothing, so the open runs with another file-system user id,
-    // which mkdtemp's folder (mode 0700) does not let in.
-    const uid_t saved = static_cast<uid_t>(::setfsuid(65534));
-    const bool switched = static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1))) == 65534;
+    // mkdtemp's folder (mode 0700) does not let Nobody in.
     Raised raised = NothingRaised;
-    if (switched) {
+    {
+        FileSystemUser nobody(Nobody);
+        if (!nobody.Switched())
+            GTEST_SKIP() << "cannot change the file-system user id";
         vcl::TextFile f;
         vcl::AssignFile(f, PathOf("denied.txt"));
         raised = InOutErrorOf([&] { vcl::Rewrite(f); });
     }
-    ::setfsuid(saved);
-    if (!switched)
-        GTEST_SKIP() << "cannot change the file-system user id";
     EXPECT_EQ(raised, (Raised{EACCES, "File access denied"}));
     EXPECT_FALSE(fs::exists(PathOf("denied.txt")));
 }
@@ -658,6 +675,156 @@ TEST_F(TextFileTest, ReplacingWriteFaults) {
     // A device is written in place, never replaced.
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
     EXPECT_TRUE(NamesIn(Dir.Path()).empty());
+}
+
+// Writes Lines to Name through RewriteReplacing, checking with BeforeClose what the folders
+// hold while the lines wait for CloseFile.
+void SaveReplacing(
+    const fs::path& Name, const std::vector<std::string>& Lines,
+    const std::function<void()>& BeforeClose = [] {}) {
+    vcl::TextFile f;
+    vcl::AssignFile(f, Name);
+    vcl::RewriteReplacing(f);
+    for (const std::string& line : Lines)
+        vcl::WriteLn(f, line);
+    BeforeClose();
+    vcl::CloseFile(f);
+}
+
+// The temporary files anywhere below Folder.
+std::vector<fs::path> TemporariesUnder(const fs::path& Folder) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(Folder))
+        if (entry.path().filename().string().starts_with(".~"))
+            found.push_back(entry.path());
+    return found;
+}
+
+struct LinkCase {
+    const char* Name;
+    // Makes the links inside the folder; returns them, the saved name first.
+    std::function<std::vector<fs::path>(const fs::path& Dir)> Prepare;
+    // The file at the end of the links, relative to the folder.
+    fs::path Final;
+    bool FinalExists = true;
+};
+
+std::ostream& operator<<(std::ostream& Out, const LinkCase& C) {
+    return Out << C.Name;
+}
+
+class ReplacingThroughLinksTest : public TextFileTest,
+                                  public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(ReplacingThroughLinksTest, TheFileAtTheEndIsReplacedAndTheLinksStay) {
+    const LinkCase& c = GetParam();
+    const fs::path final = PathOf(c.Final.string());
+    fs::create_directories(final.parent_path());
+    if (c.FinalExists) {
+        WriteBytes(final, "old\r\n");
+        fs::permissions(final, fs::perms(0640));
+    }
+    const std::vector<fs::path> links = c.Prepare(Dir.Path());
+    std::vector<fs::path> targets;
+    for (const fs::path& link : links)
+        targets.push_back(fs::read_symlink(link));
+
+    SaveReplacing(links.front(), {"new"}, [&] {
+        const std::vector<fs::path> temporaries = TemporariesUnder(Dir.Path());
+        ASSERT_EQ(temporaries.size(), 1u);
+        EXPECT_EQ(temporaries.front().parent_path(), final.parent_path());
+    });
+
+    EXPECT_EQ(FileBytes(final), "new\r\n");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(final)));
+    if (c.FinalExists) {
+        EXPECT_EQ(fs::status(final).permissions(), fs::perms(0640));
+    }
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        ASSERT_TRUE(fs::is_symlink(links[i])) << links[i];
+        EXPECT_EQ(fs::read_symlink(links[i]), targets[i]) << links[i];
+    }
+    EXPECT_TRUE(TemporariesUnder(Dir.Path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextFileTest, ReplacingThroughLinksTest,
+    ::testing::Values(LinkCase{"LinkBesideItsFile",
+                               [](const fs::path& Dir) {
+                                   fs::create_symlink("saved.txt", Dir / "link");
+                                   return std::vector<fs::path>{Dir / "link"};
+                               },
+                               "saved.txt"},
+                      // Each relative target counts from the folder of the link that holds it.
+                      LinkCase{
+                          "ChainOfRelativeLinksAcrossFolders",
+                          [](const fs::path& Dir) {
+                              fs::create_directories(Dir / "a");
+                              fs::create_symlink("../b/next", Dir / "a" / "link");
+                              fs::create_symlink("c/saved.txt", Dir / "b" / "next");
+                              return std::vector<fs::path>{Dir / "a" / "link", Dir / "b" / "next"};
+                          },
+                          "b/c/saved.txt"},
+                      LinkCase{"AbsoluteLink",
+                               [](const fs::path& Dir) {
+                                   fs::create_symlink(Dir / "b" / "saved.txt", Dir / "link");
+                                   return std::vector<fs::path>{Dir / "link"};
+                               },
+                               "b/saved.txt"},
+                      LinkCase{"DanglingLinkCreatesItsFile",
+                               [](const fs::path& Dir) {
+                                   fs::create_directories(Dir / "a");
+                                   fs::create_symlink("../b/new.txt", Dir / "a" / "link");
+                                   return std::vector<fs::path>{Dir / "a" / "link"};
+                               },
+                               "b/new.txt", false}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(TextFileTest, ReplacingWriteThroughALinkLoopRaisesIOError40AndChangesNothing) {
+    fs::create_symlink("second", PathOf("first"));
+    fs::create_symlink("first", PathOf("second"));
+    EXPECT_EQ(InOutErrorOf([&] { SaveReplacing(PathOf("first"), {"new"}); }),
+              (Raised{ELOOP, "I/O error 40"}));
+    EXPECT_EQ(fs::read_symlink(PathOf("first")), "second");
+    EXPECT_EQ(fs::read_symlink(PathOf("second")), "first");
+    EXPECT_EQ(NamesIn(Dir.Path()), (std::vector<std::string>{"first", "second"}));
+}
+
+// In a folder that takes no new file, replacing is impossible; writing in place is what is left.
+TEST_F(TextFileTest, ReplacingWriteInAFolderThatTakesNoNewFileWritesTheFileInPlace) {
+    struct Case {
+        std::string Name;
+        fs::perms Mode;
+        Raised Expected;
+        std::string After;
+    };
+    const Case cases[] = {
+        {"writable.txt", fs::perms(0600), NothingRaised, "new\r\n"},
+        {"read-only.txt", fs::perms(0400), {EACCES, "File access denied"}, "old\r\n"},
+    };
+    // Nobody owns the folder and the files, and may write the folder's files but make none.
+    for (const Case& c : cases) {
+        WriteBytes(PathOf(c.Name), "old\r\n");
+        fs::permissions(PathOf(c.Name), c.Mode);
+        if (::chown(PathOf(c.Name).c_str(), Nobody, static_cast<gid_t>(-1)) != 0)
+            GTEST_SKIP() << "cannot give files to another user";
+    }
+    ASSERT_EQ(::chown(Dir.Path().c_str(), Nobody, static_cast<gid_t>(-1)), 0);
+    fs::permissions(Dir.Path(), fs::perms(0500));
+    std::vector<Raised> raised;
+    {
+        FileSystemUser nobody(Nobody);
+        if (!nobody.Switched())
+            GTEST_SKIP() << "cannot change the file-system user id";
+        for (const Case& c : cases)
+            raised.push_back(InOutErrorOf([&] { SaveReplacing(PathOf(c.Name), {"new"}); }));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(raised[i], cases[i].Expected) << cases[i].Name;
+        EXPECT_EQ(FileBytes(PathOf(cases[i].Name)), cases[i].After) << cases[i].Name;
+        EXPECT_EQ(fs::status(PathOf(cases[i].Name)).permissions(), cases[i].Mode);
+    }
+    EXPECT_EQ(NamesIn(Dir.Path()), (std::vector<std::string>{"read-only.txt", "writable.txt"}));
 }
 
 } // namespace
