@@ -6,6 +6,8 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,14 +97,16 @@ void TLabel::SetWordWrap(bool Value) {
 
 namespace {
 
+bool IsLatin1(const QString& Text) {
+    return std::all_of(Text.begin(), Text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+}
+
 // Keeps characters that one byte cannot hold out of the field, also when pasted.
 class Latin1Validator : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& Input, int&) const override {
-        bool latin1 =
-            std::all_of(Input.begin(), Input.end(), [](QChar c) { return c.unicode() <= 0xFF; });
-        return latin1 ? Acceptable : Invalid;
+        return IsLatin1(Input) ? Acceptable : Invalid;
     }
 };
 
@@ -168,19 +172,30 @@ private:
 
 } // namespace
 
-// Watches the keys of the editable field. Qt hands the combo box the keys of its field and
-// passes the ones it does not use to the line edit directly, so both are watched; a key is
-// seen once either way. It is also the context of the combo box's connections.
+// Watches the keys of the editable field and the text that an input method commits to it. It is
+// also the context of the combo box's connections.
 class ComboBoxKeys : public QObject {
 public:
     explicit ComboBoxKeys(TComboBox& Owner)
         : FOwner(Owner) {}
 
-    bool eventFilter(QObject*, QEvent* Event) override {
-        if (Event->type() != QEvent::KeyPress || !FOwner.ComboBox()->lineEdit())
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        QComboBox* combo = FOwner.ComboBox();
+        const bool key = Event->type() == QEvent::KeyPress;
+        if (!combo->lineEdit() || (!key && Event->type() != QEvent::InputMethod))
             return false;
+        // Qt delivers these to the combo box, which passes the ones it does not use to the line
+        // edit itself; those sent to the line edit go the same way, so that each is seen once.
+        if (Watched != combo) {
+            QCoreApplication::sendEvent(combo, Event);
+            Event->accept();
+            return true;
+        }
         bool consumed = true;
-        Guarded([&] { consumed = KeyPress(*static_cast<QKeyEvent*>(Event)); });
+        if (key)
+            Guarded([&] { consumed = KeyPress(*static_cast<QKeyEvent*>(Event)); });
+        else
+            Guarded([&] { consumed = Commit(*static_cast<QInputMethodEvent*>(Event)); });
         return consumed;
     }
 
@@ -188,7 +203,9 @@ private:
     // True when the key was dealt with here and Qt must not see it.
     bool KeyPress(const QKeyEvent& Event) {
         const int key = Event.key();
-        const auto modifiers = Event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        // AltGr reaches Qt as GroupSwitch on some systems; like Shift, it only picks the character.
+        const auto modifiers =
+            Event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier);
         if (modifiers == Qt::NoModifier && (key == Qt::Key_Up || key == Qt::Key_Down)) {
             WalkHistory(key == Qt::Key_Up ? 1 : -1);
             return true;
@@ -198,24 +215,62 @@ private:
             Type(modifiers.testFlag(Qt::ControlModifier) ? 10 : 13);
             return true;
         }
-        // Shortcuts, moves of the focus and Delete (which X11 gives the text DEL) are Qt's.
-        if (modifiers != Qt::NoModifier || key == Qt::Key_Tab || key == Qt::Key_Backtab ||
-            key == Qt::Key_Delete)
+        // Moves of the focus and Delete (which X11 gives the text DEL) are Qt's.
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Delete)
             return false;
+        // A key that makes no character is Qt's; so is NUL, which would read as a dropped key.
         const QString text = Event.text();
-        if (text.isEmpty())
+        if (text.isEmpty() || text.front() == QChar(0))
             return false;
-        if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xFF; }))
-            return true;
-        if (text.size() == 1)
+        // Ctrl+letter, Backspace, Escape.
+        if (text.size() == 1 && IsControl(text.front()))
             return Type(static_cast<char>(text.front().unicode()));
-        for (QChar c : text)
-            Type(static_cast<char>(c.unicode()));
+        // Qt types the text of a key whatever its modifiers, except with Ctrl or Ctrl+Shift alone;
+        // such keys are left to its bindings (Ctrl+V on a layout whose V gives no control
+        // character).
+        if ((Event.modifiers() & ~Qt::ShiftModifier) == Qt::ControlModifier)
+            return false;
+        TypeText(text);
         return true;
     }
 
-    // Offers Original to OnKeyPress and inserts the character it leaves. False when Qt is to
-    // act on the unchanged key itself: a control key such as Backspace or Escape.
+    // Offers the commit string of an input method (a dead key or a compose sequence ends in one)
+    // as typed characters; the rest of the event, such as new pre-edit text, then reaches the
+    // field as Qt sent it.
+    bool Commit(const QInputMethodEvent& Event) {
+        if (Event.commitString().isEmpty())
+            return false;
+        const int start = FOwner.ComboBox()->lineEdit()->cursorPosition();
+        TypeText(Event.commitString());
+        // The handler may have made the combo box a list, which has no field.
+        if (QLineEdit* edit = FOwner.ComboBox()->lineEdit()) {
+            QInputMethodEvent rest(Event.preeditString(), Event.attributes());
+            // A replacement is measured from where the commit started.
+            const int typed = edit->cursorPosition() - start;
+            rest.setCommitString(QString(), Event.replacementStart() - typed,
+                                 Event.replacementLength());
+            QCoreApplication::sendEvent(FOwner.ComboBox(), &rest);
+        }
+        return true;
+    }
+
+    static bool IsControl(QChar Character) {
+        return Character.unicode() < 32 || Character.unicode() == 127;
+    }
+
+    // Types each character of Text; text that one byte per character cannot hold is dropped whole.
+    void TypeText(const QString& Text) {
+        if (!IsLatin1(Text))
+            return;
+        for (QChar c : Text)
+            Type(static_cast<char>(c.unicode()));
+    }
+
+    // Offers Original to OnKeyPress and inserts the character the handler leaves if it is
+    // printable; 0, Enter (13) and other control characters insert nothing. Returns false only
+    // when the handler left a control character other than Enter as it was, so that Qt may act
+    // on the key that made it (Backspace deletes, Ctrl+V pastes); callers without such a key
+    // ignore the result.
     bool Type(char Original) {
         char key = Original;
         if (FOwner.FOnKeyPress)
@@ -225,7 +280,7 @@ private:
         if (key == 0 || key == 13 || !edit)
             return true;
         const auto code = static_cast<unsigned char>(key);
-        if (code < 32 || code == 127)
+        if (IsControl(QChar(code)))
             return key != Original;
         // insert() keeps to the field's MaxLength and replaces the selection, as typing does.
         edit->insert(QString(QChar(code)));

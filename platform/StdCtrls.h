@@ -62,8 +62,11 @@ class ComboBoxKeys;
 
 // A drop-down list of byte strings over a QComboBox, whose items are the list itself.
 //
-// In the editable field every key that produces text is offered to OnKeyPress as one Latin-1
-// character; Enter arrives as 13 and is never inserted, characters beyond Latin-1 are dropped.
+// In the editable field every character that typing makes is offered to OnKeyPress as one
+// Latin-1 byte: printable keys also with Alt or Meta held, control characters (Ctrl+letter as 1
+// to 26, Backspace, Escape) and each character an input method commits. Enter arrives as 13 and
+// is never inserted; a control character left unchanged does what its key does (Ctrl+V pastes).
+// Characters beyond Latin-1 are dropped, typed, pasted or committed.
 // Up and Down walk the items as a history, most recent first: Up goes to the next older item,
 // Down to the newer one. The combo box records nothing and completes nothing by itself.
 class TComboBox : public TWinControl {
@@ -114,7 +117,7 @@ public:
     TNotifyEvent OnChange() const { return FOnChange; }
     void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
     // For each character typed into the editable field; setting Key to 0 drops it, changing it
-    // inserts the changed character instead.
+    // to a printable one inserts that instead.
     TKeyPressEvent OnKeyPress() const { return FOnKeyPress; }
     void SetOnKeyPress(TKeyPressEvent Value) { FOnKeyPress = std::move(Value); }
 

@@ -5,8 +5,10 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
@@ -278,6 +280,77 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"==>"},
                                  {"", "abc"},
                                  ""}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+enum class Sent { AsKey, AsCommit };
+
+// A key with its text and modifiers, or the text an input method commits, after "abc" typed.
+struct KeyEventCase {
+    const char* Name;
+    char From; // the host's OnKeyPress turns From into To
+    char To;
+    Sent Way;
+    Qt::Key Key;
+    const char16_t* Text;
+    Qt::KeyboardModifiers Modifiers;
+    bool Submits; // abc
+    std::string ExpectedField;
+    std::string ExpectedKeys;
+};
+
+void PrintTo(const KeyEventCase& c, std::ostream* Out) {
+    *Out << c.Name;
+}
+
+class KeyEvents : public InputFixture, public ::testing::WithParamInterface<KeyEventCase> {};
+
+TEST_P(KeyEvents, EveryCharacterReachesTheHostBeforeTheField) {
+    const auto& c = GetParam();
+    HandleKeys(c.From, c.To);
+    HandleLines();
+    QApplication::clipboard()->setText("xyz");
+    Type("abc");
+    const QString text = QString::fromUtf16(c.Text);
+    if (c.Way == Sent::AsCommit) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(Field(), &event);
+    } else {
+        QTest::sendKeyEvent(QTest::Click, Field(), c.Key, text, c.Modifiers);
+    }
+    EXPECT_EQ(LinesSeen, c.Submits ? Lines{"abc"} : Lines{});
+    EXPECT_EQ(EditIn().Text(), c.ExpectedField);
+    EXPECT_EQ(KeysSeen, c.ExpectedKeys);
+}
+
+constexpr auto AsKey = Sent::AsKey;
+constexpr auto AsCommit = Sent::AsCommit;
+constexpr auto Ctrl = Qt::ControlModifier;
+constexpr auto Plain = Qt::NoModifier;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyEvents,
+    ::testing::Values(
+        KeyEventCase{"CtrlMSubmits", 0, 0, AsKey, Qt::Key_M, u"\r", Ctrl, true, "", "abc\r"},
+        KeyEventCase{"CtrlJSubmits", 0, 0, AsKey, Qt::Key_J, u"\n", Ctrl, true, "", "abc\n"},
+        KeyEventCase{"ClearedCtrlMSubmitsNothing", '\r', 0, AsKey, Qt::Key_M, u"\r", Ctrl, false,
+                     "abc", "abc\r"},
+        KeyEventCase{"AltLetterIsTyped", 0, 0, AsKey, Qt::Key_Q, u"q", Qt::AltModifier, false,
+                     "abcq", "abcq"},
+        KeyEventCase{"ClearedAltLetterIsDropped", 'q', 0, AsKey, Qt::Key_Q, u"q", Qt::AltModifier,
+                     false, "abc", "abcq"},
+        KeyEventCase{"AltGrCharacterIsTyped", 0, 0, AsKey, Qt::Key_Q, u"@", Qt::GroupSwitchModifier,
+                     false, "abc@", "abc@"},
+        KeyEventCase{"UnchangedCtrlVPastes", 0, 0, AsKey, Qt::Key_V, u"\x16", Ctrl, false, "abcxyz",
+                     "abc\x16"},
+        KeyEventCase{"ClearedCtrlVPastesNothing", 22, 0, AsKey, Qt::Key_V, u"\x16", Ctrl, false,
+                     "abc", "abc\x16"},
+        KeyEventCase{"CommittedCharacterIsRewritten", '\xE9', 'e', AsCommit, Qt::Key_unknown,
+                     u"\u00E9", Plain, false, "abce", "abc\xE9"},
+        KeyEventCase{"CommittedCharacterTurnedIntoEnterSubmits", '#', '\r', AsCommit,
+                     Qt::Key_unknown, u"#", Plain, true, "", "abc#"},
+        KeyEventCase{"CommittedCharacterBeyondLatin1IsDropped", 0, 0, AsCommit, Qt::Key_unknown,
+                     u"\u20AC", Plain, false, "abc", "abc"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(InputFixture, KeysGivenToTheFocusedWidgetSubmitAsTypedIntoTheField) {

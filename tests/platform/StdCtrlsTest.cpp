@@ -6,10 +6,12 @@
 #include "TypInfo.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -141,6 +143,180 @@ INSTANTIATE_TEST_SUITE_P(
                    "a\rb"},
         TypingCase{"BackspaceIsOfferedAndStillDeletes", Handler::Record, "ab\b", "a", "ab\b"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A key as a keyboard sends it: the key, the text it makes and the modifiers held.
+struct KeyCase {
+    const char* Name;
+    Qt::Key Key;
+    const char16_t* Text;
+    Qt::KeyboardModifiers Modifiers;
+    char From; // the handler turns From into To
+    char To;
+    std::string ExpectedText; // in the field "ab" afterwards
+    std::string ExpectedKeys; // as offered to the handler
+};
+
+void PrintTo(const KeyCase& c, std::ostream* Out) {
+    *Out << c.Name;
+}
+
+class ComboBoxKeyEvents : public ComboBoxFixture, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(ComboBoxKeyEvents, EveryCharacterAKeyMakesIsOfferedFirst) {
+    const auto& c = GetParam();
+    QTest::keyClicks(Edit(), "ab");
+    std::string seen;
+    Combo->SetOnKeyPress([&](TObject*, char& Key) {
+        seen += Key;
+        if (Key == c.From)
+            Key = c.To;
+    });
+    QTest::sendKeyEvent(QTest::Click, Edit(), c.Key, QString::fromUtf16(c.Text), c.Modifiers);
+    EXPECT_EQ(Combo->Text(), c.ExpectedText);
+    EXPECT_EQ(seen, c.ExpectedKeys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ComboBoxKeyEvents,
+    ::testing::Values(
+        KeyCase{"AltLetterIsTyped", Qt::Key_Q, u"q", Qt::AltModifier, 0, 0, "abq", "q"},
+        KeyCase{"ClearedAltLetterIsDropped", Qt::Key_Q, u"q", Qt::AltModifier, 'q', 0, "ab", "q"},
+        KeyCase{"MetaLetterIsTyped", Qt::Key_Q, u"q", Qt::MetaModifier, 0, 0, "abq", "q"},
+        KeyCase{"GroupSwitchCharacterIsChangedLikeAnyOther", Qt::Key_Q, u"@",
+                Qt::GroupSwitchModifier, '@', '#', "ab#", "@"},
+        KeyCase{"CtrlAltCharacterIsTyped", Qt::Key_Q, u"@", Qt::ControlModifier | Qt::AltModifier,
+                0, 0, "ab@", "@"},
+        KeyCase{"CtrlKeypadDigitIsTypedAsQtWould", Qt::Key_1, u"1",
+                Qt::ControlModifier | Qt::KeypadModifier, '1', '2', "ab2", "1"},
+        KeyCase{"CtrlDigitTypesNothing", Qt::Key_1, u"1", Qt::ControlModifier, 0, 0, "ab", ""},
+        KeyCase{"CtrlLetterIsOfferedAsItsControlCharacter", Qt::Key_Q, u"\x11", Qt::ControlModifier,
+                0, 0, "ab", "\x11"},
+        KeyCase{"ControlCharacterChangedToAPrintableOneIsTyped", Qt::Key_Q, u"\x11",
+                Qt::ControlModifier, 17, 'q', "abq", "\x11"},
+        KeyCase{"CtrlMIsEnterAndNotInserted", Qt::Key_M, u"\r", Qt::ControlModifier, 0, 0, "ab",
+                "\r"},
+        KeyCase{"UnchangedCtrlBackspaceDeletesAWord", Qt::Key_Backspace, u"\b", Qt::ControlModifier,
+                0, 0, "", "\b"},
+        KeyCase{"ClearedBackspaceDeletesNothing", Qt::Key_Backspace, u"\b", Qt::NoModifier, 8, 0,
+                "ab", "\b"},
+        KeyCase{"EscapeIsOffered", Qt::Key_Escape, u"\x1b", Qt::NoModifier, 0, 0, "ab", "\x1b"},
+        KeyCase{"AltCharacterBeyondLatin1IsDropped", Qt::Key_E, u"\u20AC", Qt::AltModifier, 0, 0,
+                "ab", ""}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(ComboBoxFixture, CtrlVPastesUnlessTheHandlerClearsIt) {
+    QApplication::clipboard()->setText("xy");
+    std::string seen;
+    bool refuse = false;
+    Combo->SetOnKeyPress([&](TObject*, char& Key) {
+        seen += Key;
+        if (refuse)
+            Key = 0;
+    });
+    struct Step {
+        const char16_t* Text; // Ctrl+V gives 22; on a Cyrillic layout it gives the letter
+        bool Refuse;
+        const char* ExpectedText;
+        const char* ExpectedKeys;
+    };
+    for (auto [text, refusing, expectedText, expectedKeys] :
+         {Step{u"\x16", false, "xy", "\x16"},
+          {u"\x16", true, "xy", "\x16\x16"},
+          {u"\u043C", true, "xyxy", "\x16\x16"}}) {
+        refuse = refusing;
+        QTest::sendKeyEvent(QTest::Click, Edit(), Qt::Key_V, QString::fromUtf16(text),
+                            Qt::ControlModifier);
+        EXPECT_EQ(Combo->Text(), expectedText);
+        EXPECT_EQ(seen, expectedKeys);
+    }
+}
+
+TEST_F(ComboBoxFixture, AnAltShortcutOfTheWindowComesBeforeTheField) {
+    QAction action(Form->Widget());
+    action.setShortcut(QKeySequence(Qt::ALT | Qt::Key_Q));
+    Form->Widget()->addAction(&action);
+    int triggered = 0;
+    QObject::connect(&action, &QAction::triggered, [&] { ++triggered; });
+    std::string seen;
+    Combo->SetOnKeyPress([&](TObject*, char& Key) { seen += Key; });
+    QTest::sendKeyEvent(QTest::Click, Edit(), Qt::Key_Q, QString("q"), Qt::AltModifier);
+    QTest::sendKeyEvent(QTest::Click, Edit(), Qt::Key_W, QString("w"), Qt::AltModifier);
+    EXPECT_EQ(triggered, 1);
+    EXPECT_EQ(seen, "w");
+    EXPECT_EQ(Combo->Text(), "w");
+}
+
+// What an input method sends when a dead key or a compose sequence is done.
+void Commit(QObject* Target, const QString& Text, const QString& Preedit = QString(),
+            int ReplaceFrom = 0, int ReplaceLength = 0) {
+    QInputMethodEvent event(Preedit, {});
+    event.setCommitString(Text, ReplaceFrom, ReplaceLength);
+    QCoreApplication::sendEvent(Target, &event);
+}
+
+struct CommitCase {
+    const char* Name;
+    const char16_t* Text;
+    char From; // the handler turns From into To
+    char To;
+    std::string ExpectedText; // in the field "ab" afterwards
+    std::string ExpectedKeys; // as offered to the handler
+};
+
+void PrintTo(const CommitCase& c, std::ostream* Out) {
+    *Out << c.Name;
+}
+
+class ComboBoxCommits : public ComboBoxFixture, public ::testing::WithParamInterface<CommitCase> {
+protected:
+    void Run(QObject* Target) {
+        const auto& c = GetParam();
+        QTest::keyClicks(Edit(), "ab");
+        std::string seen;
+        Combo->SetOnKeyPress([&](TObject*, char& Key) {
+            seen += Key;
+            if (Key == c.From)
+                Key = c.To;
+        });
+        Commit(Target, QString::fromUtf16(c.Text));
+        EXPECT_EQ(Combo->Text(), c.ExpectedText);
+        EXPECT_EQ(seen, c.ExpectedKeys);
+    }
+};
+
+TEST_P(ComboBoxCommits, SentToTheLineEdit) {
+    Run(Edit());
+}
+
+TEST_P(ComboBoxCommits, SentToTheFocusedWidget) {
+    Run(QApplication::focusWidget());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ComboBoxCommits,
+    ::testing::Values(CommitCase{"ComposedCharacterIsOffered", u"\u00E9", 0, 0, "ab\xE9", "\xE9"},
+                      CommitCase{"ChangedCharacterIsTyped", u"\u00E9", '\xE9', 'e', "abe", "\xE9"},
+                      CommitCase{"ClearedCharacterIsDropped", u"\u00E9", '\xE9', 0, "ab", "\xE9"},
+                      CommitCase{"EachCharacterIsOffered", u"x\u00E9y", 'x', 0, "ab\xE9y",
+                                 "x\xE9y"},
+                      CommitCase{"EnterIsNotInserted", u"c\rd", 0, 0, "abcd", "c\rd"},
+                      CommitCase{"BeyondLatin1IsDroppedWhole", u"x\u20AC", 0, 0, "ab", ""}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(ComboBoxFixture, ACommitKeepsTheReplacementAndPreeditOfItsEvent) {
+    QTest::keyClicks(Edit(), "abc");
+    std::string seen;
+    Combo->SetOnKeyPress([&](TObject*, char& Key) { seen += Key; });
+    auto cursorX = [&] { return Edit()->inputMethodQuery(Qt::ImCursorRectangle).toRect().x(); };
+    // The input method replaces the c before the cursor and starts composing anew.
+    Commit(Edit(), QString::fromUtf8("\u00E9"), "xyz", -1, 1);
+    EXPECT_EQ(Combo->Text(), "ab\xE9");
+    EXPECT_EQ(seen, "\xE9");
+    const int composing = cursorX();
+    Commit(Edit(), QString(), QString());
+    EXPECT_EQ(Combo->Text(), "ab\xE9");
+    EXPECT_LT(cursorX(), composing) << "the pre-edit text never reached the field";
+}
 
 TEST_F(ComboBoxFixture, KeysSentToTheFocusedWidgetAreOfferedOnce) {
     std::string seen;
