@@ -6,6 +6,7 @@
 #include "TypInfo.h"
 
 #include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,109 @@ TEST_F(ConsoleFixture, ConstructionLeavesAHiddenWindowWithItsDefinedStateForTheE
     EXPECT_FALSE(Console->Logging());
     EXPECT_TRUE(Console->Journal().empty());
     EXPECT_EQ(w.SelectedLine, -1);
+}
+
+struct ToolButtonCase {
+    const char* Name;
+    int Left;
+    const char* Hint;
+    bool Shown;
+    bool Enabled;
+    int PictureWidth; // of all its pictures side by side
+    int PictureHeight;
+    int Pictures;
+};
+
+struct MenuItemCase {
+    const char* Name;
+    const char* Caption;
+    bool Enabled;
+    bool Visible;
+    bool Checked;
+};
+
+// The window as its definition builds it, owned by a plain form: every tool button, hidden
+// picture store and menu item with the texts and states that the rest of the console relies on.
+TEST(ConsoleWindowDefinition, BuildsEveryButtonAndMenuItemAsDefined) {
+    TForm host(nullptr);
+    auto* window = new TConsoleForm(&host);
+    const ToolButtonCase buttons[] = {
+        {"SpeedButton_File_SaveAs", 0, "Save As", true, true, 16, 16, 1},
+        {"SpeedButton_File_AssignJournal", 24, "Assign Journal", true, true, 16, 16, 1},
+        {"SpeedButton_File_Logging", 48, "Start Logging to Journal", true, false, 18, 18, 1},
+        {"SpeedButton_EditCopy", 80, "Copy to Clipboard", true, false, 32, 16, 2},
+        {"SpeedButton_Edit_SelectAll", 104, "Select All", true, true, 18, 20, 1},
+        {"SpeedButton_Edit_SelectToLine", 128, "Select to the last arlready selected line", true,
+         false, 18, 20, 1},
+        {"SpeedButton_EditDelete", 152, "Delete", true, false, 32, 16, 2},
+        {"SpeedButton_Options_TimeStamp", 184, "TimeStamp On", true, true, 16, 16, 1},
+        {"SpeedButton_LineWrap", 208, "Enable Line Wrap", true, true, 18, 20, 1},
+        {"SpeedButton_StayOnTop", 232, "", true, true, 16, 16, 1},
+        {"SpeedButton_MainMenu", 256, "Hide Main Menu", true, true, 18, 18, 1},
+        {"SpeedButton_ClockDn", 24, "TimeStamp Off", false, true, 16, 16, 1},
+        {"SpeedButton_ClockUp", 48, "TimeStamp On", false, true, 16, 16, 1},
+        {"SpeedButton_StartLogging", 72, "Start Logging to Journal", false, true, 18, 18, 1},
+        {"SpeedButton_StopLogging", 96, "Stop Logging to Journal", false, true, 18, 18, 1},
+    };
+    for (const ToolButtonCase& c : buttons) {
+        SCOPED_TRACE(c.Name);
+        auto* button = dynamic_cast<TSpeedButton*>(window->FindComponent(c.Name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->Left(), c.Left);
+        EXPECT_EQ(button->Top(), 0);
+        EXPECT_EQ(button->Width(), 25);
+        EXPECT_EQ(button->Height(), 25);
+        EXPECT_EQ(button->Hint(), c.Hint);
+        EXPECT_EQ(button->Visible(), c.Shown);
+        EXPECT_EQ(button->Enabled(), c.Enabled);
+        EXPECT_EQ(button->Glyph().Width(), c.PictureWidth);
+        EXPECT_EQ(button->Glyph().Height(), c.PictureHeight);
+        EXPECT_EQ(button->NumGlyphs(), c.Pictures);
+    }
+    EXPECT_EQ(window->BitBtn_Return->Hint(), "Enter");
+    EXPECT_FALSE(window->BitBtn_Return->Visible());
+
+    const MenuItemCase items[] = {
+        {"MainMenu_File", "&File", true, true, false},
+        {"MainMenu_File_SaveAs", "&Save As", true, true, false},
+        {"N2", "-", true, true, false},
+        {"MainMenu_File_AssignJournal", "Assign &Journal", true, true, false},
+        {"MainMenu_File_StartLogging", "Start &Logging", true, true, false},
+        {"MainMenu_File_StopLogging", "Sto&p Logging", true, true, false},
+        {"MainMenu_Edit", "&Edit", true, true, false},
+        {"MainMenu_Edit_Copy", "&Copy", true, true, false},
+        {"MainMenu_Edit_Cut", "Cu&t", false, false, false},
+        {"MainMenu_Edir_SelectAll", "Se&lect All", true, true, false},
+        {"MainMenu_Edit_SelectToLine", "Select To &Line", true, true, false},
+        {"N1", "-", true, true, false},
+        {"MainMenu_Edit_Delete", "&Delete", true, true, false},
+        {"MainMenu_Options", "&Options", true, true, false},
+        {"MainMenu_Options_TimeStamp", "&Time Stamp", true, true, false},
+        {"MainMenu_Options_LineWrap", "Line &Wrap", true, true, true},
+        {"MainMenu_Options_StayOnTop", "&Stay On Top", true, true, true},
+        {"MainMenu_Options_ToolBar", "Tool &Bar", true, true, true},
+    };
+    for (const MenuItemCase& c : items) {
+        SCOPED_TRACE(c.Name);
+        auto* item = dynamic_cast<TMenuItem*>(window->FindComponent(c.Name));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->Caption(), c.Caption);
+        EXPECT_EQ(item->Enabled(), c.Enabled);
+        EXPECT_EQ(item->Visible(), c.Visible);
+        EXPECT_EQ(item->Checked(), c.Checked);
+        EXPECT_TRUE(item->Action()->shortcut().isEmpty());
+    }
+
+    // Of what the window shows, the Tab key reaches the input line only.
+    QWidget* shell = window->Widget();
+    for (QWidget* widget : shell->findChildren<QWidget*>()) {
+        if (widget->window() != shell || !widget->isVisibleTo(shell) ||
+            !(widget->focusPolicy() & Qt::TabFocus))
+            continue;
+        EXPECT_TRUE(widget == window->Edit_In->Widget() ||
+                    widget->parentWidget() == window->Edit_In->Widget())
+            << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+    }
 }
 
 TEST(ConsoleCaption, IsTakenFromTheNameAtTheFirstReadOnceThereIsAName) {
