@@ -267,10 +267,10 @@ private:
     }
 
     // Offers Original to OnKeyPress and inserts the character the handler leaves if it is
-    // printable; 0, Enter (13) and other control characters insert nothing. Returns false only
-    // when the handler left a control character other than Enter as it was, so that Qt may act
-    // on the key that made it (Backspace deletes, Ctrl+V pastes); callers without such a key
-    // ignore the result.
+    // printable; 0 and Enter (13) insert nothing, a control character that the handler made
+    // edits as EditBy says. Returns false only when the handler left a control character other
+    // than Enter as it was, so that Qt may act on the key that made it (Backspace deletes,
+    // Ctrl+V pastes); callers without such a key ignore the result.
     bool Type(char Original) {
         char key = Original;
         if (FOwner.FOnKeyPress)
@@ -280,11 +280,32 @@ private:
         if (key == 0 || key == 13 || !edit)
             return true;
         const auto code = static_cast<unsigned char>(key);
-        if (IsControl(QChar(code)))
-            return key != Original;
+        if (IsControl(QChar(code))) {
+            if (key == Original)
+                return false;
+            EditBy(*edit, key);
+            return true;
+        }
         // insert() keeps to the field's MaxLength and replaces the selection, as typing does.
         edit->insert(QString(QChar(code)));
         return true;
+    }
+
+    // What the field does with a control character that a handler made of another key: the
+    // editing ones act as their keys do, the rest do nothing.
+    static void EditBy(QLineEdit& Edit, char Control) {
+        switch (Control) {
+        case '\b':
+            return Edit.backspace();
+        case 3: // Ctrl+C
+            return Edit.copy();
+        case 22: // Ctrl+V
+            return Edit.paste();
+        case 24: // Ctrl+X
+            return Edit.cut();
+        case 26: // Ctrl+Z
+            return Edit.undo();
+        }
     }
 
     // Up goes to the next older item (a higher index), Down to the newer one; Down from the

@@ -117,7 +117,8 @@ public:
     TNotifyEvent OnChange() const { return FOnChange; }
     void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
     // For each character typed into the editable field; setting Key to 0 drops it, changing it
-    // to a printable one inserts that instead.
+    // to a printable one inserts that instead, and to Backspace or Ctrl+C, V, X or Z (8, 3, 22,
+    // 24, 26) edits as that key does.
     TKeyPressEvent OnKeyPress() const { return FOnKeyPress; }
     void SetOnKeyPress(TKeyPressEvent Value) { FOnKeyPress = std::move(Value); }
 

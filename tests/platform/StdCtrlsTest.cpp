@@ -164,6 +164,7 @@ class ComboBoxKeyEvents : public ComboBoxFixture, public ::testing::WithParamInt
 
 TEST_P(ComboBoxKeyEvents, EveryCharacterAKeyMakesIsOfferedFirst) {
     const auto& c = GetParam();
+    QApplication::clipboard()->setText("xy");
     QTest::keyClicks(Edit(), "ab");
     std::string seen;
     Combo->SetOnKeyPress([&](TObject*, char& Key) {
@@ -200,6 +201,12 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ClearedBackspaceDeletesNothing", Qt::Key_Backspace, u"\b", Qt::NoModifier, 8, 0,
                 "ab", "\b"},
         KeyCase{"EscapeIsOffered", Qt::Key_Escape, u"\x1b", Qt::NoModifier, 0, 0, "ab", "\x1b"},
+        KeyCase{"LetterTurnedIntoBackspaceDeletes", Qt::Key_X, u"x", Qt::NoModifier, 'x', 8, "a",
+                "x"},
+        KeyCase{"LetterTurnedIntoCtrlVPastes", Qt::Key_X, u"x", Qt::NoModifier, 'x', 22, "abxy",
+                "x"},
+        KeyCase{"LetterTurnedIntoEscapeDoesNothing", Qt::Key_X, u"x", Qt::NoModifier, 'x', 27, "ab",
+                "x"},
         KeyCase{"AltCharacterBeyondLatin1IsDropped", Qt::Key_E, u"\u20AC", Qt::AltModifier, 0, 0,
                 "ab", ""}),
     [](const auto& Info) { return std::string(Info.param.Name); });
