@@ -1,4 +1,5 @@
 #include "Buttons.h"
+#include "Events.h"
 
 #include "Guard.h"
 #include "SysUtils.h"
@@ -49,12 +50,6 @@ static TPropInfo NumGlyphsProperty() {
     return p;
 }
 
-// Runs Handler with Sender; a copy, so that the handler may replace itself.
-static void RunClick(TNotifyEvent Handler, TObject* Sender) {
-    if (Handler)
-        Handler(Sender);
-}
-
 TSpeedButton::TSpeedButton(TComponent* AOwner)
     : TControl(AOwner, new QToolButton) {
     Button()->setAutoRaise(true);
@@ -94,7 +89,7 @@ void TSpeedButton::SetNumGlyphs(int Value) {
 }
 
 void TSpeedButton::Click() {
-    RunClick(FOnClick, this);
+    RaiseEvent(FOnClick, this);
 }
 
 void TSpeedButton::CopyGlyphAndHint(const TSpeedButton& Source) {
@@ -146,7 +141,7 @@ void TBitBtn::SetCaption(const std::string& Value) {
 }
 
 void TBitBtn::Click() {
-    RunClick(FOnClick, this);
+    RaiseEvent(FOnClick, this);
 }
 
 } // namespace vcl

@@ -1,4 +1,5 @@
 #include "Controls.h"
+#include "Events.h"
 
 #include "Guard.h"
 #include "TypInfo.h"
@@ -247,8 +248,7 @@ void TWinControl::WindowRecreated() {
 
 void TWinControl::Resized() {
     AlignControls();
-    if (FOnResize)
-        FOnResize(this);
+    RaiseEvent(FOnResize, this);
 }
 
 } // namespace vcl

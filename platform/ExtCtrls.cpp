@@ -1,4 +1,5 @@
 #include "ExtCtrls.h"
+#include "Events.h"
 
 #include "Guard.h"
 #include "TypInfo.h"
@@ -184,12 +185,8 @@ TTimer::TTimer(TComponent* AOwner)
     : TComponent(AOwner)
     , FTimer(std::make_unique<QTimer>()) {
     FTimer->setInterval(1000);
-    QObject::connect(FTimer.get(), &QTimer::timeout, FTimer.get(), [this] {
-        Guarded([this] {
-            if (FOnTimer)
-                FOnTimer(this);
-        });
-    });
+    QObject::connect(FTimer.get(), &QTimer::timeout, FTimer.get(),
+                     [this] { Guarded([this] { RaiseEvent(FOnTimer, this); }); });
 }
 
 TTimer::~TTimer() = default;

@@ -55,10 +55,10 @@ std::string_view FillAhead::Next() {
     }
     FChanged.wait(lock, [this] { return FFilled > 0; });
     const std::size_t chunk = FTaken++ % 2;
-    if (FFailure && FCounts[chunk] == 0)
-        std::rethrow_exception(FFailure);
     FHolding = true;
     FEnded = FCounts[chunk] == 0;
+    if (FFailure && FEnded)
+        std::rethrow_exception(FFailure);
     return {FChunks[chunk].get(), FCounts[chunk]};
 }
 

@@ -29,13 +29,13 @@ public:
 
     // Gives back the chunk that Next returned before and waits for the following one; empty
     // once the filler gave 0, and from then on. What the filler raised is raised here, in its
-    // place.
+    // place, and then nothing more comes.
     std::string_view Next();
 
 private:
     void Run();
 
-    const TFill& FFill;
+    const TFill FFill;
     const std::size_t FChunkSize;
     std::array<std::unique_ptr<char[]>, 2> FChunks;
     std::array<std::size_t, 2> FCounts{};

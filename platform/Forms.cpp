@@ -1,4 +1,5 @@
 #include "Forms.h"
+#include "Events.h"
 
 #include "Application.h"
 #include "Guard.h"
@@ -77,10 +78,7 @@ protected:
         QWidget::showEvent(Event);
         if (Event->spontaneous())
             return;
-        Guarded([this] {
-            if (FForm.FOnShow)
-                FForm.FOnShow(&FForm);
-        });
+        Guarded([this] { RaiseEvent(FForm.FOnShow, &FForm); });
         // After OnShow, which may resize the form. The native window exists by now, so its
         // frame counts where the platform knows it before mapping.
         FForm.PlaceOnFirstShow();
@@ -284,8 +282,7 @@ void TForm::Close() {
 
 bool TForm::HandleClose() {
     TCloseAction action = caHide;
-    if (FOnClose)
-        FOnClose(this, action);
+    RaiseEvent(FOnClose, this, action);
     if (action == caHide && Application && Application->MainForm() == this)
         Application->Terminate();
     return action == caHide;

@@ -49,6 +49,8 @@ void LineBuffer::SavedTextReader::PrefetchAhead(std::uint64_t Offset) {
 }
 
 std::size_t LineBuffer::FirstSlotLongerThan(std::size_t Slot, std::size_t Chars) const {
+    if (Slot >= FStarts.size())
+        return FStarts.size();
     // Compared with the distance to the next line's start, which takes in the line break.
     const std::uint64_t limit = std::uint64_t{Chars} + 2;
     const std::uint64_t* starts = FStarts.data();

@@ -1,4 +1,5 @@
 #include "LineView.h"
+#include "Events.h"
 
 #include "Guard.h"
 #include "LineViewWidget.h"
@@ -70,8 +71,7 @@ TMemo::TMemo(TComponent* AOwner)
     , FView(static_cast<LineViewWidget*>(Widget()))
     , FLines(std::make_unique<TMemoStrings>(*FView)) {
     FView->MouseUp = [this](TMouseButton Button, TShiftState Shift, int X, int Y) {
-        if (FOnMouseUp)
-            Guarded([&] { FOnMouseUp(this, Button, Shift, X, Y); });
+        Guarded([&] { RaiseEvent(FOnMouseUp, this, Button, Shift, X, Y); });
     };
 }
 

@@ -1,4 +1,5 @@
 #include "Menus.h"
+#include "Events.h"
 
 #include "Guard.h"
 #include "TypInfo.h"
@@ -93,8 +94,7 @@ void TMenuItem::SetVisible(bool Value) {
 }
 
 void TMenuItem::Click() {
-    if (FOnClick)
-        FOnClick(this);
+    RaiseEvent(FOnClick, this);
 }
 
 void TMenuItem::Add(TMenuItem* Item) {

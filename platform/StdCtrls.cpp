@@ -1,4 +1,5 @@
 #include "StdCtrls.h"
+#include "Events.h"
 
 #include "Guard.h"
 #include "SysUtils.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QValidator>
 
@@ -84,8 +86,7 @@ void TButton::SetCaption(const std::string& Value) {
 }
 
 void TButton::Click() {
-    if (FOnClick)
-        FOnClick(this);
+    RaiseEvent(FOnClick, this);
 }
 
 bool TLabel::WordWrap() const {
@@ -234,22 +235,27 @@ private:
         return true;
     }
 
-    // Offers the commit string of an input method (a dead key or a compose sequence ends in one)
-    // as typed characters; the rest of the event, such as new pre-edit text, then reaches the
-    // field as Qt sent it.
+    // Offers each character that an input method commits (a dead key or a compose sequence ends
+    // in one) as a typed one. The field then takes the characters the handler left as Qt puts a
+    // commit there, with the event's replacement and new pre-edit text. Committed text that one
+    // byte per character cannot hold is dropped whole.
     bool Commit(const QInputMethodEvent& Event) {
-        if (Event.commitString().isEmpty())
+        if (Event.commitString().isEmpty() || FForwarding)
             return false;
-        const int start = FOwner.ComboBox()->lineEdit()->cursorPosition();
-        TypeText(Event.commitString());
+        QString kept;
+        if (IsLatin1(Event.commitString())) {
+            for (QChar c : Event.commitString()) {
+                const auto key = static_cast<unsigned char>(Offer(static_cast<char>(c.unicode())));
+                if (key != 0 && !IsControl(QChar(key)))
+                    kept += QChar(key);
+            }
+        }
         // The handler may have made the combo box a list, which has no field.
-        if (QLineEdit* edit = FOwner.ComboBox()->lineEdit()) {
-            QInputMethodEvent rest(Event.preeditString(), Event.attributes());
-            // A replacement is measured from where the commit started.
-            const int typed = edit->cursorPosition() - start;
-            rest.setCommitString(QString(), Event.replacementStart() - typed,
-                                 Event.replacementLength());
-            QCoreApplication::sendEvent(FOwner.ComboBox(), &rest);
+        if (FOwner.ComboBox()->lineEdit()) {
+            QInputMethodEvent filtered(Event.preeditString(), Event.attributes());
+            filtered.setCommitString(kept, Event.replacementStart(), Event.replacementLength());
+            const QScopedValueRollback forwarding(FForwarding, true);
+            QCoreApplication::sendEvent(FOwner.ComboBox(), &filtered);
         }
         return true;
     }
@@ -272,9 +278,7 @@ private:
     // than Enter as it was, so that Qt may act on the key that made it (Backspace deletes,
     // Ctrl+V pastes); callers without such a key ignore the result.
     bool Type(char Original) {
-        char key = Original;
-        if (FOwner.FOnKeyPress)
-            FOwner.FOnKeyPress(&FOwner, key);
+        const char key = Offer(Original);
         // The handler may have made the combo box a list, which has no field.
         QLineEdit* edit = FOwner.ComboBox()->lineEdit();
         if (key == 0 || key == 13 || !edit)
@@ -289,6 +293,12 @@ private:
         // insert() keeps to the field's MaxLength and replaces the selection, as typing does.
         edit->insert(QString(QChar(code)));
         return true;
+    }
+
+    // Offers Character to OnKeyPress; returns what the handler leaves of it.
+    char Offer(char Character) {
+        RaiseEvent(FOwner.FOnKeyPress, &FOwner, Character);
+        return Character;
     }
 
     // What the field does with a control character that a handler made of another key: the
@@ -320,6 +330,8 @@ private:
     }
 
     TComboBox& FOwner;
+    // While a filtered commit goes on to the field, which must not offer it again.
+    bool FForwarding = false;
 };
 
 TComboBox::TComboBox(TComponent* AOwner)
@@ -382,8 +394,7 @@ void TComboBox::PrepareLineEdit() {
 }
 
 void TComboBox::Change() {
-    if (FOnChange)
-        FOnChange(this);
+    RaiseEvent(FOnChange, this);
 }
 
 TComboBoxStyle TComboBox::Style() const {

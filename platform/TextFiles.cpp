@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -107,6 +108,19 @@ bool FollowLinks(std::string& Name, struct stat& Info) {
         Name = targetName.starts_with('/') ? std::string(targetName)
                                            : FolderOf(Name) + std::string(targetName);
     }
+}
+
+// The file mode creation mask, read without setting it: while it is set to read it, a file
+// that another thread creates would get the wrong mode.
+mode_t CurrentUmask() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("Umask:"))
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    // Without /proc there is no other way.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
 }
 
 } // namespace
@@ -258,9 +272,7 @@ void RewriteReplacing(TextFile& F) {
     F.FTemporaryName = temporary;
     F.FReplacedName = replaced;
     F.FExpectedSize = -1;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(handle, exists ? (target.st_mode & 07777) : (0666 & ~mask)) != 0)
+    if (::fchmod(handle, exists ? (target.st_mode & 07777) : (0666 & ~CurrentUmask())) != 0)
         F.Fail(errno);
 }
 

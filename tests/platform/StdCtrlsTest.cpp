@@ -325,6 +325,46 @@ TEST_F(ComboBoxFixture, ACommitKeepsTheReplacementAndPreeditOfItsEvent) {
     EXPECT_LT(cursorX(), composing) << "the pre-edit text never reached the field";
 }
 
+// A commit that replaces text around the cursor changes the field as it changes a plain line
+// edit with the same text, cursor and selection.
+TEST_F(ComboBoxFixture, ACommitReplacesTextAsAPlainLineEditDoes) {
+    struct Case {
+        int ReplaceFrom;
+        int ReplaceLength;
+        int SelectFrom; // a selection of SelectLength characters, none when 0
+        int SelectLength;
+    };
+    for (auto [from, length, selectFrom, selectLength] :
+         {Case{-1, 1, 0, 0}, {0, 1, 0, 0}, {-2, 4, 0, 0}, {-1, 2, 0, 0}, {-1, 1, 1, 2}}) {
+        SCOPED_TRACE(testing::Message() << "replace " << from << ", " << length << " select "
+                                        << selectFrom << ", " << selectLength);
+        auto prepare = [&](QLineEdit& Field) {
+            Field.setText("abcd");
+            Field.setCursorPosition(2);
+            if (selectLength > 0)
+                Field.setSelection(selectFrom, selectLength);
+        };
+        QLineEdit plain;
+        prepare(plain);
+        Commit(&plain, "X", QString(), from, length);
+        prepare(*Edit());
+        Commit(Edit(), "X", QString(), from, length);
+        EXPECT_EQ(QString::fromLatin1(Combo->Text()), plain.text());
+    }
+}
+
+TEST_F(ComboBoxFixture, AHandlerMayReplaceItselfWhileItRuns) {
+    std::string seen;
+    const std::string first = "first handler ";
+    Combo->SetOnKeyPress([&, first](TObject*, char&) {
+        Combo->SetOnKeyPress([&](TObject*, char&) { seen += "second"; });
+        // Its own captures are still there after the replacement.
+        seen += first;
+    });
+    QTest::keyClicks(Edit(), "ab");
+    EXPECT_EQ(seen, "first handler second");
+}
+
 TEST_F(ComboBoxFixture, KeysSentToTheFocusedWidgetAreOfferedOnce) {
     std::string seen;
     Combo->SetOnKeyPress([&](TObject*, char& Key) {

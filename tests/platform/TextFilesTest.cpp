@@ -9,6 +9,7 @@
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -141,6 +142,21 @@ TEST_F(TextFileTest, WhatTheFillerRaisesReachesTheCallerOfWriteFilled) {
     vcl::WriteLn(f, "after");
     vcl::CloseFile(f);
     EXPECT_EQ(FileBytes(PathOf("raised.txt")), "madeafter\r\n");
+}
+
+TEST(FillAheadTest, AfterTheFillerRaisedNothingMoreComes) {
+    int calls = 0;
+    const vcl::TFill fill = [&](char* Out, std::size_t) -> std::size_t {
+        if (++calls > 1)
+            throw std::runtime_error("no more bytes");
+        Out[0] = 'a';
+        return 1;
+    };
+    vcl::FillAhead chunks(fill, 16);
+    EXPECT_EQ(chunks.Next(), "a");
+    EXPECT_THROW(chunks.Next(), std::runtime_error);
+    EXPECT_EQ(chunks.Next(), "");
+    EXPECT_EQ(chunks.Next(), "");
 }
 
 // Writes Bytes through WriteFilled, all in one fill.
@@ -626,6 +642,16 @@ TEST_F(TextFileTest, ReplacingWriteTakesThePlaceOfTheOldFileAndKeepsItsPermissio
     EXPECT_EQ(FileBytes(PathOf("saved.txt")), "new\r\n");
     EXPECT_EQ(fs::status(PathOf("saved.txt")).permissions(), fs::perms(0640));
     EXPECT_EQ(NamesIn(Dir.Path()), std::vector<std::string>{"saved.txt"});
+}
+
+TEST_F(TextFileTest, ReplacingWriteOfANewFileGivesItTheModeTheMaskLeaves) {
+    const mode_t saved = ::umask(027);
+    vcl::TextFile f;
+    vcl::AssignFile(f, PathOf("new.txt"));
+    vcl::RewriteReplacing(f);
+    vcl::CloseFile(f);
+    EXPECT_EQ(::umask(saved), mode_t{027}) << "the mask changed";
+    EXPECT_EQ(fs::status(PathOf("new.txt")).permissions(), fs::perms(0640));
 }
 
 TEST_F(TextFileTest, ReplacingWriteThatFailsLeavesTheOldFileAndNoTemporary) {
