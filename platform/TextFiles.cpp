@@ -259,6 +259,9 @@ void RewriteReplacing(TextFile& F) {
     bool exists = FollowLinks(replaced, target);
     if (exists && !S_ISREG(target.st_mode))
         return Rewrite(F);
+    // A file that may not be written is not replaced either.
+    if (exists && ::faccessat(AT_FDCWD, replaced.c_str(), W_OK, AT_EACCESS) != 0)
+        RaiseInOutError(errno);
     // A short name of its own in the same folder: the file's name may already be the longest
     // one the folder takes.
     std::string temporary = FolderOf(replaced) + ".~XXXXXX";

@@ -69,8 +69,9 @@ void AssignFile(TextFile& F, const std::string& Name);
 void Rewrite(TextFile& F);
 // Like Rewrite, but the lines go to a temporary file in the file's folder that takes the place
 // of the file only when CloseFile has written and closed all of it; until then, and after any
-// failure, the file keeps its old content and the temporary file is removed. A replaced file
-// keeps its permissions; its other hard links keep the old content. A symbolic link is
+// failure, the file keeps its old content and the temporary file is removed. A file that may
+// not be written is refused, as by Rewrite. A replaced file keeps its permission bits (not its
+// owner); its other hard links keep the old content. A symbolic link is
 // followed, through a chain of links, and the file it names is replaced or, when missing,
 // created; the link stays. A name that is no regular file (a device, a pipe) is written in
 // place as by Rewrite, and so is a file in a folder where no new file can be made: it is

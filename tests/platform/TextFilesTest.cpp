@@ -853,4 +853,23 @@ TEST_F(TextFileTest, ReplacingWriteInAFolderThatTakesNoNewFileWritesTheFileInPla
     EXPECT_EQ(NamesIn(Dir.Path()), (std::vector<std::string>{"read-only.txt", "writable.txt"}));
 }
 
+// The folder would let a file take its place, but the file itself may not be written.
+TEST_F(TextFileTest, ReplacingWriteRefusesAFileThatMayNotBeWritten) {
+    WriteBytes(PathOf("read-only.txt"), "old\r\n");
+    fs::permissions(PathOf("read-only.txt"), fs::perms(0400));
+    if (::chown(PathOf("read-only.txt").c_str(), Nobody, static_cast<gid_t>(-1)) != 0)
+        GTEST_SKIP() << "cannot give files to another user";
+    ASSERT_EQ(::chown(Dir.Path().c_str(), Nobody, static_cast<gid_t>(-1)), 0);
+    Raised raised = NothingRaised;
+    {
+        FileSystemUser nobody(Nobody);
+        if (!nobody.Switched())
+            GTEST_SKIP() << "cannot change the file-system user id";
+        raised = InOutErrorOf([&] { SaveReplacing(PathOf("read-only.txt"), {"new"}); });
+    }
+    EXPECT_EQ(raised, (Raised{EACCES, "File access denied"}));
+    EXPECT_EQ(FileBytes(PathOf("read-only.txt")), "old\r\n");
+    EXPECT_EQ(NamesIn(Dir.Path()), std::vector<std::string>{"read-only.txt"});
+}
+
 } // namespace
