@@ -71,11 +71,11 @@ void Rewrite(TextFile& F);
 // of the file only when CloseFile has written and closed all of it; until then, and after any
 // failure, the file keeps its old content and the temporary file is removed. A file that may
 // not be written is refused, as by Rewrite. A replaced file keeps its permission bits (not its
-// owner); its other hard links keep the old content. A symbolic link is
-// followed, through a chain of links, and the file it names is replaced or, when missing,
-// created; the link stays. A name that is no regular file (a device, a pipe) is written in
-// place as by Rewrite, and so is a file in a folder where no new file can be made: it is
-// emptied at once and a failure part-way leaves it cut short.
+// owner); its other hard links keep the old content. A symbolic link is followed, through a
+// chain of links, and the file it names is replaced or, when missing, created; the link stays.
+// A name that is no regular file (a device, a pipe) is written in place as by Rewrite, and so
+// is a file in a folder where no new file can be made: it is emptied at once and a failure
+// part-way leaves it cut short.
 void RewriteReplacing(TextFile& F);
 // Opens an existing file for writing at its end; "File not found" when it does not exist. A run
 // of end-of-file marks (character 26) that fills the file's last bytes, within its last 128,
@@ -83,7 +83,9 @@ void RewriteReplacing(TextFile& F);
 // else is text and stays. An open F is closed first.
 void Append(TextFile& F);
 // Writes the bytes that Fill makes, calling it until it gives none. Fill runs on a thread of
-// its own (see FillAhead), making the next bytes while the last are written.
+// its own (see FillAhead), making the next bytes while the last are written. What Fill raises
+// is raised here, the file left open with the bytes made before: a replacing write that is
+// then dropped rather than closed leaves the old file as it was.
 void WriteFilled(TextFile& F, const TFill& Fill);
 // Writes the bytes of S unchanged, then carriage return and line feed.
 void WriteLn(TextFile& F, std::string_view S);
