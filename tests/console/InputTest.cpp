@@ -370,9 +370,9 @@ TEST_F(InputFixture, EchoCarriesTheTimeStampAndTheInputMarkOfTheMoment) {
     Type("abc\r");
     const Lines output = Output();
     ASSERT_EQ(output.size(), 1u);
-    EXPECT_TRUE(QString::fromStdString(output[0]).contains(
-        QRegularExpression(QString::fromStdString("^" + TimeStampPattern() + "> abc$"))))
-        << output[0];
+    const QRegularExpression stamped(
+        QString::fromStdString(TimeStampPattern()).prepend('^').append("> abc$"));
+    EXPECT_TRUE(QString::fromStdString(output[0]).contains(stamped)) << output[0];
 }
 
 // Sends a key carrying Character, as a keyboard layout with that character would.

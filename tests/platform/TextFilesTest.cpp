@@ -819,14 +819,14 @@ TEST_F(TextFileTest, ReplacingWriteThroughALinkLoopRaisesIOError40AndChangesNoth
 // In a folder that takes no new file, replacing is impossible; writing in place is what is left.
 TEST_F(TextFileTest, ReplacingWriteInAFolderThatTakesNoNewFileWritesTheFileInPlace) {
     struct Case {
-        std::string Name;
+        const char* Name;
         fs::perms Mode;
         Raised Expected;
-        std::string After;
+        const char* After;
     };
-    const Case cases[] = {
+    const std::vector<Case> cases{
         {"writable.txt", fs::perms(0600), NothingRaised, "new\r\n"},
-        {"read-only.txt", fs::perms(0400), {EACCES, "File access denied"}, "old\r\n"},
+        {"read-only.txt", fs::perms(0400), Raised{EACCES, "File access denied"}, "old\r\n"},
     };
     // Nobody owns the folder and the files, and may write the folder's files but make none.
     for (const Case& c : cases) {
