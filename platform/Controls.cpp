@@ -1,6 +1,6 @@
 #include "Controls.h"
-#include "Events.h"
 
+#include "Events.h"
 #include "Guard.h"
 #include "TypInfo.h"
 

@@ -1,7 +1,7 @@
 #include "Forms.h"
-#include "Events.h"
 
 #include "Application.h"
+#include "Events.h"
 #include "Guard.h"
 #include "Menus.h"
 #include "TypInfo.h"

@@ -1,6 +1,6 @@
 #include "LineView.h"
-#include "Events.h"
 
+#include "Events.h"
 #include "Guard.h"
 #include "LineViewWidget.h"
 #include "SysUtils.h"

@@ -1,6 +1,6 @@
 #include "StdCtrls.h"
-#include "Events.h"
 
+#include "Events.h"
 #include "Guard.h"
 #include "SysUtils.h"
 #include "TypInfo.h"
