@@ -52,6 +52,15 @@ protected:
 
     QLineEdit* Edit() const { return Combo->ComboBox()->lineEdit(); }
 
+    // Records in Offered every key that OnKeyPress gets, and turns From into To.
+    void OfferKeysTurning(char From, char To) {
+        Combo->SetOnKeyPress([this, From, To](TObject*, char& Key) {
+            Offered += Key;
+            if (Key == From)
+                Key = To;
+        });
+    }
+
     // Picks item Index from the drop-down list with the mouse.
     void PickFromList(int Index) {
         QComboBox* combo = Combo->ComboBox();
@@ -68,6 +77,7 @@ protected:
     std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
     TComboBox* Combo = new TComboBox(Form.get());
     int Changes = 0;
+    std::string Offered;
 };
 
 // Sends a key carrying Text, as a keyboard layout with that character would.
@@ -166,15 +176,10 @@ TEST_P(ComboBoxKeyEvents, EveryCharacterAKeyMakesIsOfferedFirst) {
     const auto& c = GetParam();
     QApplication::clipboard()->setText("xy");
     QTest::keyClicks(Edit(), "ab");
-    std::string seen;
-    Combo->SetOnKeyPress([&](TObject*, char& Key) {
-        seen += Key;
-        if (Key == c.From)
-            Key = c.To;
-    });
+    OfferKeysTurning(c.From, c.To);
     QTest::sendKeyEvent(QTest::Click, Edit(), c.Key, QString::fromUtf16(c.Text), c.Modifiers);
     EXPECT_EQ(Combo->Text(), c.ExpectedText);
-    EXPECT_EQ(seen, c.ExpectedKeys);
+    EXPECT_EQ(Offered, c.ExpectedKeys);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -279,15 +284,10 @@ protected:
     void Run(QObject* Target) {
         const auto& c = GetParam();
         QTest::keyClicks(Edit(), "ab");
-        std::string seen;
-        Combo->SetOnKeyPress([&](TObject*, char& Key) {
-            seen += Key;
-            if (Key == c.From)
-                Key = c.To;
-        });
+        OfferKeysTurning(c.From, c.To);
         Commit(Target, QString::fromUtf16(c.Text));
         EXPECT_EQ(Combo->Text(), c.ExpectedText);
-        EXPECT_EQ(seen, c.ExpectedKeys);
+        EXPECT_EQ(Offered, c.ExpectedKeys);
     }
 };
 
