@@ -2,9 +2,11 @@
 // same run and interleaved: Select All plus Delete against clearing the pane, and Save As's
 // writing against one write of the same bytes.
 
-#include "Console.h"
+#include <console/Console.h>
 
-#include "Application.h"
+#include <vcl/Application.h>
+#include <vcl/LineView.h>
+#include <vcl/Menus.h>
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -6,8 +6,9 @@
 //     same lines to a file in the same folder, with the layer's text file alone beside them.
 // Every variant processes events after each 1,000 lines, inside its timing.
 
-#include "Application.h"
-#include "Console.h"
+#include <console/Console.h>
+#include <vcl/Application.h>
+#include <vcl/LineView.h>
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // Times the output pane (TMemo) against QPlainTextEdit on shown windows of the same size, font
 // and wrap mode, interleaved in one run, and prints a table with the design's targets.
 
-#include "Application.h"
-#include "LineView.h"
+#include <vcl/Application.h>
+#include <vcl/LineView.h>
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>

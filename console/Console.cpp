@@ -1,6 +1,10 @@
-#include "Console.h"
+#include <console/Console.h>
 
-#include "TypInfo.h"
+#include <vcl/Buttons.h>
+#include <vcl/ExtCtrls.h>
+#include <vcl/LineView.h>
+#include <vcl/Menus.h>
+#include <vcl/TypInfo.h>
 
 using namespace vcl;
 

@@ -1,4 +1,10 @@
-#include "Console.h"
+#include <console/Console.h>
+
+#include <vcl/Buttons.h>
+#include <vcl/Dialogs.h>
+#include <vcl/LineView.h>
+#include <vcl/Menus.h>
+#include <vcl/SysUtils.h>
 
 #include <cerrno>
 #include <string_view>

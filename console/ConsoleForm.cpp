@@ -1,7 +1,14 @@
-#include "Console.h"
+#include <console/Console.h>
 
-#include "FormReader.h"
-#include "TypInfo.h"
+#include <vcl/Buttons.h>
+#include <vcl/Dialogs.h>
+#include <vcl/ExtCtrls.h>
+#include <vcl/FormReader.h>
+#include <vcl/LineView.h>
+#include <vcl/Menus.h>
+#include <vcl/StdCtrls.h>
+#include <vcl/SysUtils.h>
+#include <vcl/TypInfo.h>
 
 using namespace vcl;
 

@@ -1,4 +1,9 @@
-#include "Console.h"
+#include <console/Console.h>
+
+#include <vcl/Buttons.h>
+#include <vcl/StdCtrls.h>
+
+using vcl::TObject;
 
 void TConsoleForm::Edit_InKeyPress(TObject*, char& Key) {
     TConsole& console = Console();

@@ -1,6 +1,10 @@
-#include "Console.h"
+#include <console/Console.h>
 
-#include "Application.h"
+#include <vcl/Application.h>
+#include <vcl/Buttons.h>
+#include <vcl/Dialogs.h>
+#include <vcl/Menus.h>
+#include <vcl/SysUtils.h>
 
 #include <sys/stat.h>
 

@@ -1,6 +1,8 @@
-#include "Console.h"
+#include <console/Console.h>
 
-#include "TimeOfDay.h"
+#include <vcl/LineView.h>
+#include <vcl/StdCtrls.h>
+#include <vcl/TimeOfDay.h>
 
 using namespace vcl;
 

@@ -1,9 +1,10 @@
 #include "Unit1.h"
 
-#include "Application.h"
-#include "FormReader.h"
-#include "TypInfo.h"
-#include "WinApi.h"
+#include <vcl/Application.h>
+#include <vcl/FormReader.h>
+#include <vcl/StdCtrls.h>
+#include <vcl/TypInfo.h>
+#include <vcl/WinApi.h>
 
 using namespace vcl;
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Console.h"
+#include <console/Console.h>
 
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "StdCtrls.h"
+#include <vcl/ExtCtrls.h>
+#include <vcl/Forms.h>
+#include <vcl/StdCtrls.h>
 
 // The demonstration program's main form: a choice of messages written to two consoles, and a
 // button that opens the second one.

@@ -1,5 +1,5 @@
-#include "Application.h"
 #include "Unit1.h"
+#include <vcl/Application.h>
 
 int main(int argc, char** argv) {
     vcl::TApplication application(argc, argv);

@@ -2,12 +2,12 @@
 // so is csLoading left set. A definition that was read must be written as a text that reads
 // back into a fresh form and writes as the same text again.
 
-#include "Application.h"
-#include "FormReader.h"
-#include "FormWriter.h"
-#include "Forms.h"
-#include "Menus.h"
-#include "TypInfo.h"
+#include <vcl/Application.h>
+#include <vcl/FormReader.h>
+#include <vcl/FormWriter.h>
+#include <vcl/Forms.h>
+#include <vcl/Menus.h>
+#include <vcl/TypInfo.h>
 
 // Menus.h holds QPointers to these, which need the full classes.
 #include <QMenu>

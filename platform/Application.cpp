@@ -1,7 +1,7 @@
-#include "Application.h"
+#include <vcl/Application.h>
 
-#include "Forms.h"
-#include "Guard.h"
+#include <vcl/Forms.h>
+#include <vcl/Guard.h>
 
 #include <QFileInfo>
 #include <QMessageBox>

@@ -1,9 +1,9 @@
-#include "Buttons.h"
+#include <vcl/Buttons.h>
 
-#include "Events.h"
-#include "Guard.h"
-#include "SysUtils.h"
-#include "TypInfo.h"
+#include <vcl/Events.h>
+#include <vcl/Guard.h>
+#include <vcl/SysUtils.h>
+#include <vcl/TypInfo.h>
 
 #include <QIcon>
 #include <QPixmap>

@@ -1,7 +1,7 @@
-#include "Classes.h"
+#include <vcl/Classes.h>
 
-#include "SysUtils.h"
-#include "TypInfo.h"
+#include <vcl/SysUtils.h>
+#include <vcl/TypInfo.h>
 
 #include <algorithm>
 

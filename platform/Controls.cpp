@@ -1,8 +1,8 @@
-#include "Controls.h"
+#include <vcl/Controls.h>
 
-#include "Events.h"
-#include "Guard.h"
-#include "TypInfo.h"
+#include <vcl/Events.h>
+#include <vcl/Guard.h>
+#include <vcl/TypInfo.h>
 
 #include <QEvent>
 #include <QString>

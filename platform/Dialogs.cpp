@@ -1,6 +1,6 @@
-#include "Dialogs.h"
+#include <vcl/Dialogs.h>
 
-#include "TypInfo.h"
+#include <vcl/TypInfo.h>
 
 #include <QFile>
 #include <QFileDialog>

@@ -1,8 +1,8 @@
-#include "ExtCtrls.h"
+#include <vcl/ExtCtrls.h>
 
-#include "Events.h"
-#include "Guard.h"
-#include "TypInfo.h"
+#include <vcl/Events.h>
+#include <vcl/Guard.h>
+#include <vcl/TypInfo.h>
 
 #include <QFrame>
 #include <QPaintEvent>

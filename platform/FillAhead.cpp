@@ -1,4 +1,4 @@
-#include "FillAhead.h"
+#include <vcl/FillAhead.h>
 
 namespace vcl {
 

@@ -1,10 +1,10 @@
-#include "FormReader.h"
+#include <vcl/FormReader.h>
 
-#include "Controls.h"
-#include "FormSyntax.h"
-#include "Menus.h"
-#include "PlatformClasses.h"
-#include "TypInfo.h"
+#include <vcl/Controls.h>
+#include <vcl/FormSyntax.h>
+#include <vcl/Menus.h>
+#include <vcl/PlatformClasses.h>
+#include <vcl/TypInfo.h>
 
 #include <QFile>
 

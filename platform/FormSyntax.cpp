@@ -1,7 +1,7 @@
-#include "FormSyntax.h"
+#include <vcl/FormSyntax.h>
 
-#include "FormReader.h"
-#include "TypInfo.h"
+#include <vcl/FormReader.h>
+#include <vcl/TypInfo.h>
 
 #include <limits>
 

@@ -1,8 +1,8 @@
-#include "FormWriter.h"
+#include <vcl/FormWriter.h>
 
-#include "Controls.h"
-#include "Menus.h"
-#include "TypInfo.h"
+#include <vcl/Controls.h>
+#include <vcl/Menus.h>
+#include <vcl/TypInfo.h>
 
 #include <map>
 

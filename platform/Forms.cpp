@@ -1,10 +1,10 @@
-#include "Forms.h"
+#include <vcl/Forms.h>
 
-#include "Application.h"
-#include "Events.h"
-#include "Guard.h"
-#include "Menus.h"
-#include "TypInfo.h"
+#include <vcl/Application.h>
+#include <vcl/Events.h>
+#include <vcl/Guard.h>
+#include <vcl/Menus.h>
+#include <vcl/TypInfo.h>
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
-#include "Graphics.h"
+#include <vcl/Graphics.h>
 
-#include "SysUtils.h"
+#include <vcl/SysUtils.h>
 
 #include <QFile>
 #include <QImageReader>

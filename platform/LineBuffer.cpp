@@ -1,6 +1,6 @@
-#include "LineBuffer.h"
+#include <vcl/LineBuffer.h>
 
-#include "SysUtils.h"
+#include <vcl/SysUtils.h>
 
 #include <algorithm>
 #include <cmath>

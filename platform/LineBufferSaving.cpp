@@ -1,4 +1,4 @@
-#include "LineBuffer.h"
+#include <vcl/LineBuffer.h>
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "LineView.h"
+#include <vcl/LineView.h>
 
-#include "Events.h"
-#include "Guard.h"
-#include "LineViewWidget.h"
-#include "SysUtils.h"
-#include "TypInfo.h"
+#include <vcl/Events.h>
+#include <vcl/Guard.h>
+#include <vcl/LineViewWidget.h>
+#include <vcl/SysUtils.h>
+#include <vcl/TypInfo.h>
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
-#include "LineViewWidget.h"
+#include <vcl/LineViewWidget.h>
 
-#include "Guard.h"
+#include <vcl/Guard.h>
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
-#include "Menus.h"
+#include <vcl/Menus.h>
 
-#include "Events.h"
-#include "Guard.h"
-#include "TypInfo.h"
+#include <vcl/Events.h>
+#include <vcl/Guard.h>
+#include <vcl/TypInfo.h>
 
 #include <QAction>
 #include <QMenu>

@@ -1,12 +1,12 @@
-#include "PlatformClasses.h"
+#include <vcl/PlatformClasses.h>
 
-#include "Buttons.h"
-#include "Dialogs.h"
-#include "ExtCtrls.h"
-#include "LineView.h"
-#include "Menus.h"
-#include "StdCtrls.h"
-#include "TypInfo.h"
+#include <vcl/Buttons.h>
+#include <vcl/Dialogs.h>
+#include <vcl/ExtCtrls.h>
+#include <vcl/LineView.h>
+#include <vcl/Menus.h>
+#include <vcl/StdCtrls.h>
+#include <vcl/TypInfo.h>
 
 namespace vcl {
 

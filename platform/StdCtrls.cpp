@@ -1,9 +1,9 @@
-#include "StdCtrls.h"
+#include <vcl/StdCtrls.h>
 
-#include "Events.h"
-#include "Guard.h"
-#include "SysUtils.h"
-#include "TypInfo.h"
+#include <vcl/Events.h>
+#include <vcl/Guard.h>
+#include <vcl/SysUtils.h>
+#include <vcl/TypInfo.h>
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "TextFiles.h"
+#include <vcl/TextFiles.h>
 
-#include "SysUtils.h"
+#include <vcl/SysUtils.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>

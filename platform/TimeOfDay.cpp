@@ -1,4 +1,4 @@
-#include "TimeOfDay.h"
+#include <vcl/TimeOfDay.h>
 
 #include <langinfo.h>
 #include <locale.h>

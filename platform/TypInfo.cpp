@@ -1,4 +1,4 @@
-#include "TypInfo.h"
+#include <vcl/TypInfo.h>
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "TestEvents.h"
 
-#include "Guard.h"
+#include <vcl/Guard.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

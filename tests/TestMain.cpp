@@ -1,4 +1,4 @@
-#include "Application.h"
+#include <vcl/Application.h>
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,11 +1,15 @@
-#include "Console.h"
 #include "HostedConsole.h"
+#include <console/Console.h>
 
-#include "Application.h"
-#include "LineViewWidget.h"
 #include "ModalAnswerer.h"
 #include "TestEvents.h"
 #include "TestFiles.h"
+#include <vcl/Application.h>
+#include <vcl/Buttons.h>
+#include <vcl/LineView.h>
+#include <vcl/LineViewWidget.h>
+#include <vcl/Menus.h>
+#include <vcl/SysUtils.h>
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

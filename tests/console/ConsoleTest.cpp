@@ -1,9 +1,14 @@
-#include "Console.h"
 #include "HostedConsole.h"
+#include <console/Console.h>
 
-#include "FormReader.h"
-#include "FormWriter.h"
-#include "TypInfo.h"
+#include <vcl/Buttons.h>
+#include <vcl/ExtCtrls.h>
+#include <vcl/FormReader.h>
+#include <vcl/FormWriter.h>
+#include <vcl/LineView.h>
+#include <vcl/Menus.h>
+#include <vcl/StdCtrls.h>
+#include <vcl/TypInfo.h>
 
 #include <QTest>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Console.h"
-#include "TimeOfDay.h"
+#include <console/Console.h>
+#include <vcl/TimeOfDay.h>
 
 #include <gtest/gtest.h>
 

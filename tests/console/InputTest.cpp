@@ -1,7 +1,10 @@
-#include "Console.h"
 #include "HostedConsole.h"
+#include <console/Console.h>
 
 #include "ModalAnswerer.h"
+
+#include <vcl/LineView.h>
+#include <vcl/StdCtrls.h>
 
 #include <QAbstractItemView>
 #include <QApplication>

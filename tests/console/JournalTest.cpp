@@ -1,14 +1,18 @@
-#include "Console.h"
 #include "HostedConsole.h"
+#include <console/Console.h>
 
-#include "Application.h"
-#include "FormReader.h"
-#include "Guard.h"
 #include "ModalAnswerer.h"
 #include "TestEvents.h"
 #include "TestFiles.h"
-#include "TimeOfDay.h"
-#include "TypInfo.h"
+#include <vcl/Application.h>
+#include <vcl/Buttons.h>
+#include <vcl/FormReader.h>
+#include <vcl/Guard.h>
+#include <vcl/Menus.h>
+#include <vcl/StdCtrls.h>
+#include <vcl/SysUtils.h>
+#include <vcl/TimeOfDay.h>
+#include <vcl/TypInfo.h>
 
 #include <QComboBox>
 #include <QCoreApplication>

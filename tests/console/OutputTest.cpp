@@ -1,11 +1,14 @@
-#include "Console.h"
 #include "HostedConsole.h"
+#include <console/Console.h>
 
-#include "Application.h"
-#include "Guard.h"
 #include "ModalAnswerer.h"
 #include "TestEvents.h"
 #include "TestFiles.h"
+#include <vcl/Application.h>
+#include <vcl/Guard.h>
+#include <vcl/LineView.h>
+#include <vcl/Menus.h>
+#include <vcl/StdCtrls.h>
 
 #include <QAbstractScrollArea>
 #include <QTemporaryDir>

@@ -1,7 +1,11 @@
 #include "Unit1.h"
 
-#include "Application.h"
 #include "ModalAnswerer.h"
+#include <vcl/Application.h>
+#include <vcl/ExtCtrls.h>
+#include <vcl/LineView.h>
+#include <vcl/Menus.h>
+#include <vcl/StdCtrls.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

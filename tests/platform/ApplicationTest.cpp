@@ -1,7 +1,7 @@
-#include "Application.h"
-#include "Guard.h"
 #include "ModalAnswerer.h"
-#include "SysUtils.h"
+#include <vcl/Application.h>
+#include <vcl/Guard.h>
+#include <vcl/SysUtils.h>
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "Buttons.h"
-#include "Application.h"
-#include "Forms.h"
 #include "ModalAnswerer.h"
-#include "SysUtils.h"
-#include "TypInfo.h"
+#include <vcl/Application.h>
+#include <vcl/Buttons.h>
+#include <vcl/Forms.h>
+#include <vcl/SysUtils.h>
+#include <vcl/TypInfo.h>
 
 #include <QAbstractButton>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
-#include "Dialogs.h"
+#include <vcl/Dialogs.h>
 
 #include "ModalAnswerer.h"
-#include "TypInfo.h"
+#include <vcl/TypInfo.h>
 
 #include <QAbstractButton>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "ExtCtrls.h"
-#include "Forms.h"
 #include "ModalAnswerer.h"
-#include "SysUtils.h"
-#include "TypInfo.h"
+#include <vcl/ExtCtrls.h>
+#include <vcl/Forms.h>
+#include <vcl/SysUtils.h>
+#include <vcl/TypInfo.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

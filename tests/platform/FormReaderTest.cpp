@@ -1,7 +1,7 @@
-#include "FormReader.h"
+#include <vcl/FormReader.h>
 
-#include "FormSyntax.h"
 #include "FormTestClasses.h"
+#include <vcl/FormSyntax.h>
 
 #include <QAction>
 #include <QMenu>

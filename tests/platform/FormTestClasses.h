@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Controls.h"
-#include "Forms.h"
-#include "Menus.h"
-#include "TypInfo.h"
+#include <vcl/Controls.h>
+#include <vcl/Forms.h>
+#include <vcl/Menus.h>
+#include <vcl/TypInfo.h>
 
 // Menus.h holds QPointers to these, which need the full classes.
 #include <QMenu>

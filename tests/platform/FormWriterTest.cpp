@@ -1,7 +1,7 @@
-#include "FormWriter.h"
+#include <vcl/FormWriter.h>
 
-#include "FormReader.h"
 #include "FormTestClasses.h"
+#include <vcl/FormReader.h>
 
 #include <gtest/gtest.h>
 

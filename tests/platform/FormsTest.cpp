@@ -1,7 +1,7 @@
-#include "Forms.h"
-#include "Application.h"
-#include "Menus.h"
-#include "StdCtrls.h"
+#include <vcl/Application.h>
+#include <vcl/Forms.h>
+#include <vcl/Menus.h>
+#include <vcl/StdCtrls.h>
 
 #include <QFontMetrics>
 #include <QMenuBar>

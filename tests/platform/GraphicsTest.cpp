@@ -1,5 +1,5 @@
-#include "Graphics.h"
-#include "SysUtils.h"
+#include <vcl/Graphics.h>
+#include <vcl/SysUtils.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "LineBuffer.h"
-#include "SysUtils.h"
+#include <vcl/LineBuffer.h>
+#include <vcl/SysUtils.h>
 
 #include <gtest/gtest.h>
 

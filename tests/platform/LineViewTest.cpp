@@ -1,7 +1,7 @@
-#include "LineView.h"
-#include "LineViewWidget.h"
-#include "SysUtils.h"
-#include "TypInfo.h"
+#include <vcl/LineView.h>
+#include <vcl/LineViewWidget.h>
+#include <vcl/SysUtils.h>
+#include <vcl/TypInfo.h>
 
 #include <QAbstractScrollArea>
 #include <QClipboard>

@@ -1,9 +1,9 @@
-#include "StdCtrls.h"
+#include <vcl/StdCtrls.h>
 
-#include "Forms.h"
 #include "ModalAnswerer.h"
-#include "SysUtils.h"
-#include "TypInfo.h"
+#include <vcl/Forms.h>
+#include <vcl/SysUtils.h>
+#include <vcl/TypInfo.h>
 
 #include <QAbstractItemView>
 #include <QAction>

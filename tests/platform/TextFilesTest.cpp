@@ -1,6 +1,6 @@
-#include "TextFiles.h"
-#include "SysUtils.h"
 #include "TestFiles.h"
+#include <vcl/SysUtils.h>
+#include <vcl/TextFiles.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TimeOfDay.h"
+#include <vcl/TimeOfDay.h>
 
 #include <gtest/gtest.h>
 

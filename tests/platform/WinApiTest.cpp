@@ -1,4 +1,4 @@
-#include "WinApi.h"
+#include <vcl/WinApi.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Controls.h"
-#include "Graphics.h"
+#include <vcl/Controls.h>
+#include <vcl/Graphics.h>
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Classes.h"
-#include "SysUtils.h"
+#include <vcl/Classes.h>
+#include <vcl/SysUtils.h>
 
 #include <any>
 #include <cstdint>

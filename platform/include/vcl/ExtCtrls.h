@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Classes.h"
-#include "Controls.h"
+#include <vcl/Classes.h>
+#include <vcl/Controls.h>
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LineBuffer.h"
-#include "LineView.h"
-#include "MouseEvents.h"
+#include <vcl/LineBuffer.h>
+#include <vcl/LineView.h>
+#include <vcl/MouseEvents.h>
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FillAhead.h"
+#include <vcl/FillAhead.h>
 
 #include <sys/types.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Classes.h"
-#include "Controls.h"
-#include "LineBuffer.h"
-#include "MouseEvents.h"
+#include <vcl/Classes.h>
+#include <vcl/Controls.h>
+#include <vcl/LineBuffer.h>
+#include <vcl/MouseEvents.h>
 
 #include <cstddef>
 #include <memory>

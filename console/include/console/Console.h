@@ -1,31 +1,34 @@
 #pragma once
 
-#include "ConsoleString.h"
+#include <console/ConsoleString.h>
 
-#include "Buttons.h"
-#include "Classes.h"
-#include "Dialogs.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "LineView.h"
-#include "Menus.h"
-#include "MouseEvents.h"
-#include "StdCtrls.h"
-#include "SysUtils.h"
-#include "TextFiles.h"
+#include <vcl/Classes.h>
+#include <vcl/Controls.h>
+#include <vcl/Forms.h>
+#include <vcl/MouseEvents.h>
+#include <vcl/TextFiles.h>
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
-using vcl::TObject;
+namespace vcl {
+class TBitBtn;
+class TComboBox;
+class TMainMenu;
+class TMemo;
+class TMenuItem;
+class TOpenDialog;
+class TPanel;
+class TSpeedButton;
+} // namespace vcl
 
 // How a console window's LeftEdge and TopEdge are measured: from the screen, or from the
 // owner form's top-left corner.
 enum TConsolePosition : std::uint8_t { cpScreen = 0, cpForm = 1 };
 
-using TNotifyEvent = vcl::TNotifyEvent;
-using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
-using TInputLineEvent = std::function<void(TObject* Sender, ConsoleString Line)>;
+using TKeyPressEvent = std::function<void(vcl::TObject* Sender, char& Key)>;
+using TInputLineEvent = std::function<void(vcl::TObject* Sender, ConsoleString Line)>;
 
 class TConsoleForm;
 
@@ -58,8 +61,8 @@ public:
     void SetOnKeyPress(TKeyPressEvent Value) { FOnKeyPress = std::move(Value); }
     TInputLineEvent OnInputLine() const { return FOnInputLine; }
     void SetOnInputLine(TInputLineEvent Value) { FOnInputLine = std::move(Value); }
-    TNotifyEvent OnResize() const { return FOnResize; }
-    void SetOnResize(TNotifyEvent Value) { FOnResize = std::move(Value); }
+    vcl::TNotifyEvent OnResize() const { return FOnResize; }
+    void SetOnResize(vcl::TNotifyEvent Value) { FOnResize = std::move(Value); }
     // Put before every echoed input line. The default is "==>".
     ConsoleString InputMark() const { return FInputMark; }
     void SetInputMark(const ConsoleString& Value) { FInputMark = Value; }
@@ -134,7 +137,7 @@ private:
     bool FLineWrap = false;
     TKeyPressEvent FOnKeyPress;
     TInputLineEvent FOnInputLine;
-    TNotifyEvent FOnResize;
+    vcl::TNotifyEvent FOnResize;
     TConsoleForm* FConsoleForm = nullptr;
     ConsoleString FPendingText;
 };
@@ -206,41 +209,41 @@ public:
     void AdjustOutput();
 
     // The input line.
-    void Edit_InKeyPress(TObject* Sender, char& Key);
-    void BitBtn_ReturnClick(TObject* Sender);
+    void Edit_InKeyPress(vcl::TObject* Sender, char& Key);
+    void BitBtn_ReturnClick(vcl::TObject* Sender);
 
     // The journal.
     ConsoleString AskJournalName();
-    void MainMenu_FileClick(TObject* Sender);
-    void MainMenu_File_AssignJournalClick(TObject* Sender);
-    void MainMenu_File_StartLoggingClick(TObject* Sender);
-    void MainMenu_File_StopLoggingClick(TObject* Sender);
-    void SpeedButton_File_LoggingClick(TObject* Sender);
+    void MainMenu_FileClick(vcl::TObject* Sender);
+    void MainMenu_File_AssignJournalClick(vcl::TObject* Sender);
+    void MainMenu_File_StartLoggingClick(vcl::TObject* Sender);
+    void MainMenu_File_StopLoggingClick(vcl::TObject* Sender);
+    void SpeedButton_File_LoggingClick(vcl::TObject* Sender);
 
     // Commands on the output pane.
     void Enable_Edit_Functions();
-    void MainMenu_EditClick(TObject* Sender);
-    void MainMenu_Edit_CopyClick(TObject* Sender);
-    void MainMenu_Edit_CutClick(TObject* Sender);
-    void MainMenu_Edir_SelectAllClick(TObject* Sender);
-    void MainMenu_Edit_SelectToLineClick(TObject* Sender);
-    void MainMenu_Edit_DeleteClick(TObject* Sender);
-    void Memo_OutMouseUp(TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X,
-                         int Y);
-    void MainMenu_File_SaveAsClick(TObject* Sender);
+    void MainMenu_EditClick(vcl::TObject* Sender);
+    void MainMenu_Edit_CopyClick(vcl::TObject* Sender);
+    void MainMenu_Edit_CutClick(vcl::TObject* Sender);
+    void MainMenu_Edir_SelectAllClick(vcl::TObject* Sender);
+    void MainMenu_Edit_SelectToLineClick(vcl::TObject* Sender);
+    void MainMenu_Edit_DeleteClick(vcl::TObject* Sender);
+    void Memo_OutMouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift,
+                         int X, int Y);
+    void MainMenu_File_SaveAsClick(vcl::TObject* Sender);
     // Writes every display line of the output pane to the file Name, each followed by carriage
     // return and line feed; an existing file keeps its old content unless all of it is written.
     void SaveContents(const std::string& Name);
 
     // The window.
-    void Panel_InResize(TObject* Sender);
-    void FormResize(TObject* Sender);
-    void FormClose(TObject* Sender, vcl::TCloseAction& Action);
-    void MainMenu_Options_TimeStampClick(TObject* Sender);
-    void MainMenu_Options_ToolBarClick(TObject* Sender);
-    void SpeedButton_MainMenuClick(TObject* Sender);
-    void MainMenu_Options_StayOnTopClick(TObject* Sender);
-    void MainMenu_Options_LineWrapClick(TObject* Sender);
+    void Panel_InResize(vcl::TObject* Sender);
+    void FormResize(vcl::TObject* Sender);
+    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action);
+    void MainMenu_Options_TimeStampClick(vcl::TObject* Sender);
+    void MainMenu_Options_ToolBarClick(vcl::TObject* Sender);
+    void SpeedButton_MainMenuClick(vcl::TObject* Sender);
+    void MainMenu_Options_StayOnTopClick(vcl::TObject* Sender);
+    void MainMenu_Options_LineWrapClick(vcl::TObject* Sender);
 
 private:
     // The console that owns this window.
