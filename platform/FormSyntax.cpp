@@ -1,6 +1,5 @@
 #include <vcl/FormSyntax.h>
 
-#include <vcl/FormReader.h>
 #include <vcl/TypInfo.h>
 
 #include <limits>

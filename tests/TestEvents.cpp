@@ -2,8 +2,11 @@
 
 #include <vcl/Guard.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -20,4 +23,16 @@ void RunAsEvent(std::function<void()> Call) {
     while (!*done && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_TRUE(*done) << "the event did not finish";
+}
+
+void PickFromList(QComboBox* Combo, int Index) {
+    Combo->showPopup();
+    QAbstractItemView* view = Combo->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    const QRect item = view->visualRect(view->model()->index(Index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+    QDeadlineTimer deadline(5000);
+    while (view->isVisible() && !deadline.hasExpired())
+        QTest::qWait(10);
+    ASSERT_FALSE(view->isVisible());
 }

@@ -2,6 +2,7 @@
 #include <console/Console.h>
 
 #include "ModalAnswerer.h"
+#include "TestEvents.h"
 
 #include <vcl/LineView.h>
 #include <vcl/StdCtrls.h>
@@ -88,20 +89,6 @@ protected:
         return lines;
     }
     Lines History() const { return EditIn().Items().ToVector(); }
-
-    // Picks history entry Index from the drop-down list with the mouse.
-    void PickFromList(int Index) {
-        QComboBox* combo = EditIn().ComboBox();
-        combo->showPopup();
-        QAbstractItemView* view = combo->view();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
-        const QRect item = view->visualRect(view->model()->index(Index, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
-        QDeadlineTimer deadline(5000);
-        while (view->isVisible() && !deadline.hasExpired())
-            QTest::qWait(10);
-        ASSERT_FALSE(view->isVisible());
-    }
 
     std::string KeysSeen;
     Lines LinesSeen;
@@ -448,7 +435,7 @@ TEST_F(InputFixture, TheHistoryHoldsItsDocumentedCapacity) {
 TEST_F(InputFixture, PickingAnEntryFromTheDropDownPutsItIntoTheField) {
     HandleLines();
     Type("abc\rdef\rghi\r");
-    PickFromList(1);
+    PickFromList(EditIn().ComboBox(), 1);
     EXPECT_EQ(EditIn().Text(), "def");
     Type("\r");
     EXPECT_EQ(LinesSeen.back(), "def");

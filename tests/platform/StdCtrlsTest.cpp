@@ -1,6 +1,7 @@
 #include <vcl/StdCtrls.h>
 
 #include "ModalAnswerer.h"
+#include "TestEvents.h"
 #include <vcl/Forms.h>
 #include <vcl/SysUtils.h>
 #include <vcl/TypInfo.h>
@@ -59,19 +60,6 @@ protected:
             if (Key == From)
                 Key = To;
         });
-    }
-
-    // Picks item Index from the drop-down list with the mouse.
-    void PickFromList(int Index) {
-        QComboBox* combo = Combo->ComboBox();
-        combo->showPopup();
-        QAbstractItemView* view = combo->view();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
-        const QRect item = view->visualRect(view->model()->index(Index, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
-        QDeadlineTimer deadline(5000);
-        while (view->isVisible() && !deadline.hasExpired())
-            QTest::qWait(10);
     }
 
     std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
@@ -518,7 +506,7 @@ TEST_F(ComboBoxFixture, PickingAnItemPutsItsTextIntoTheField) {
     Combo->Items().Assign({"first", "second"});
     QTest::keyClicks(Edit(), "typed");
     Changes = 0;
-    PickFromList(1);
+    PickFromList(Combo->ComboBox(), 1);
     EXPECT_EQ(Combo->Text(), "second");
     EXPECT_EQ(Changes, 1);
 }
@@ -540,7 +528,7 @@ TEST_F(ComboBoxFixture, DropDownListReportsThePickedItem) {
     std::vector<std::string> reported;
     Combo->SetOnChange([&](TObject*) { reported.push_back(Combo->Text()); });
 
-    PickFromList(1);
+    PickFromList(Combo->ComboBox(), 1);
     QTest::keyClick(Combo->ComboBox(), Qt::Key_Down);
     Combo->SetItemIndex(0);
     EXPECT_EQ(reported, (std::vector<std::string>{"coffee", "water"}));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vcl/FlagSet.h>
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -17,18 +19,9 @@ public:
     static const TClassInfo& StaticClassInfo();
 };
 
-enum class TComponentStateFlag : unsigned { csLoading = 1u << 0, csDestroying = 1u << 1 };
+enum class TComponentStateFlag : unsigned { csLoading, csDestroying };
 using enum TComponentStateFlag;
-
-class TComponentState {
-public:
-    bool Contains(TComponentStateFlag Flag) const { return (FBits & unsigned(Flag)) != 0; }
-    void Include(TComponentStateFlag Flag) { FBits |= unsigned(Flag); }
-    void Exclude(TComponentStateFlag Flag) { FBits &= ~unsigned(Flag); }
-
-private:
-    unsigned FBits = 0;
-};
+using TComponentState = TFlagSet<TComponentStateFlag>;
 
 // A component is owned by another component (or by nobody) and destroys the components it
 // owns when it is destroyed. This ownership is independent of Qt's parent-child tree.

@@ -1,30 +1,15 @@
 #pragma once
 
 #include <vcl/Classes.h>
+#include <vcl/FlagSet.h>
 
-#include <initializer_list>
 #include <string>
 
 namespace vcl {
 
 enum TOpenOption { ofOverwritePrompt };
 
-// A set of TOpenOption, bit i for the option of ordinal i.
-class TOpenOptions {
-public:
-    TOpenOptions() = default;
-    TOpenOptions(std::initializer_list<TOpenOption> Options) {
-        for (TOpenOption option : Options)
-            FBits |= 1u << option;
-    }
-    explicit TOpenOptions(unsigned Bits)
-        : FBits(Bits) {}
-    bool Contains(TOpenOption Option) const { return (FBits & (1u << Option)) != 0; }
-    unsigned Bits() const { return FBits; }
-
-private:
-    unsigned FBits = 0;
-};
+using TOpenOptions = TFlagSet<TOpenOption>;
 
 // The toolkit's own file dialog for choosing a file name, which need not exist yet.
 class TOpenDialog : public TComponent {

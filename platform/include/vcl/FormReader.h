@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vcl/SysUtils.h>
+#include <vcl/FormSyntax.h>
 
 #include <QString>
 
@@ -11,20 +11,6 @@ namespace vcl {
 
 class TComponent;
 class TPublished;
-
-// A form definition that cannot be read. Line is the line of the fault, 0 when there is none.
-class EReadError : public Exception {
-public:
-    EReadError(int Line, const std::string& Detail)
-        : Exception("Line " + std::to_string(Line) + ": " + Detail)
-        , FLine(Line) {}
-    explicit EReadError(const std::string& Message)
-        : Exception(Message) {}
-    int Line() const { return FLine; }
-
-private:
-    int FLine = 0;
-};
 
 // Loads Root and the components it owns from a form definition.
 //

@@ -1,11 +1,27 @@
 #pragma once
 
+#include <vcl/SysUtils.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vcl {
+
+// A form definition that cannot be read. Line is the line of the fault, 0 when there is none.
+class EReadError : public Exception {
+public:
+    EReadError(int Line, const std::string& Detail)
+        : Exception("Line " + std::to_string(Line) + ": " + Detail)
+        , FLine(Line) {}
+    explicit EReadError(const std::string& Message)
+        : Exception(Message) {}
+    int Line() const { return FLine; }
+
+private:
+    int FLine = 0;
+};
 
 // A property value as written, before any class is consulted.
 struct TFormValue {
