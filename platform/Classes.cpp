@@ -30,9 +30,11 @@ TComponent::~TComponent() {
 void TComponent::DestroyComponents() {
     FComponentState.Include(csDestroying);
     // Each one leaves FComponents before it is deleted, so every component is destroyed once.
+    // An owner being destroyed is told of nothing: its overrides may already be gone.
     while (!FComponents.empty()) {
         TComponent* last = FComponents.back();
-        RemoveComponent(last);
+        FComponents.pop_back();
+        last->FOwner = nullptr;
         delete last;
     }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -54,6 +56,39 @@ TEST(ComponentOwnership, RemovedComponentIsNoLongerDestroyedByItsFormerOwner) {
     vcl::TComponent other(nullptr);
     other.InsertComponent(a);
     EXPECT_EQ(a->Owner(), &other);
+}
+
+// Records the names of the components it is told were removed, and destroys what it owns
+// first, as a subclass whose components use its members does.
+class Listener : public vcl::TComponent {
+public:
+    explicit Listener(std::vector<std::string>& Removed)
+        : TComponent(nullptr)
+        , FRemoved(Removed) {}
+    ~Listener() override { DestroyComponents(); }
+
+protected:
+    void ComponentRemoved(vcl::TComponent* AComponent) override {
+        FRemoved.push_back(AComponent->Name());
+    }
+
+private:
+    std::vector<std::string>& FRemoved;
+};
+
+TEST(ComponentOwnership, OnlyALiveOwnerHearsOfRemovals) {
+    std::vector<std::string> removed;
+    auto owner = std::make_unique<Listener>(removed);
+    auto* gone = new vcl::TComponent(owner.get());
+    gone->SetName("Gone");
+    delete gone;
+    auto given = std::make_unique<vcl::TComponent>(owner.get());
+    given->SetName("Given");
+    owner->RemoveComponent(given.get());
+    (new vcl::TComponent(owner.get()))->SetName("Owned");
+    owner.reset();
+    // The component destroyed with its owner is not reported: the owner was going.
+    EXPECT_EQ(removed, (std::vector<std::string>{"Gone", "Given"}));
 }
 
 TEST(StringList, InsertDeleteAndBounds) {

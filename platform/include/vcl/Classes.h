@@ -61,9 +61,12 @@ public:
     void SetEventBinding(const std::string& EventName, const std::string& MethodName);
 
 protected:
-    // Destroys every owned component, last inserted first.
+    // Destroys every owned component, last inserted first, and marks this one csDestroying.
+    // ~TComponent calls it; a subclass calls it first in its own destructor when what it owns
+    // uses the subclass's members (its widgets, the Qt application) while being destroyed.
     void DestroyComponents();
-    // Called on an owner when a component is inserted into or removed from its components.
+    // Called on a live owner when a component is inserted into or removed from its components;
+    // never while the owner is being destroyed.
     virtual void ComponentInserted(TComponent* AComponent);
     virtual void ComponentRemoved(TComponent* AComponent);
 
