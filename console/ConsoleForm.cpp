@@ -2,6 +2,7 @@
 
 #include <vcl/Buttons.h>
 #include <vcl/Dialogs.h>
+#include <vcl/Events.h>
 #include <vcl/ExtCtrls.h>
 #include <vcl/FormReader.h>
 #include <vcl/LineView.h>
@@ -137,8 +138,8 @@ void TConsoleForm::Panel_InResize(TObject*) {
 
 void TConsoleForm::FormResize(TObject*) {
     auto* console = dynamic_cast<TConsole*>(Owner());
-    if (console && console->OnResize())
-        console->OnResize()(this);
+    if (console)
+        RaiseEvent(console->OnResize(), this);
 }
 
 void TConsoleForm::FormClose(TObject*, TCloseAction& Action) {

@@ -1,14 +1,14 @@
 #include <console/Console.h>
 
 #include <vcl/Buttons.h>
+#include <vcl/Events.h>
 #include <vcl/StdCtrls.h>
 
 using vcl::TObject;
 
 void TConsoleForm::Edit_InKeyPress(TObject*, char& Key) {
     TConsole& console = Console();
-    if (TKeyPressEvent handler = console.OnKeyPress())
-        handler(console.Owner(), Key);
+    vcl::RaiseEvent(console.OnKeyPress(), console.Owner(), Key);
     if (Key == '\n' || Key == '\r') {
         Key = 0;
         BitBtn_ReturnClick(this);
@@ -17,8 +17,7 @@ void TConsoleForm::Edit_InKeyPress(TObject*, char& Key) {
 
 void TConsoleForm::BitBtn_ReturnClick(TObject*) {
     TConsole& console = Console();
-    if (TInputLineEvent handler = console.OnInputLine())
-        handler(console.Owner(), ConsoleString(Edit_In->Text()));
+    vcl::RaiseEvent(console.OnInputLine(), console.Owner(), ConsoleString(Edit_In->Text()));
     // The host may have written lines meanwhile, which flushes the field: read it again.
     std::string text = Edit_In->Text();
     vcl::TStrings& history = Edit_In->Items();

@@ -182,8 +182,8 @@ void TForm::SetHeight(int Value) {
 void TForm::SetSize(int AWidth, int AHeight) {
     const QSize before = FFormWidget->size();
     SetBounds(Left(), Top(), AWidth, AHeight);
-    if (!FFormWidget->isVisible() && FFormWidget->size() != before && OnResize())
-        OnResize()(this);
+    if (!FFormWidget->isVisible() && FFormWidget->size() != before)
+        RaiseEvent(OnResize(), this);
 }
 
 TFormBorderStyle TForm::BorderStyle() const {
