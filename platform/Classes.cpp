@@ -142,7 +142,7 @@ void TStrings::Assign(const std::vector<std::string>& Items) {
         Add(item);
 }
 
-static void CheckIndex(int Index, int Count) {
+void TStrings::CheckIndex(int Index, int Count) {
     if (Index < 0 || Index >= Count)
         throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
 }

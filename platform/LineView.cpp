@@ -15,11 +15,6 @@ namespace vcl {
 
 namespace {
 
-void CheckIndex(int Index, int Count) {
-    if (Index < 0 || Index >= Count)
-        throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
-}
-
 std::size_t Clipped(int Value) {
     return static_cast<std::size_t>(std::max(Value, 0));
 }

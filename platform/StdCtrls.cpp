@@ -121,11 +121,6 @@ public:
     }
 };
 
-void CheckIndex(int Index, int Count) {
-    if (Index < 0 || Index >= Count)
-        throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
-}
-
 // The items of a combo box, read and written in the QComboBox itself. Changing them never
 // changes the text of the editable field, nor selects an item where none was selected.
 class ComboBoxItems : public TStrings {

@@ -92,6 +92,10 @@ public:
     int IndexOf(const std::string& S) const;
     std::vector<std::string> ToVector() const;
     void Assign(const std::vector<std::string>& Items);
+
+protected:
+    // Raises "List index out of bounds (Index)" unless 0 <= Index < Count.
+    static void CheckIndex(int Index, int Count);
 };
 
 class TStringList : public TStrings {
