@@ -3,6 +3,8 @@
 #include <vcl/Forms.h>
 #include <vcl/Guard.h>
 
+#include "QtText.h"
+
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSocketNotifier>
@@ -15,10 +17,6 @@
 namespace vcl {
 
 TApplication* Application = nullptr;
-
-static QString Latin1(const std::string& S) {
-    return QString::fromLatin1(S.data(), static_cast<qsizetype>(S.size()));
-}
 
 TApplication::TApplication(int& argc, char** argv)
     : TComponent(nullptr)

@@ -5,16 +5,14 @@
 #include <vcl/SysUtils.h>
 #include <vcl/TypInfo.h>
 
+#include "QtText.h"
+
 #include <QIcon>
 #include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
 
 namespace vcl {
-
-static QString Latin1(const std::string& S) {
-    return QString::fromLatin1(S.data(), static_cast<qsizetype>(S.size()));
-}
 
 // The size of one of the NumGlyphs pictures that Glyph holds side by side.
 static QSize GlyphSize(const TBitmap& Glyph, int NumGlyphs) {
@@ -133,7 +131,7 @@ void TBitBtn::SetGlyph(const TBitmap& Value) {
 }
 
 std::string TBitBtn::Caption() const {
-    return Button()->text().toLatin1().toStdString();
+    return Latin1Bytes(Button()->text());
 }
 
 void TBitBtn::SetCaption(const std::string& Value) {

@@ -4,6 +4,8 @@
 #include <vcl/Guard.h>
 #include <vcl/TypInfo.h>
 
+#include "QtText.h"
+
 #include <QEvent>
 #include <QString>
 
@@ -143,10 +145,10 @@ void TControl::SetEnabled(bool Value) {
 }
 
 std::string TControl::Hint() const {
-    return FWidget->toolTip().toLatin1().toStdString();
+    return Latin1Bytes(FWidget->toolTip());
 }
 void TControl::SetHint(const std::string& Value) {
-    FWidget->setToolTip(QString::fromLatin1(Value.data(), static_cast<qsizetype>(Value.size())));
+    FWidget->setToolTip(Latin1(Value));
 }
 
 void TControl::SetShowHint(bool Value) {

@@ -2,6 +2,8 @@
 
 #include <vcl/TypInfo.h>
 
+#include "QtText.h"
+
 #include <QFile>
 #include <QFileDialog>
 
@@ -32,7 +34,7 @@ bool TOpenDialog::Execute() {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowModality(Qt::ApplicationModal);
     if (!FTitle.empty())
-        dialog.setWindowTitle(QString::fromLatin1(FTitle.data(), qsizetype(FTitle.size())));
+        dialog.setWindowTitle(Latin1(FTitle));
     dialog.setFileMode(QFileDialog::AnyFile);
     // Only the save mode asks before an existing file is chosen.
     dialog.setAcceptMode(FOptions.Contains(ofOverwritePrompt) ? QFileDialog::AcceptSave

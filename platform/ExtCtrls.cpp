@@ -4,6 +4,8 @@
 #include <vcl/Guard.h>
 #include <vcl/TypInfo.h>
 
+#include "QtText.h"
+
 #include <QFrame>
 #include <QPaintEvent>
 #include <QPainter>
@@ -12,10 +14,6 @@
 #include <algorithm>
 
 namespace vcl {
-
-static QString Latin1(const std::string& S) {
-    return QString::fromLatin1(S.data(), static_cast<qsizetype>(S.size()));
-}
 
 // Draws the frame through QFrame and the caption centred inside it.
 class PanelWidget : public QFrame {
@@ -58,7 +56,7 @@ const TClassInfo& TPanel::ClassInfo() const {
 }
 
 std::string TPanel::Caption() const {
-    return FPanelWidget->Caption.toLatin1().toStdString();
+    return Latin1Bytes(FPanelWidget->Caption);
 }
 
 void TPanel::SetCaption(const std::string& Value) {

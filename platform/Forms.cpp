@@ -6,6 +6,8 @@
 #include <vcl/Menus.h>
 #include <vcl/TypInfo.h>
 
+#include "QtText.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -21,10 +23,6 @@
 #include <algorithm>
 
 namespace vcl {
-
-static QString Latin1(const std::string& S) {
-    return QString::fromLatin1(S.data(), static_cast<qsizetype>(S.size()));
-}
 
 namespace {
 
@@ -156,7 +154,7 @@ const TClassInfo& TForm::ClassInfo() const {
 }
 
 std::string TForm::Caption() const {
-    return FFormWidget->windowTitle().toLatin1().toStdString();
+    return Latin1Bytes(FFormWidget->windowTitle());
 }
 void TForm::SetCaption(const std::string& Value) {
     FFormWidget->setWindowTitle(Latin1(Value));

@@ -2,6 +2,8 @@
 
 #include <vcl/Guard.h>
 
+#include "QtText.h"
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -207,8 +209,7 @@ void LineViewWidget::CopySelection() const {
     if (SelLength() == 0)
         return;
     const std::string text = WithLinuxLineEnds(FBuffer.Text(SelStart(), SelLength()));
-    QGuiApplication::clipboard()->setText(
-        QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    QGuiApplication::clipboard()->setText(Latin1(text));
 }
 
 void LineViewWidget::CutSelection() {

@@ -4,6 +4,8 @@
 #include <vcl/Guard.h>
 #include <vcl/TypInfo.h>
 
+#include "QtText.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,10 +13,6 @@
 #include <algorithm>
 
 namespace vcl {
-
-static QString Latin1(const std::string& S) {
-    return QString::fromLatin1(S.data(), static_cast<qsizetype>(S.size()));
-}
 
 TMenuItem::TMenuItem(TComponent* AOwner)
     : TComponent(AOwner)
@@ -61,7 +59,7 @@ const TClassInfo& TMenuItem::ClassInfo() const {
 std::string TMenuItem::Caption() const {
     if (FAction->isSeparator())
         return "-";
-    return FAction->text().toLatin1().toStdString();
+    return Latin1Bytes(FAction->text());
 }
 
 void TMenuItem::SetCaption(const std::string& Value) {

@@ -5,6 +5,8 @@
 #include <vcl/SysUtils.h>
 #include <vcl/TypInfo.h>
 
+#include "QtText.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -21,14 +23,6 @@
 #include <limits>
 
 namespace vcl {
-
-static QString Latin1(const std::string& S) {
-    return QString::fromLatin1(S.data(), static_cast<qsizetype>(S.size()));
-}
-
-static std::string Bytes(const QString& S) {
-    return S.toLatin1().toStdString();
-}
 
 TLabel::TLabel(TComponent* AOwner)
     : TControl(AOwner, new QLabel)
@@ -52,7 +46,7 @@ const TClassInfo& TLabel::ClassInfo() const {
 }
 
 std::string TLabel::Caption() const {
-    return Bytes(FLabel->text());
+    return Latin1Bytes(FLabel->text());
 }
 void TLabel::SetCaption(const std::string& Value) {
     FLabel->setText(Latin1(Value));
@@ -78,7 +72,7 @@ const TClassInfo& TButton::ClassInfo() const {
 }
 
 std::string TButton::Caption() const {
-    return Bytes(FButton->text());
+    return Latin1Bytes(FButton->text());
 }
 
 void TButton::SetCaption(const std::string& Value) {
@@ -132,7 +126,7 @@ public:
 
     std::string Strings(int Index) const override {
         CheckIndex(Index, Count());
-        return Bytes(FCombo.itemText(Index));
+        return Latin1Bytes(FCombo.itemText(Index));
     }
 
     void Insert(int Index, const std::string& S) override {
@@ -406,7 +400,7 @@ void TComboBox::SetStyle(TComboBoxStyle Value) {
 }
 
 std::string TComboBox::Text() const {
-    return Bytes(ComboBox()->currentText());
+    return Latin1Bytes(ComboBox()->currentText());
 }
 
 void TComboBox::SetText(const std::string& Value) {
