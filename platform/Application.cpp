@@ -103,9 +103,9 @@ void TApplication::Run() {
 }
 
 void TApplication::Terminate() {
-    // Not quit(): Qt's quit first closes every window and gives up when one stays open, and a
-    // console window only hides itself, so the loop would go on without the main form. Outside
-    // the loop exit() would make every later loop return at once.
+    // Not quit(): Qt's quit first closes every window and gives up when one stays open (a form
+    // whose OnClose keeps it), so the loop would go on without the main form. Outside the loop
+    // exit() would make every later loop return at once.
     if (FRunning)
         QCoreApplication::exit(0);
 }
