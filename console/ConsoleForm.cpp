@@ -106,6 +106,8 @@ TConsoleForm::TConsoleForm(TComponent* AOwner)
         .Method("SpeedButton_MainMenuClick", notify(&TConsoleForm::SpeedButton_MainMenuClick));
     ReadComponentResource(*this, ":/console/ConsoleForm.form", published);
     SelectedLine = -1;
+    // The host's windows decide when a plain Qt program ends, never a console's.
+    SetKeepsProgramRunning(false);
 }
 
 TConsoleForm::~TConsoleForm() {

@@ -1,9 +1,9 @@
 #include <console/Console.h>
 
-#include <vcl/Application.h>
 #include <vcl/Buttons.h>
 #include <vcl/Dialogs.h>
 #include <vcl/Menus.h>
+#include <vcl/MessageBoxes.h>
 #include <vcl/SysUtils.h>
 
 #include <sys/stat.h>
@@ -97,8 +97,7 @@ void TConsole::StartLogging() {
         }
         FLogging = true;
     } else {
-        Application->MessageBox("Journal not assigned, logging isn't activated",
-                                Application->ExeFileName());
+        ShowMessageBox("Journal not assigned, logging isn't activated", ExeFileName());
     }
 }
 

@@ -6,12 +6,11 @@
 #include "QtText.h"
 
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <cstdio>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace vcl {
@@ -38,45 +37,67 @@ std::string TApplication::ExeName() const {
 }
 
 std::string TApplication::ExeFileName() const {
-    return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
+    return vcl::ExeFileName();
 }
 
 namespace {
-// A termination signal is turned into a close of the main form, as if the user closed it.
-int TerminationPipe[2] = {-1, -1};
+int TerminationPipeWriteEnd = -1;
 
 void OnTerminationSignal(int) {
     const char signalled = 1;
-    [[maybe_unused]] auto written = write(TerminationPipe[1], &signalled, 1);
+    [[maybe_unused]] auto written = write(TerminationPipeWriteEnd, &signalled, 1);
 }
 
-std::unique_ptr<QSocketNotifier> WatchTerminationSignals(TApplication& App) {
-    if (TerminationPipe[0] < 0 && pipe2(TerminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return nullptr;
-    struct sigaction action = {};
-    action.sa_handler = OnTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    auto notifier = std::make_unique<QSocketNotifier>(TerminationPipe[0], QSocketNotifier::Read);
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, [&App] {
-        char drained[16];
-        while (read(TerminationPipe[0], drained, sizeof drained) > 0) {
-        }
-        Guarded([&App] {
-            if (App.MainForm())
-                App.MainForm()->Close();
+// While it lives, a termination signal is turned into a close of the main form, as if the user
+// closed it; at its end the signal handlers found before are put back and the pipe is closed.
+class TerminationWatch {
+public:
+    explicit TerminationWatch(TApplication& App) {
+        if (pipe2(FPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        TerminationPipeWriteEnd = FPipe[1];
+        struct sigaction action = {};
+        action.sa_handler = OnTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (std::size_t i = 0; i < std::size(Signals); ++i)
+            sigaction(Signals[i], &action, &FPrevious[i]);
+        FNotifier = std::make_unique<QSocketNotifier>(FPipe[0], QSocketNotifier::Read);
+        QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this, &App] {
+            char drained[16];
+            while (read(FPipe[0], drained, sizeof drained) > 0) {
+            }
+            Guarded([&App] {
+                if (App.MainForm())
+                    App.MainForm()->Close();
+            });
         });
-    });
-    return notifier;
-}
+    }
+    ~TerminationWatch() {
+        if (FPipe[0] < 0)
+            return;
+        FNotifier.reset();
+        for (std::size_t i = 0; i < std::size(Signals); ++i)
+            sigaction(Signals[i], &FPrevious[i], nullptr);
+        TerminationPipeWriteEnd = -1;
+        close(FPipe[0]);
+        close(FPipe[1]);
+    }
+    TerminationWatch(const TerminationWatch&) = delete;
+    TerminationWatch& operator=(const TerminationWatch&) = delete;
+
+private:
+    static constexpr int Signals[] = {SIGTERM, SIGINT};
+    int FPipe[2] = {-1, -1};
+    struct sigaction FPrevious[std::size(Signals)] = {};
+    std::unique_ptr<QSocketNotifier> FNotifier;
+};
 } // namespace
 
 void TApplication::Run() {
     if (!FMainForm)
         return;
-    auto termination = WatchTerminationSignals(*this);
+    TerminationWatch termination(*this);
     FMainForm->Show();
     FRunning = true;
     QApplication::exec();
@@ -84,51 +105,24 @@ void TApplication::Run() {
 }
 
 void TApplication::Terminate() {
-    // Not quit(): Qt's quit first closes every window and gives up when one stays open, and a
-    // console window only hides itself, so the loop would go on without the main form. Outside
-    // the loop exit() would make every later loop return at once.
+    // Not quit(): Qt's quit first closes every window and gives up when one stays open (a form
+    // whose OnClose keeps it), so the loop would go on without the main form. Outside the loop
+    // exit() would make every later loop return at once.
     if (FRunning)
         QCoreApplication::exit(0);
 }
 
 void TApplication::MessageBox(const std::string& Text, const std::string& Caption, TMsgIcon Icon) {
-    QMessageBox box;
-    box.setWindowTitle(Latin1(Caption));
-    // Shown as it is: a typed line or a file name is never taken for markup.
-    box.setTextFormat(Qt::PlainText);
-    box.setText(Latin1(Text));
-    box.setIcon(Icon == TMsgIcon::Stop          ? QMessageBox::Critical
-                : Icon == TMsgIcon::Information ? QMessageBox::Information
-                                                : QMessageBox::NoIcon);
-    box.setStandardButtons(QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    ShowMessageBox(Text, Caption, Icon);
 }
 
 void TApplication::HandleException(const std::exception& E) {
-    MessageBox(std::string(E.what()) + ".", FTitle, TMsgIcon::Stop);
+    ShowMessageBox(std::string(E.what()) + ".", FTitle, TMsgIcon::Stop);
 }
 
 void TApplication::ComponentRemoved(TComponent* AComponent) {
     if (AComponent == FMainForm)
         FMainForm = nullptr;
-}
-
-void HandleCurrentException() noexcept {
-    try {
-        try {
-            throw;
-        } catch (const std::exception& e) {
-            if (Application)
-                Application->HandleException(e);
-            else
-                std::fprintf(stderr, "%s.\n", e.what());
-        }
-    } catch (...) {
-        // Showing the error failed too, or it was no std::exception: nothing more can be done
-        // without letting it into Qt.
-        std::fputs("Unhandled exception.\n", stderr);
-    }
 }
 
 } // namespace vcl

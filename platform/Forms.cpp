@@ -85,9 +85,11 @@ protected:
         bool hide = true;
         Guarded([&] { hide = FForm.HandleClose(); });
         // The form hides itself (or stays); Qt must not close it behind its back.
-        Event->ignore();
         if (hide)
             FForm.SetVisible(false);
+        // A window gone from the screen is closed for Qt, whether the form hid it or a handler
+        // did: Qt's quit gives up on a close that is refused.
+        Event->setAccepted(!isVisible());
     }
     void changeEvent(QEvent* Event) override {
         QWidget::changeEvent(Event);
@@ -272,6 +274,14 @@ void TForm::PlaceOnFirstShow() {
         QRect frame = FFormWidget->frameGeometry();
         FFormWidget->move(screen.center() - frame.center() + frame.topLeft());
     }
+}
+
+bool TForm::KeepsProgramRunning() const {
+    return FFormWidget->testAttribute(Qt::WA_QuitOnClose);
+}
+
+void TForm::SetKeepsProgramRunning(bool Value) {
+    FFormWidget->setAttribute(Qt::WA_QuitOnClose, Value);
 }
 
 void TForm::Close() {

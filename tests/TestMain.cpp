@@ -1,23 +1,12 @@
-#include <vcl/Application.h>
+#include "TestRun.h"
 
-#include <QFile>
-#include <QTemporaryDir>
+#include <vcl/Application.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    // Tests never need a display; a set platform (xcb under Xvfb) is respected.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // Qt's file dialog keeps its history in the user's settings: the tests keep theirs in a
-    // folder of their own, removed at the end, rather than in the home folder of whoever runs
-    // them.
-    QTemporaryDir settings;
-    if (!settings.isValid())
-        return 1;
-    setenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()).constData(), 1);
-    vcl::TApplication application(argc, argv);
-    return RUN_ALL_TESTS();
+    return RunTests(argc, argv, [](int& Argc, char** Argv) {
+        vcl::TApplication application(Argc, Argv);
+        return RUN_ALL_TESTS();
+    });
 }

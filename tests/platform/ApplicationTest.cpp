@@ -1,5 +1,6 @@
 #include "ModalAnswerer.h"
 #include <vcl/Application.h>
+#include <vcl/Forms.h>
 #include <vcl/Guard.h>
 #include <vcl/SysUtils.h>
 
@@ -9,6 +10,11 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -63,6 +69,60 @@ TEST(ApplicationNames, ExeNameIsTheFullPathAndExeFileNameItsLastPart) {
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(path.substr(path.size() - file.size()), file);
     EXPECT_EQ(path.front(), '/');
+}
+
+// The descriptors of pipes this process has open.
+std::set<std::string> OpenPipes() {
+    std::set<std::string> pipes;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        if (std::filesystem::read_symlink(entry.path(), error).string().starts_with("pipe:"))
+            pipes.insert(entry.path().filename().string());
+    }
+    return pipes;
+}
+
+void OwnTerminationHandler(int) {}
+
+TEST(Run, ATerminationSignalClosesTheMainFormAndTheHandlersFoundBeforeComeBack) {
+    struct sigaction own = {};
+    own.sa_handler = OwnTerminationHandler;
+    sigemptyset(&own.sa_mask);
+    struct sigaction savedTerm = {}, savedInt = {};
+    ASSERT_EQ(sigaction(SIGTERM, &own, &savedTerm), 0);
+    ASSERT_EQ(sigaction(SIGINT, &own, &savedInt), 0);
+    const std::set<std::string> pipesBefore = OpenPipes();
+
+    vcl::TForm* form = nullptr;
+    vcl::Application->CreateForm(form);
+    ASSERT_EQ(vcl::Application->MainForm(), form);
+    std::size_t pipesWhileRunning = 0;
+    QTimer::singleShot(0, [&] {
+        pipesWhileRunning = OpenPipes().size();
+        std::raise(SIGTERM);
+    });
+    bool loopEnded = true;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        loopEnded = false;
+        QCoreApplication::exit(1);
+    });
+    watchdog.start(5000);
+    vcl::Application->Run();
+    EXPECT_TRUE(loopEnded);
+    EXPECT_FALSE(form->Visible());
+    delete form;
+
+    EXPECT_EQ(pipesWhileRunning, pipesBefore.size() + 2);
+    EXPECT_EQ(OpenPipes(), pipesBefore);
+    for (int signal : {SIGTERM, SIGINT}) {
+        struct sigaction now = {};
+        sigaction(signal, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, &OwnTerminationHandler) << "signal " << signal;
+    }
+    sigaction(SIGTERM, &savedTerm, nullptr);
+    sigaction(SIGINT, &savedInt, nullptr);
 }
 
 } // namespace

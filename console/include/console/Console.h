@@ -34,8 +34,16 @@ class TConsoleForm;
 
 // A non-visual component that gives its host a text console: it owns a console window, keeps
 // that window in step with its properties, and carries lines between the host and the window.
+//
+// Every text is a ConsoleString: at most 255 one-byte characters, longer text cut there, shown
+// as Latin-1 (UTF-8 text shows as its bytes). Errors, such as a journal that cannot be written,
+// are exceptions (vcl::EInOutError); raised inside a Qt event they reach the layer's guard,
+// which shows them in a message box. Call it from the GUI thread only.
 class TConsole : public vcl::TComponent {
 public:
+    // Makes the window at once, hidden: ConsoleForm() is valid for the console's whole life.
+    // AOwner, which may be nullptr, destroys the console; it is the Sender of OnKeyPress and
+    // OnInputLine.
     explicit TConsole(vcl::TComponent* AOwner);
     ~TConsole() override;
 
@@ -48,7 +56,8 @@ public:
 
     // Adds S to the text of the line being built; dropped while the console is not active.
     void Write(const ConsoleString& S);
-    // Adds S and shows the text built so far as one line.
+    // Adds S and shows the text built so far as one line. Text typed into the input line and
+    // not yet sent is echoed first, as a line of its own.
     void WriteLn(const ConsoleString& S);
 
     // The window is visible; follows the window after every Show and Hide. The default is false.
@@ -57,6 +66,7 @@ public:
     // The window's title; until one is given, the component's Name at the first read.
     ConsoleString GetCaption();
     void SetCaption(const ConsoleString& Value);
+    // OnKeyPress and OnInputLine get the console's owner as Sender; OnResize gets the window.
     TKeyPressEvent OnKeyPress() const { return FOnKeyPress; }
     void SetOnKeyPress(TKeyPressEvent Value) { FOnKeyPress = std::move(Value); }
     TInputLineEvent OnInputLine() const { return FOnInputLine; }
@@ -90,7 +100,8 @@ public:
     // The window shows its menu bar. The default is true.
     bool MainMenu() const { return FMainMenu; }
     void SetMainMenu(bool Value);
-    // The window shows its tool bar. The default is true.
+    // The window shows its tool bar. The default reads true, yet the tool bar stays hidden
+    // until this is written.
     bool ToolBar() const { return FToolBar; }
     void SetToolBar(bool Value);
     // The window stays above other windows. The default is true.

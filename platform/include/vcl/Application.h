@@ -1,6 +1,7 @@
 #pragma once
 
 #include <vcl/Classes.h>
+#include <vcl/MessageBoxes.h>
 
 #include <QApplication>
 
@@ -11,8 +12,6 @@
 namespace vcl {
 
 class TForm;
-
-enum class TMsgIcon { None, Information, Stop };
 
 // The program's application object: it owns the forms, runs the message loop and shows the
 // errors that reach it. Exactly one exists at a time; the global Application points to it.
@@ -37,13 +36,15 @@ public:
     }
     TForm* MainForm() const { return FMainForm; }
 
-    // Shows the main form and runs the message loop until the main form closes.
+    // Shows the main form and runs the message loop until the main form closes. While it runs,
+    // SIGTERM and SIGINT close the main form; the handlers that were there before are put
+    // back when it returns.
     void Run();
     // Ends the message loop that Run runs, whatever windows are still shown; does nothing
     // outside it.
     void Terminate();
 
-    // A modal message box with one OK button.
+    // A modal message box with one OK button (ShowMessageBox).
     void MessageBox(const std::string& Text, const std::string& Caption,
                     TMsgIcon Icon = TMsgIcon::None);
     // Shows E's message followed by a full stop in a modal box with a stop icon, captioned

@@ -85,7 +85,15 @@ public:
     void SetFontHeight(int Value);
     const TCanvas& Canvas() const { return FCanvas; }
 
+    // Whether the shown window keeps a plain QApplication host running: Qt ends such a program
+    // when the last window that counts is closed. The default is true; a window that serves
+    // another, such as a console's, turns it off. A TApplication ends with its main form instead.
+    bool KeepsProgramRunning() const;
+    void SetKeepsProgramRunning(bool Value);
+
     // Asks the window to close: OnClose decides whether it is hidden (the default) or stays.
+    // A close that leaves the window hidden counts as done, so that it never holds up the
+    // program's quitting.
     void Close();
 
     TNotifyEvent OnShow() const { return FOnShow; }

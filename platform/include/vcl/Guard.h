@@ -2,8 +2,9 @@
 
 namespace vcl {
 
-// Hands the exception being handled to Application->HandleException (or, without an
-// application object, writes it to standard error). Never throws.
+// Hands the exception being handled to Application->HandleException; without a TApplication
+// to the layer's default handler ShowException, which shows the same box; without any
+// QApplication it writes the message to standard error. Never throws.
 void HandleCurrentException() noexcept;
 
 // Every call from Qt into our code goes through here, so that no exception crosses Qt.

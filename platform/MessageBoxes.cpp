@@ -1,0 +1,43 @@
+#include <vcl/MessageBoxes.h>
+
+#include <vcl/Application.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace vcl {
+
+static QString Latin1(const std::string& S) {
+    return QString::fromLatin1(S.data(), static_cast<qsizetype>(S.size()));
+}
+
+void ShowMessageBox(const std::string& Text, const std::string& Caption, TMsgIcon Icon) {
+    QMessageBox box;
+    box.setWindowTitle(Latin1(Caption));
+    // Shown as it is: a typed line or a file name is never taken for markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(Latin1(Text));
+    box.setIcon(Icon == TMsgIcon::Stop          ? QMessageBox::Critical
+                : Icon == TMsgIcon::Information ? QMessageBox::Information
+                                                : QMessageBox::NoIcon);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+std::string ApplicationTitle() {
+    if (Application)
+        return Application->Title();
+    return QCoreApplication::applicationName().toStdString();
+}
+
+std::string ExeFileName() {
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
+}
+
+void ShowException(const std::exception& E) {
+    ShowMessageBox(std::string(E.what()) + ".", ApplicationTitle(), TMsgIcon::Stop);
+}
+
+} // namespace vcl

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace vcl {
+
+enum class TMsgIcon { None, Information, Stop };
+
+// These work in any program with a QApplication, with or without a TApplication, so that a
+// plain Qt host shows the same boxes as a program of the layer.
+
+// A modal message box with one OK button; Text and Caption are shown as Latin-1 plain text.
+void ShowMessageBox(const std::string& Text, const std::string& Caption,
+                    TMsgIcon Icon = TMsgIcon::None);
+// The caption of error boxes: the TApplication's Title, or without one the QApplication's
+// applicationName (the executable's name unless the host set one).
+std::string ApplicationTitle();
+// The executable's file name, without its folder.
+std::string ExeFileName();
+// The layer's default error handler: E's message followed by a full stop in a modal box with a
+// stop icon, captioned with ApplicationTitle().
+void ShowException(const std::exception& E);
+
+} // namespace vcl
