@@ -76,20 +76,11 @@ public:
     explicit FormWidget(TForm& Form)
         : FForm(Form) {}
 
-    void setVisible(bool Visible) override {
-        // The platform may move a window while showing it, to keep a frame it has only now
-        // learned of on the screen: the frame goes where it was placed.
-        if (Visible && !isVisible())
-            FOuterBeforeShow = FForm.OuterRect();
-        QWidget::setVisible(Visible);
-        FOuterBeforeShow.reset();
-    }
-
 protected:
     bool event(QEvent* Event) override {
         if (Event->type() != FrameExtentsEvent)
             return QWidget::event(Event);
-        Guarded([this] { FForm.AdoptReportedFrame(FForm.OuterRect()); });
+        Guarded([this] { FForm.AdoptReportedFrame(); });
         return true;
     }
     void showEvent(QShowEvent* Event) override {
@@ -97,8 +88,7 @@ protected:
         if (Event->spontaneous())
             return;
         Guarded([this] {
-            if (FOuterBeforeShow)
-                FForm.AdoptReportedFrame(*FOuterBeforeShow);
+            FForm.AdoptReportedFrame();
             RaiseEvent(FForm.FOnShow, &FForm);
         });
         // After OnShow, which may resize the form. The native window exists by now, so its
@@ -134,7 +124,6 @@ private:
     }
 
     TForm& FForm;
-    std::optional<QRect> FOuterBeforeShow;
 };
 
 TForm::TForm(TComponent* AOwner)
@@ -238,22 +227,28 @@ void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     const QSize desktop = screen ? screen->virtualSize() : QSize(AWidth, AHeight);
     const int mostWide = desktop.width() + FExtents.left() + FExtents.right();
     const int mostHigh = desktop.height() + FExtents.top() + FExtents.bottom();
-    const QRect inner =
-        QRect(ALeft, ATop, std::clamp(AWidth, 0, mostWide), std::clamp(AHeight, 0, mostHigh))
-            .marginsRemoved(FExtents);
+    const QRect outer(ALeft, ATop, std::clamp(AWidth, 0, mostWide),
+                      std::clamp(AHeight, 0, mostHigh));
+    if (!FExtentsReported)
+        FPlacedOuter = outer;
+    const QRect inner = outer.marginsRemoved(FExtents);
     FFormWidget->setGeometry(inner.x(), inner.y(), std::max(inner.width(), 0),
                              std::max(inner.height(), 0));
 }
 
-void TForm::AdoptReportedFrame(QRect Outer) {
+void TForm::AdoptReportedFrame() {
     const std::optional<QMargins> reported = ReportedFrameExtents(*FFormWidget);
-    if (!reported)
+    if (!reported || (FExtentsReported && *reported == FExtents))
         return;
+    // Until the window manager has taken in every request, Qt's idea of the window's place
+    // may lag behind; the first time, the frame goes where it was last placed.
+    const QRect outer = FPlacedOuter.value_or(OuterRect());
     SetLastFrameExtents(*reported);
     FExtentsReported = true;
+    FPlacedOuter.reset();
     FExtents = *reported;
-    if (FFormWidget->geometry() != Outer.marginsRemoved(FExtents))
-        SetBounds(Outer.x(), Outer.y(), Outer.width(), Outer.height());
+    if (FFormWidget->geometry() != outer.marginsRemoved(FExtents))
+        SetBounds(outer.x(), outer.y(), outer.width(), outer.height());
 }
 
 void TForm::SetVisible(bool Value) {

@@ -244,13 +244,13 @@ TEST_P(PaneFollowing, ShowsTheLastLineAgainWithTheNextLineAfterAChangeReturnedTo
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, PaneFollowing,
-    testing::Values(
-        FollowCase{"StayOnTop", [](TConsole& C) { C.SetStayOnTop(false); }},
-        FollowCase{"LineWrapFromTheMenu",
-                   [](TConsole& C) { C.ConsoleForm()->MainMenu_Options_LineWrap->Click(); }},
-        FollowCase{"LineWrapFromTheToolButton",
-                   [](TConsole& C) { C.ConsoleForm()->SpeedButton_LineWrap->Click(); }},
-        FollowCase{"LineWrapFromTheHost", [](TConsole& C) { C.SetLineWrap(false); }}));
+    testing::Values(FollowCase{"StayOnTop", [](TConsole& C) { C.SetStayOnTop(false); }},
+                    FollowCase{
+                        "LineWrapFromTheMenu",
+                        [](TConsole& C) { C.ConsoleForm()->MainMenu_Options_LineWrap->Click(); }},
+                    FollowCase{"LineWrapFromTheToolButton",
+                               [](TConsole& C) { C.ConsoleForm()->SpeedButton_LineWrap->Click(); }},
+                    FollowCase{"LineWrapFromTheHost", [](TConsole& C) { C.SetLineWrap(false); }}));
 
 TEST_F(OutputFixture, AdjustingRepaintsThePaneAndKeepsItsViewAndSelection) {
     // Laid out first, so that the pane follows the lines that come.

@@ -67,7 +67,8 @@ TEST_P(FormPlace, LeftTopWidthAndHeightAreTheOuterFrameBeforeAndAfterShowing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, FormPlace,
-                         testing::Values(PlaceCase{{0, 0, 300, 200}}, PlaceCase{{205, 80, 404, 287}},
+                         testing::Values(PlaceCase{{0, 0, 300, 200}},
+                                         PlaceCase{{205, 80, 404, 287}},
                                          PlaceCase{{305, 180, 200, 300}}));
 
 TEST(FormPlace, ASizeIsCutToTheDesktopWithTheFrameAround) {

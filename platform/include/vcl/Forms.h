@@ -117,9 +117,9 @@ private:
     void SetSize(int AWidth, int AHeight);
     // The outer frame, from the window's own area and the extents it is measured with.
     QRect OuterRect() const;
-    // Takes the extents the platform reports now, if they are new, and puts the window's
-    // frame back to Outer.
-    void AdoptReportedFrame(QRect Outer);
+    // Takes the extents the platform reports now, if they are new, and keeps the frame where
+    // it was placed.
+    void AdoptReportedFrame();
     bool HandleClose();
     // Centres a poScreenCenter form on the screen the first time it is shown.
     void PlaceOnFirstShow();
@@ -135,6 +135,8 @@ private:
     // has reported them for this window, before that the extents last reported for any.
     QMargins FExtents;
     bool FExtentsReported = false;
+    // Where the frame was last placed, while its extents are not reported yet.
+    std::optional<QRect> FPlacedOuter;
     std::string FFontName;
     TNotifyEvent FOnShow;
     TCloseEvent FOnClose;
