@@ -91,7 +91,6 @@ void TControl::SetParent(TWinControl* Container) {
     }
 }
 
-// For a window this is the window's own area; the frame around it belongs to the window manager.
 int TControl::Left() const {
     return FWidget->geometry().x();
 }
@@ -251,6 +250,15 @@ void TWinControl::WindowRecreated() {
 void TWinControl::Resized() {
     AlignControls();
     RaiseEvent(FOnResize, this);
+}
+
+void TWinControl::ArrangeWhileHidden() {
+    AlignControls();
+    for (TControl* c : FControls)
+        if (auto* container = dynamic_cast<TWinControl*>(c)) {
+            container->ArrangeWhileHidden();
+            RaiseEvent(container->FOnResize, container);
+        }
 }
 
 } // namespace vcl

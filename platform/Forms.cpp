@@ -1,5 +1,7 @@
 #include <vcl/Forms.h>
 
+#include "FrameExtents.h"
+
 #include <vcl/Application.h>
 #include <vcl/Events.h>
 #include <vcl/Guard.h>
@@ -65,18 +67,28 @@ int TCanvas::TextWidth(const std::string& Text) const {
     return QFontMetrics(font).horizontalAdvance(Latin1(Text));
 }
 
-// The form's top-level widget: forwards showing and closing to the form.
+// The form's top-level widget: forwards showing and closing to the form, and tells it when
+// the window manager may have framed the window anew.
 class FormWidget : public QWidget {
 public:
     explicit FormWidget(TForm& Form)
         : FForm(Form) {}
 
 protected:
+    bool event(QEvent* Event) override {
+        if (Event->type() != FrameExtentsEvent)
+            return QWidget::event(Event);
+        Guarded([this] { FForm.AdoptReportedFrame(); });
+        return true;
+    }
     void showEvent(QShowEvent* Event) override {
         QWidget::showEvent(Event);
         if (Event->spontaneous())
             return;
-        Guarded([this] { RaiseEvent(FForm.FOnShow, &FForm); });
+        Guarded([this] {
+            FForm.AdoptReportedFrame();
+            RaiseEvent(FForm.FOnShow, &FForm);
+        });
         // After OnShow, which may resize the form. The native window exists by now, so its
         // frame counts where the platform knows it before mapping.
         FForm.PlaceOnFirstShow();
@@ -124,6 +136,8 @@ TForm::TForm(TComponent* AOwner)
     FLayout->setSpacing(0);
     FLayout->addWidget(FClient, 1);
     WatchResizesOf(FClient);
+    WatchFrameExtents();
+    FExtents = LastFrameExtents();
 }
 
 TForm::~TForm() {
@@ -182,8 +196,69 @@ void TForm::SetHeight(int Value) {
 void TForm::SetSize(int AWidth, int AHeight) {
     const QSize before = FFormWidget->size();
     SetBounds(Left(), Top(), AWidth, AHeight);
-    if (!FFormWidget->isVisible() && FFormWidget->size() != before)
-        RaiseEvent(OnResize(), this);
+    if (FFormWidget->isVisible() || FFormWidget->size() == before)
+        return;
+    FLayout->setGeometry(FFormWidget->rect());
+    ArrangeWhileHidden();
+    RaiseEvent(OnResize(), this);
+}
+
+QRect TForm::OuterRect() const {
+    return FFormWidget->geometry().marginsAdded(FExtents);
+}
+
+int TForm::Left() const {
+    return OuterRect().x();
+}
+int TForm::Top() const {
+    return OuterRect().y();
+}
+int TForm::Width() const {
+    return OuterRect().width();
+}
+int TForm::Height() const {
+    return OuterRect().height();
+}
+
+void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    if (!FExtentsReported)
+        FExtents = LastFrameExtents();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize desktop = screen ? screen->virtualSize() : QSize(AWidth, AHeight);
+    const int mostWide = desktop.width() + FExtents.left() + FExtents.right();
+    const int mostHigh = desktop.height() + FExtents.top() + FExtents.bottom();
+    const QRect outer(ALeft, ATop, std::clamp(AWidth, 0, mostWide),
+                      std::clamp(AHeight, 0, mostHigh));
+    if (!FExtentsReported)
+        FPlacedOuter = outer;
+    const QRect inner = outer.marginsRemoved(FExtents);
+    FFormWidget->setGeometry(inner.x(), inner.y(), std::max(inner.width(), 0),
+                             std::max(inner.height(), 0));
+}
+
+void TForm::AdoptReportedFrame() {
+    const std::optional<QMargins> reported = ReportedFrameExtents(*FFormWidget);
+    if (!reported || (FExtentsReported && *reported == FExtents))
+        return;
+    // Until the window manager has taken in every request, Qt's idea of the window's place
+    // may lag behind; the first time, the frame goes where it was last placed.
+    const QRect outer = FPlacedOuter.value_or(OuterRect());
+    SetLastFrameExtents(*reported);
+    FExtentsReported = true;
+    FPlacedOuter.reset();
+    FExtents = *reported;
+    if (FFormWidget->geometry() != outer.marginsRemoved(FExtents))
+        SetBounds(outer.x(), outer.y(), outer.width(), outer.height());
+}
+
+void TForm::SetVisible(bool Value) {
+    if (!Value || !FFormWidget->isVisible()) {
+        TControl::SetVisible(Value);
+        return;
+    }
+    FFormWidget->setWindowState(FFormWidget->windowState() & ~Qt::WindowMinimized);
+    FFormWidget->raise();
+    FFormWidget->activateWindow();
 }
 
 TFormBorderStyle TForm::BorderStyle() const {
@@ -270,9 +345,9 @@ void TForm::PlaceOnFirstShow() {
         return;
     FShownOnce = true;
     if (FPosition == poScreenCenter) {
-        QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        QRect frame = FFormWidget->frameGeometry();
-        FFormWidget->move(screen.center() - frame.center() + frame.topLeft());
+        QRect outer = OuterRect();
+        outer.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center());
+        SetBounds(outer.x(), outer.y(), outer.width(), outer.height());
     }
 }
 

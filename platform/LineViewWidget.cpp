@@ -99,6 +99,7 @@ void LineViewWidget::FlushLayout() {
     if (!FLayoutDirty)
         return;
     FLayoutDirty = false;
+    const TScrollByProgram byProgram(*this);
     const int count = static_cast<int>(FBuffer.DisplayCount());
     const int rows = FullRows();
     QScrollBar* vertical = verticalScrollBar();
@@ -130,7 +131,7 @@ std::size_t LineViewWidget::TopLine() {
 }
 
 void LineViewWidget::AddLine(std::string_view S) {
-    FFollowEnd = LastLineVisible(FullRows());
+    FFollowEnd = FFollowing || LastLineVisible(FullRows());
     MarkLayoutDirty();
     FBuffer.Add(S);
 }
@@ -261,6 +262,7 @@ void LineViewWidget::ResetToStart() {
     FFollowEnd = false;
     FTopAnchor = 0;
     FTopAnchorSaved = true;
+    const TScrollByProgram byProgram(*this);
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
 }
@@ -288,11 +290,17 @@ void LineViewWidget::changeEvent(QEvent* Event) {
     QAbstractScrollArea::changeEvent(Event);
 }
 
-void LineViewWidget::scrollContentsBy(int, int) {
-    // A scroll while a layout is pending overrides where that layout would put the view.
-    if (FLayoutDirty) {
-        FFollowEnd = false;
-        FTopAnchorSaved = false;
+void LineViewWidget::scrollContentsBy(int, int DeltaY) {
+    if (!FScrollingByProgram) {
+        // A scroll while a layout is pending overrides where that layout would put the view.
+        if (FLayoutDirty) {
+            FFollowEnd = false;
+            FTopAnchorSaved = false;
+        }
+        if (DeltaY != 0) {
+            const QScrollBar* vertical = verticalScrollBar();
+            FFollowing = vertical->value() >= vertical->maximum();
+        }
     }
     RepaintAll();
 }

@@ -2,15 +2,13 @@
 
 #include <vcl/Application.h>
 
+#include "QtText.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 
 namespace vcl {
-
-static QString Latin1(const std::string& S) {
-    return QString::fromLatin1(S.data(), static_cast<qsizetype>(S.size()));
-}
 
 void ShowMessageBox(const std::string& Text, const std::string& Caption, TMsgIcon Icon) {
     QMessageBox box;

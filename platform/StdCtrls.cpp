@@ -330,7 +330,6 @@ TComboBox::TComboBox(TComponent* AOwner)
     QComboBox* combo = ComboBox();
     // The owner of the control decides what goes into the list.
     combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setMaxCount(DefaultItemsCapacity);
     combo->setItemDelegate(new ItemHeightDelegate(combo));
     combo->installEventFilter(FKeys.get());
     QObject::connect(combo, &QComboBox::activated, FKeys.get(),

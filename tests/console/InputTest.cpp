@@ -420,16 +420,16 @@ TEST_F(InputFixture, AFullHistoryStopsTheSubmissionWithAMessageAndTheProgramGoes
     EXPECT_EQ(EditIn().Text(), "");
 }
 
-TEST_F(InputFixture, TheHistoryHoldsItsDocumentedCapacity) {
-    ASSERT_EQ(EditIn().ItemsCapacity(), TComboBox::DefaultItemsCapacity);
-    for (int i = 1; i < TComboBox::DefaultItemsCapacity; ++i)
-        EditIn().Items().Add("older");
+TEST_F(InputFixture, TheHistoryHasNoLimitOfItsOwn) {
+    EXPECT_EQ(EditIn().ItemsCapacity(), QComboBox().maxCount()) << "the platform control's own";
+    // Past the 32,767 entries of a 16-bit count.
+    const std::vector<std::string> older(40000, "older");
+    EditIn().Items().Assign(older);
     EXPECT_TRUE(Type("last\r").isEmpty());
-    ASSERT_EQ(EditIn().Items().Count(), TComboBox::DefaultItemsCapacity);
+    ASSERT_EQ(EditIn().Items().Count(), 40001);
     EXPECT_EQ(EditIn().Items().Strings(0), "last");
-    EXPECT_EQ(Type("more\r"), QStringList{"Unable to insert a line."});
     EXPECT_EQ(Output(), Lines{"==>last"});
-    EXPECT_EQ(EditIn().Text(), "more");
+    EXPECT_EQ(EditIn().Text(), "");
 }
 
 TEST_F(InputFixture, PickingAnEntryFromTheDropDownPutsItIntoTheField) {

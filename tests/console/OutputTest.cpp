@@ -5,6 +5,7 @@
 #include "TestEvents.h"
 #include "TestFiles.h"
 #include <vcl/Application.h>
+#include <vcl/Buttons.h>
 #include <vcl/Guard.h>
 #include <vcl/LineView.h>
 #include <vcl/Menus.h>
@@ -215,6 +216,41 @@ protected:
         return false;
     }
 };
+
+struct FollowCase {
+    const char* Name;
+    std::function<void(TConsole&)> Change;
+};
+
+void PrintTo(const FollowCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class PaneFollowing : public OutputFixture, public testing::WithParamInterface<FollowCase> {};
+
+TEST_P(PaneFollowing, ShowsTheLastLineAgainWithTheNextLineAfterAChangeReturnedToTheStart) {
+    TMemo& pane = Pane();
+    for (int i = 1; i <= 100; ++i)
+        Console->WriteLn(("line " + std::to_string(i)).c_str());
+    GetParam().Change(*Console);
+    ASSERT_EQ(pane.TopLine(), 0) << "a style or wrap change returns to the start";
+    for (int i = 101; i <= 150; ++i)
+        Console->WriteLn(("line " + std::to_string(i)).c_str());
+    const auto* view = static_cast<const QAbstractScrollArea*>(pane.Widget());
+    const int rows = view->viewport()->height() / pane.Widget()->fontMetrics().lineSpacing();
+    EXPECT_EQ(pane.TopLine(), pane.Lines()->Count() - rows);
+    EXPECT_EQ(pane.Lines()->Strings(pane.Lines()->Count() - 1), "line 150");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, PaneFollowing,
+    testing::Values(FollowCase{"StayOnTop", [](TConsole& C) { C.SetStayOnTop(false); }},
+                    FollowCase{
+                        "LineWrapFromTheMenu",
+                        [](TConsole& C) { C.ConsoleForm()->MainMenu_Options_LineWrap->Click(); }},
+                    FollowCase{"LineWrapFromTheToolButton",
+                               [](TConsole& C) { C.ConsoleForm()->SpeedButton_LineWrap->Click(); }},
+                    FollowCase{"LineWrapFromTheHost", [](TConsole& C) { C.SetLineWrap(false); }}));
 
 TEST_F(OutputFixture, AdjustingRepaintsThePaneAndKeepsItsViewAndSelection) {
     // Laid out first, so that the pane follows the lines that come.

@@ -6,6 +6,7 @@
 #include <vcl/LineView.h>
 #include <vcl/Menus.h>
 #include <vcl/StdCtrls.h>
+#include <vcl/WinApi.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -55,6 +56,13 @@ protected:
         ASSERT_EQ(list->currentIndex().data(), Word);
         QTest::keyClick(list, Qt::Key_Return);
         EXPECT_FALSE(list->isVisible());
+    }
+
+    // How much wider a form is than its client area on this platform, learned by showing one.
+    static int FrameWidth() {
+        TForm probe(nullptr);
+        probe.Show();
+        return probe.Width() - probe.ClientWidth();
     }
 
     static void ExpectCentredOnTheScreen(const TForm& Form) {
@@ -190,9 +198,7 @@ TEST_F(DemoForm, ALineTypedIntoTheSecondConsoleIsReportedInAMessageBoxBeforeItIs
 
 struct Widening {
     int ClientWidth;
-    int FormWidth;
-    int Console1Width;
-    int Console2Width;
+    bool Widens;
 };
 
 void PrintTo(const Widening& Case, std::ostream* Out) {
@@ -203,27 +209,28 @@ class DemoFormWidening : public DemoForm, public ::testing::WithParamInterface<W
 
 TEST_P(DemoFormWidening, ShowingWidensByAQuarterWhenTheListDoesNotFitThenCentres) {
     const Widening& c = GetParam();
-    Form1->SetWidth(c.ClientWidth);
+    const int frame = FrameWidth();
+    const int width = c.ClientWidth + frame;
+    Form1->SetWidth(width);
     Form1->Show();
     ASSERT_EQ(Form1->Menu(), nullptr);
-    EXPECT_EQ(Form1->Width(), c.FormWidth);
-    EXPECT_EQ(Form1->ClientWidth(), c.FormWidth);
-    EXPECT_EQ(Form1->Console1->Width(), c.Console1Width);
-    EXPECT_EQ(Window(Form1->Console1).Width(), c.Console1Width);
-    EXPECT_EQ(Form1->Console2->Width(), c.Console2Width);
-    EXPECT_EQ(Window(Form1->Console2).Width(), c.Console2Width);
+    const int widened = c.Widens ? MulDiv(width, 5, 4) : width;
+    EXPECT_EQ(Form1->Width(), widened);
+    EXPECT_EQ(Form1->ClientWidth(), widened - frame);
+    EXPECT_EQ(Form1->Console1->Width(), c.Widens ? 375 : 300);
+    EXPECT_EQ(Window(Form1->Console1).Width(), c.Widens ? 375 : 300);
+    EXPECT_EQ(Form1->Console2->Width(), c.Widens ? 250 : 200);
+    EXPECT_EQ(Window(Form1->Console2).Width(), c.Widens ? 250 : 200);
     EXPECT_EQ(Window(Form1->Console1).Height(), 200);
     EXPECT_EQ(Window(Form1->Console2).Height(), 300);
     ExpectCentredOnTheScreen(*Form1);
 }
 
-// Without a frame the client is as wide as the form; the list needs 224 + 145 = 369 pixels.
+// The list needs 224 + 145 = 369 pixels of client width.
 INSTANTIATE_TEST_SUITE_P(ClientWidths, DemoFormWidening,
-                         ::testing::Values(Widening{404, 404, 300, 200},
-                                           Widening{369, 369, 300, 200},
-                                           Widening{368, 460, 375, 250},
-                                           Widening{366, 458, 375, 250}, // 457.5 rounds up
-                                           Widening{300, 375, 375, 250}));
+                         ::testing::Values(Widening{400, false}, Widening{369, false},
+                                           Widening{368, true}, Widening{366, true},
+                                           Widening{300, true}));
 
 TEST_F(DemoForm, ClosingTheMainFormEndsTheMessageLoopAlthoughAConsoleIsStillShown) {
     bool loopEnded = true;

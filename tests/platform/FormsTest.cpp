@@ -1,15 +1,20 @@
 #include <vcl/Application.h>
+#include <vcl/ExtCtrls.h>
 #include <vcl/Forms.h>
 #include <vcl/Menus.h>
 #include <vcl/StdCtrls.h>
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -34,6 +39,71 @@ TEST(FormStyle, ChangingTheStyleOfAShownFormKeepsItsPlaceAndSize) {
     EXPECT_EQ(form.FormStyle(), vcl::fsNormal);
     EXPECT_EQ(form.Left(), 120);
     EXPECT_EQ(form.Width(), 355);
+}
+
+struct PlaceCase {
+    QRect Outer;
+};
+
+void PrintTo(const PlaceCase& Case, std::ostream* Out) {
+    *Out << Case.Outer.x() << "_" << Case.Outer.y() << "_" << Case.Outer.width() << "x"
+         << Case.Outer.height();
+}
+
+class FormPlace : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(FormPlace, LeftTopWidthAndHeightAreTheOuterFrameBeforeAndAfterShowing) {
+    const QRect outer = GetParam().Outer;
+    vcl::TForm form(nullptr);
+    form.SetBounds(outer.x(), outer.y(), outer.width(), outer.height());
+    EXPECT_EQ(QRect(form.Left(), form.Top(), form.Width(), form.Height()), outer);
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()));
+    EXPECT_EQ(form.Widget()->frameGeometry(), outer) << "as the platform reports the frame";
+    EXPECT_EQ(QRect(form.Left(), form.Top(), form.Width(), form.Height()), outer);
+    const QMargins frame = form.Widget()->windowHandle()->frameMargins();
+    EXPECT_EQ(form.ClientWidth(), outer.width() - frame.left() - frame.right());
+    EXPECT_EQ(form.ClientHeight(), outer.height() - frame.top() - frame.bottom());
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, FormPlace,
+                         testing::Values(PlaceCase{{0, 0, 300, 200}},
+                                         PlaceCase{{205, 80, 404, 287}},
+                                         PlaceCase{{305, 180, 200, 300}}));
+
+TEST(FormPlace, ASizeIsCutToTheDesktopWithTheFrameAround) {
+    vcl::TForm form(nullptr);
+    form.Show();
+    const QMargins frame = form.Widget()->windowHandle()->frameMargins();
+    const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
+    form.SetWidth(32767);
+    form.SetHeight(32767);
+    EXPECT_EQ(form.Width(), desktop.width() + frame.left() + frame.right());
+    EXPECT_EQ(form.Height(), desktop.height() + frame.top() + frame.bottom());
+    form.SetBounds(0, 0, 300, 200);
+    EXPECT_EQ(form.Width(), 300);
+}
+
+TEST(FormPlace, ASizeWrittenWhileHiddenLaysTheControlsOutBeforeOnResize) {
+    vcl::TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto* bottom = new vcl::TPanel(&form);
+    bottom->SetParent(&form);
+    bottom->SetHeight(25);
+    bottom->SetAlign(vcl::alBottom);
+    auto* inner = new vcl::TPanel(&form);
+    inner->SetParent(bottom);
+    inner->SetAlign(vcl::alClient);
+    int bottomWidth = -1;
+    int innerWidth = -1;
+    form.SetOnResize([&](vcl::TObject*) {
+        bottomWidth = bottom->Width();
+        innerWidth = inner->Width();
+    });
+    form.SetWidth(450);
+    EXPECT_EQ(bottomWidth, form.ClientWidth());
+    EXPECT_EQ(innerWidth, bottom->Widget()->contentsRect().width());
+    EXPECT_GT(bottomWidth, 300 - 50);
 }
 
 TEST(FormClose, OnCloseDecidesWhetherTheFormHides) {

@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -343,6 +344,47 @@ INSTANTIATE_TEST_SUITE_P(
                     ResetCase{"ScrollBars",
                               [](vcl::TMemo& M) { M.SetScrollBars(vcl::ssVertical); }},
                     ResetCase{"WindowRecreated", [](vcl::TMemo& M) { M.WindowRecreated(); }}));
+
+TEST_P(PaneReset, TheNextLineBringsTheViewBackToTheEnd) {
+    Memo->SetScrollBars(vcl::ssBoth);
+    Memo->SetWordWrap(false);
+    SetColumns(20);
+    for (int i = 0; i < 100; ++i)
+        Memo->Lines()->Add("line " + std::to_string(i));
+    GetParam().Change(*Memo);
+    ASSERT_EQ(Memo->TopLine(), 0);
+    for (int i = 100; i < 150; ++i)
+        Memo->Lines()->Add("line " + std::to_string(i));
+    const int rows = Viewport()->height() / LineHeight;
+    EXPECT_EQ(Memo->TopLine(), Memo->Lines()->Count() - rows);
+}
+
+TEST_F(Pane, AfterTheUserScrollsUpTheViewStaysUntilTheyScrollBackToTheEnd) {
+    SetColumns(20);
+    for (int i = 0; i < 100; ++i)
+        Memo->Lines()->Add("line " + std::to_string(i));
+    const int rows = Viewport()->height() / LineHeight;
+    ASSERT_EQ(Memo->TopLine(), 100 - rows);
+    for (int i = 0; i < 3; ++i) {
+        QWheelEvent wheel(QPointF(10, 10), View()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(Viewport(), &wheel);
+    }
+    const int scrolledTo = Memo->TopLine();
+    ASSERT_LT(scrolledTo, 100 - rows);
+    for (int i = 0; i < 20; ++i)
+        Memo->Lines()->Add("more");
+    EXPECT_EQ(Memo->TopLine(), scrolledTo);
+    // A style change returns to the start; the view then stays there, as the user left it.
+    Memo->WindowRecreated();
+    Memo->Lines()->Add("more");
+    EXPECT_EQ(Memo->TopLine(), 0);
+
+    QTest::keyClick(View(), Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(Memo->TopLine(), Memo->Lines()->Count() - rows);
+    Memo->Lines()->Add("last");
+    EXPECT_EQ(Memo->TopLine(), Memo->Lines()->Count() - rows);
+}
 
 TEST_F(Pane, SettingTheSameWrapOrScrollBarsChangesNothing) {
     SetColumns(20);

@@ -576,7 +576,7 @@ TEST_F(ComboBoxFixture, ChangingTheItemsKeepsTheTypedTextAndTheSelection) {
 }
 
 TEST_F(ComboBoxFixture, InsertingPastTheCapacityFailsAndInsertsNothing) {
-    EXPECT_EQ(Combo->ItemsCapacity(), TComboBox::DefaultItemsCapacity);
+    EXPECT_EQ(Combo->ItemsCapacity(), QComboBox().maxCount()) << "the platform control's own";
     Combo->SetItemsCapacity(3);
     Combo->Items().Assign({"a", "b", "c"});
     for (int index : {0, 3}) {

@@ -35,15 +35,15 @@ public:
     // Places the control into Container (nullptr takes it out).
     virtual void SetParent(TWinControl* Container);
 
-    int Left() const;
-    int Top() const;
-    int Width() const;
-    int Height() const;
+    virtual int Left() const;
+    virtual int Top() const;
+    virtual int Width() const;
+    virtual int Height() const;
     virtual void SetLeft(int Value);
     virtual void SetTop(int Value);
     virtual void SetWidth(int Value);
     virtual void SetHeight(int Value);
-    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+    virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
 
     // The control's own visibility flag: true also while its parent is hidden.
     virtual bool Visible() const;
@@ -108,6 +108,9 @@ protected:
     TWinControl(TComponent* AOwner, QWidget* Widget);
     // Runs after the client widget changed its size; the default aligns and calls OnResize.
     virtual void Resized();
+    // Qt lays out a hidden container only when it is shown: this aligns the controls now, and
+    // those inside the contained containers, raising their OnResize as a shown one would.
+    void ArrangeWhileHidden();
     // For a container whose ClientWidget is not its Widget: watch that one's size instead.
     void WatchResizesOf(QWidget* Client);
 

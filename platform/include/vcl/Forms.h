@@ -3,6 +3,8 @@
 #include <vcl/Controls.h>
 
 #include <QFont>
+#include <QMargins>
+#include <QRect>
 
 #include <functional>
 #include <memory>
@@ -39,8 +41,9 @@ private:
     mutable qreal FAsciiAdvance = 0;
 };
 
-// A top-level window. Left, Top, Width and Height take in the whole window, menu bar
-// included; child controls live in its client area below the menu bar.
+// A top-level window. Left, Top, Width and Height are its outer frame as the window manager
+// draws it, title bar and borders included; ClientWidth and ClientHeight are the area inside,
+// below the menu bar, where the child controls live.
 class TForm : public TWinControl {
 public:
     explicit TForm(TComponent* AOwner);
@@ -51,10 +54,19 @@ public:
 
     QWidget* ClientWidget() const override { return FClient; }
 
-    // A hidden window is laid out only when it is shown: a size written meanwhile is reported
-    // to OnResize at once, as a shown window's is.
+    int Left() const override;
+    int Top() const override;
+    int Width() const override;
+    int Height() const override;
+    // A size written to a hidden window lays its controls out at once and is reported to
+    // OnResize, as a shown window's is.
     void SetWidth(int Value) override;
     void SetHeight(int Value) override;
+    // The size is cut to what a window may have on this desktop: the whole virtual screen with
+    // the frame around it.
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    // Showing a shown window brings it to the front and gives it the focus.
+    void SetVisible(bool Value) override;
 
     std::string Caption() const;
     void SetCaption(const std::string& Value);
@@ -111,6 +123,11 @@ private:
     void UpdateMenuBar();
     void SetWindowFlag(Qt::WindowType Flag, bool On);
     void SetSize(int AWidth, int AHeight);
+    // The outer frame, from the window's own area and the extents it is measured with.
+    QRect OuterRect() const;
+    // Takes the extents the platform reports now, if they are new, and keeps the frame where
+    // it was placed.
+    void AdoptReportedFrame();
     bool HandleClose();
     // Centres a poScreenCenter form on the screen the first time it is shown.
     void PlaceOnFirstShow();
@@ -122,6 +139,12 @@ private:
     TMainMenu* FMenu = nullptr;
     TPosition FPosition = poDesigned;
     bool FShownOnce = false;
+    // The frame's thickness that the outer geometry is measured with: the platform's once it
+    // has reported them for this window, before that the extents last reported for any.
+    QMargins FExtents;
+    bool FExtentsReported = false;
+    // Where the frame was last placed, while its extents are not reported yet.
+    std::optional<QRect> FPlacedOuter;
     std::string FFontName;
     TNotifyEvent FOnShow;
     TCloseEvent FOnClose;

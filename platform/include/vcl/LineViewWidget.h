@@ -145,6 +145,23 @@ private:
     int FRows = 1;                // full rows at the last layout
     QSize FHiddenSize;            // the size at which the hidden view was last laid out
     bool FFollowEnd = false;
+    // New lines bring the view to the end. Only the user's scrolling changes it: scrolling
+    // away from the end stops following, scrolling back to the end follows again.
+    bool FFollowing = true;
+    // Set while the view moves its own scroll bars, which is no scrolling by the user.
+    bool FScrollingByProgram = false;
+    struct TScrollByProgram {
+        explicit TScrollByProgram(LineViewWidget& View)
+            : FView(View)
+            , FWas(View.FScrollingByProgram) {
+            FView.FScrollingByProgram = true;
+        }
+        ~TScrollByProgram() { FView.FScrollingByProgram = FWas; }
+        TScrollByProgram(const TScrollByProgram&) = delete;
+        TScrollByProgram& operator=(const TScrollByProgram&) = delete;
+        LineViewWidget& FView;
+        bool FWas;
+    };
     bool FTopAnchorSaved = false;
     std::size_t FTopAnchor = 0;
 

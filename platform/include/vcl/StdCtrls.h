@@ -92,9 +92,9 @@ public:
     // Exception("Unable to insert a line") and inserts nothing.
     TStrings& Items() { return *FItems; }
     const TStrings& Items() const { return *FItems; }
-    static constexpr int DefaultItemsCapacity = 32767;
+    // The list has no limit of its own: the capacity is the platform control's, unless
+    // lowered. Lowering it below Count drops the items beyond it.
     int ItemsCapacity() const;
-    // Lowering it below Count drops the items beyond it.
     void SetItemsCapacity(int Value);
 
     // The current item, -1 for none.

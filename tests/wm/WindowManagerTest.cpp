@@ -1,0 +1,202 @@
+#include "Unit1.h"
+
+#include <vcl/Application.h>
+#include <vcl/Buttons.h>
+#include <vcl/LineView.h>
+#include <vcl/Menus.h>
+#include <vcl/StdCtrls.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace vcl;
+
+// What an X client outside the program sees.
+QString Outside(const QString& Program, const QStringList& Arguments) {
+    QProcess process;
+    process.start(Program, Arguments);
+    process.waitForFinished();
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// The window manager's stacking order of the managed windows, bottom first.
+QList<WId> Stacking() {
+    QList<WId> ids;
+    const QString list = Outside("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    for (const QString& word : list.section('#', 1).split(',', Qt::SkipEmptyParts))
+        ids.append(word.trimmed().toULongLong(nullptr, 16));
+    return ids;
+}
+
+bool Above(const TForm& Lower, const TForm& Upper) {
+    const QList<WId> ids = Stacking();
+    const auto lower = ids.indexOf(Lower.Widget()->winId());
+    const auto upper = ids.indexOf(Upper.Widget()->winId());
+    return lower >= 0 && upper > lower;
+}
+
+bool StaysOnTopOutside(const TForm& Form) {
+    return Outside("xprop", {"-id", QString::number(Form.Widget()->winId()), "_NET_WM_STATE"})
+        .contains("_NET_WM_STATE_ABOVE");
+}
+
+// A real click through the X server, at a point of Widget.
+void RealClick(const QWidget* Widget, QPoint Point) {
+    const QPoint at = Widget->mapToGlobal(Point);
+    QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(at.x()),
+                                  QString::number(at.y()), "click", "1"});
+}
+
+// Activates and raises Form as a user's click on it would, through the window manager.
+void Activate(const TForm& Form) {
+    QProcess::execute("xdotool",
+                      {"windowactivate", "--sync", QString::number(Form.Widget()->winId())});
+}
+
+void RealClick(const TControl& Control) {
+    RealClick(Control.Widget(), Control.Widget()->rect().center());
+}
+
+QRect Frame(const TForm& Form) {
+    return {Form.Left(), Form.Top(), Form.Width(), Form.Height()};
+}
+
+// The demo's main form, made as the program makes it, and shown.
+class DemoOnADesktop : public ::testing::Test {
+protected:
+    DemoOnADesktop() {
+        Application->CreateForm(Form1);
+        Form1->Show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(Form1->Widget()));
+    }
+    ~DemoOnADesktop() override {
+        delete Form1;
+        Form1 = nullptr;
+    }
+    static TConsoleForm& Window(TConsole* Console) { return *Console->ConsoleForm(); }
+};
+
+TEST_F(DemoOnADesktop, TheConsolesFramesAreWhereTheDemoPlacesThem) {
+    TConsoleForm& first = Window(Form1->Console1);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return first.Widget()->frameGeometry() == QRect(0, 0, 300, 200);
+    })) << "first.Widget()->frameGeometry()";
+    EXPECT_EQ(Frame(first), QRect(0, 0, 300, 200));
+    EXPECT_LT(first.ClientHeight(), 200) << "the title bar is part of the outer height";
+
+    RealClick(*Form1->Button2);
+    TConsoleForm& second = Window(Form1->Console2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.Visible(); })) << "second.Visible()";
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return second.Widget()->frameGeometry() == QRect(305, 180, 200, 300);
+    })) << "second.Widget()->frameGeometry()";
+    EXPECT_EQ(Frame(second), QRect(305, 180, 200, 300));
+}
+
+TEST_F(DemoOnADesktop, AConsoleWindowIsItsDefinedSizeOutside) {
+    auto* console = new TConsole(Form1);
+    console->Show();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return console->ConsoleForm()->Widget()->frameGeometry().size() == QSize(355, 233);
+    })) << "console->ConsoleForm()->Widget()->frameGeometry().size()";
+}
+
+TEST_F(DemoOnADesktop, AStayOnTopConsoleStaysAboveANormalWindowAndDropsTheStateWithItsStyle) {
+    TConsoleForm& console = Window(Form1->Console1);
+    TForm other(nullptr);
+    other.SetBounds(0, 0, 400, 300);
+    other.Show();
+    Activate(other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(other.Widget()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StaysOnTopOutside(console); }))
+        << "StaysOnTopOutside(console)";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Above(other, console); })) << "Above(other, console)";
+
+    RealClick(*console.SpeedButton_StayOnTop);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form1->Console1->StayOnTop(); }))
+        << "!Form1->Console1->StayOnTop()";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !StaysOnTopOutside(console); }))
+        << "!StaysOnTopOutside(console)";
+    // FIXME: that a normal window raised over it then covers it is not checked: after the
+    // style change the window's winId() is not among the window manager's client windows.
+}
+
+TEST_F(DemoOnADesktop, MinimisingTheMainFormTakesTheConsolesAlong) {
+    Form1->Console2->Show();
+    QWidget* first = Window(Form1->Console1).Widget();
+    QWidget* second = Window(Form1->Console2).Widget();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->isVisible(); })) << "second->isVisible()";
+    Form1->Widget()->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->isMinimized(); })) << "first->isMinimized()";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->isMinimized(); })) << "second->isMinimized()";
+    Form1->Widget()->showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->isMinimized(); })) << "!first->isMinimized()";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second->isMinimized(); }))
+        << "!second->isMinimized()";
+    EXPECT_TRUE(first->isVisible());
+}
+
+TEST_F(DemoOnADesktop, TheCloseBoxOnlyHidesTheConsole) {
+    TConsoleForm& window = Window(Form1->Console2);
+    Form1->Console2->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.Widget()));
+    Form1->Console2->WriteLn("kept");
+    // The window manager's close command, as its close box sends it.
+    QProcess::execute("xdotool", {"windowactivate", "--sync",
+                                  QString::number(window.Widget()->winId()), "key", "alt+F4"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Visible(); })) << "!window.Visible()";
+    EXPECT_FALSE(Form1->Console2->Active());
+    Form1->Console2->Show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Visible(); })) << "window.Visible()";
+    EXPECT_EQ(window.Memo_Out->Lines()->Count(), 1);
+}
+
+TEST_F(DemoOnADesktop, ShowPutsTheFocusIntoTheInputLineAlsoOnAShownWindow) {
+    TConsoleForm& window = Window(Form1->Console2);
+    RealClick(*Form1->Button2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.Widget(); }))
+        << "QApplication::activeWindow() == window.Widget()";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Edit_In->Widget()->hasFocus(); }))
+        << "window.Edit_In->Widget()->hasFocus()";
+
+    Activate(*Form1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == Form1->Widget(); }))
+        << "QApplication::activeWindow() == Form1->Widget()";
+    RealClick(*Form1->Button2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.Widget(); }))
+        << "QApplication::activeWindow() == window.Widget()";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Above(*Form1, window); })) << "Above(*Form1, window)";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Edit_In->Widget()->hasFocus(); }))
+        << "window.Edit_In->Widget()->hasFocus()";
+}
+
+TEST_F(DemoOnADesktop, RealClicksOnTheMenuAndTheToolButtonsReachTheirCommands) {
+    TConsoleForm& window = Window(Form1->Console1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.Widget()));
+    QMenuBar* bar = window.Widget()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QAction* options = window.MainMenu_Options->Action();
+    RealClick(bar, bar->actionGeometry(options).center());
+    QMenu* menu = window.MainMenu_Options->SubMenu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); })) << "menu->isVisible()";
+    RealClick(menu, menu->actionGeometry(window.MainMenu_Options_LineWrap->Action()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form1->Console1->LineWrap(); }))
+        << "!Form1->Console1->LineWrap()";
+    EXPECT_FALSE(window.MainMenu_Options_LineWrap->Checked());
+
+    RealClick(*window.SpeedButton_Options_TimeStamp);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form1->Console1->TimeStamp(); }))
+        << "Form1->Console1->TimeStamp()";
+}
+
+} // namespace
