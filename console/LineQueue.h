@@ -65,7 +65,8 @@ private:
     }
 
     std::mutex FMutex;
-    std::condition_variable FRoom; // writers wait here for room, for the end of a pause, or for Close
+    std::condition_variable
+        FRoom; // writers wait here for room, for the end of a pause, or for Close
     std::condition_variable FLeft; // Close waits here for writers to leave
     const std::size_t FMaxChunks;
     std::deque<LineChunk> FChunks;

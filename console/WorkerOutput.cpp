@@ -72,9 +72,7 @@ WorkerOutput::WorkerOutput(TCarryOut CarryOut)
     , FCarryOut(std::move(CarryOut))
     , FQueue(MaxQueuedChunks)
     , FPump(std::make_unique<Pump>(*this))
-    , FWake([pump = FPump.get()] {
-        QCoreApplication::postEvent(pump, new QEvent(WakeEvent));
-    }) {}
+    , FWake([pump = FPump.get()] { QCoreApplication::postEvent(pump, new QEvent(WakeEvent)); }) {}
 
 WorkerOutput::~WorkerOutput() {
     FQueue.Close();
@@ -156,9 +154,9 @@ void WorkerOutput::ReportFailures() {
     const bool one = run.Lines == 1;
     const std::string lines = one ? "1 line written by another thread"
                                   : std::to_string(run.Lines) + " lines written by other threads";
-    const std::string what = run.JournalOnly ? (one ? " is missing from the journal"
-                                                    : " are missing from the journal")
-                                             : (one ? " was not shown" : " were not shown");
+    const std::string what =
+        run.JournalOnly ? (one ? " is missing from the journal" : " are missing from the journal")
+                        : (one ? " was not shown" : " were not shown");
     FReporting = true;
     FQueue.SetPaused(true);
     vcl::Guarded([&] { throw vcl::Exception(run.Message + ": " + lines + what); });

@@ -129,8 +129,7 @@ TEST_F(ThreadsFixture, AThreadsWritePiecesAreJoinedByItsWriteLnAndTheGuiThreadsT
 
 TEST_F(ThreadsFixture, TextTypedDuringAFloodStaysInTheInputLineAndIsSubmittedWhole) {
     std::vector<std::string> submitted;
-    Console->SetOnInputLine(
-        [&](TObject*, ConsoleString Line) { submitted.push_back(Line.str()); });
+    Console->SetOnInputLine([&](TObject*, ConsoleString Line) { submitted.push_back(Line.str()); });
     Console->SetTimeStamp(true);
     std::atomic<bool> stop = false;
     std::atomic<int> written = 0;
