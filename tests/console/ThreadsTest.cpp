@@ -39,10 +39,20 @@ protected:
         ASSERT_TRUE(Console->Show());
     }
 
+    // Joins the writers, running the event loop meanwhile: a writer may wait for room in the
+    // queue, which only the event loop makes.
     void TearDown() override {
+        ProcessUntil([this] { return Finished == static_cast<int>(Writers.size()); });
         for (std::thread& writer : Writers)
             if (writer.joinable())
                 writer.join();
+    }
+
+    void StartWriter(std::function<void()> Write) {
+        Writers.emplace_back([this, Write = std::move(Write)] {
+            Write();
+            ++Finished;
+        });
     }
 
     std::string JournalName() const { return Folder.filePath("journal.log").toStdString(); }
@@ -82,6 +92,7 @@ protected:
 
     QTemporaryDir Folder;
     std::vector<std::thread> Writers;
+    std::atomic<int> Finished = 0;
 };
 
 TEST_F(ThreadsFixture, LinesOfFourThreadsArriveOnceWholeAndInEachThreadsOrderInPaneAndJournal) {
@@ -89,7 +100,7 @@ TEST_F(ThreadsFixture, LinesOfFourThreadsArriveOnceWholeAndInEachThreadsOrderInP
     constexpr int LinesEach = 50'000;
     StartLogging();
     for (int w = 0; w < Threads; ++w) {
-        Writers.emplace_back([this, w] {
+        StartWriter([this, w] {
             // In two pieces, so that a line made of two threads' pieces would show.
             for (int i = 0; i < LinesEach; ++i) {
                 const std::string line = Numbered(w, i);
@@ -115,7 +126,7 @@ TEST_F(ThreadsFixture, LinesOfFourThreadsArriveOnceWholeAndInEachThreadsOrderInP
 
 TEST_F(ThreadsFixture, AThreadsWritePiecesAreJoinedByItsWriteLnAndTheGuiThreadsTextStays) {
     Console->Write("gui ");
-    Writers.emplace_back([this] {
+    StartWriter([this] {
         Console->Write("abc");
         Console->Write("def");
         Console->WriteLn("g");
@@ -133,7 +144,7 @@ TEST_F(ThreadsFixture, TextTypedDuringAFloodStaysInTheInputLineAndIsSubmittedWho
     Console->SetTimeStamp(true);
     std::atomic<bool> stop = false;
     std::atomic<int> written = 0;
-    Writers.emplace_back([&] {
+    StartWriter([&] {
         while (!stop) {
             Console->WriteLn(Numbered(0, written));
             ++written;
@@ -179,7 +190,7 @@ TEST_F(ThreadsFixture, AJournalFaultDuringAFloodIsShownOnceWithTheLinesTheJourna
     StartLogging();
     const std::string aside = JournalName() + ".aside";
     std::atomic<bool> faulted = false;
-    Writers.emplace_back([&] {
+    StartWriter([&] {
         for (int i = 0; i < Total; ++i) {
             if (i == Before)
                 while (!faulted)
@@ -244,7 +255,7 @@ TEST_P(GuiOnlyCalls, RaiseFromAnotherThreadSayingSoAndChangeNothing) {
     const GuiOnlyCall& c = GetParam();
     const ConsoleString caption = Console->GetCaption();
     std::string message;
-    Writers.emplace_back([&] {
+    StartWriter([&] {
         try {
             c.Call(*Console);
         } catch (const Exception& e) {
