@@ -46,17 +46,16 @@ public:
     explicit Pump(WorkerOutput& Owner)
         : FOwner(Owner) {}
 
-    bool event(QEvent* Event) override {
-        if (Event->type() != WakeEvent)
-            return QObject::event(Event);
-        if (!FSlices.isActive())
-            FSlices.start(0, this);
-        return true;
-    }
-
     void Stop() { FSlices.stop(); }
 
 protected:
+    // Only wake-up events come here. The event is not read: it was made on a writer's thread
+    // and handed over by Qt, and what it stands for is in the queue, behind its own lock.
+    void customEvent(QEvent*) override {
+        if (!FSlices.isActive())
+            FSlices.start(0, this);
+    }
+
     void timerEvent(QTimerEvent* Event) override {
         if (Event->timerId() == FSlices.timerId())
             vcl::Guarded([this] { FOwner.Slice(); });
