@@ -1,5 +1,7 @@
 #include <console/Console.h>
 
+#include "WorkerOutput.h"
+
 #include <vcl/LineView.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/TimeOfDay.h>
@@ -7,13 +9,19 @@
 using namespace vcl;
 
 void TConsole::Write(const ConsoleString& S) {
-    if (FActive)
+    if (!FActive)
+        return;
+    if (InGuiThread())
         FPendingText += S;
+    else
+        FWorkerOutput->Write(S);
 }
 
 void TConsole::WriteLn(const ConsoleString& S) {
     if (!FActive)
         return;
+    if (!InGuiThread())
+        return FWorkerOutput->WriteLn(S);
     Write(S);
     // A failure in AddLine leaves the pending text, to be shown again by the next WriteLn.
     FConsoleForm->AddLine(FPendingText);
@@ -32,9 +40,9 @@ void TConsoleForm::EchoInput() {
     JournalWrite(line);
 }
 
-void TConsoleForm::AddLine(const ConsoleString& S) {
+void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent) {
     ConsoleString prefix;
-    if (!Edit_In->Text().empty()) {
+    if (Unsent == TUnsentInput::Flush && !Edit_In->Text().empty()) {
         // Input typed but not sent goes first; the line that follows it gets no time stamp.
         EchoInput();
         Edit_In->SetText("");
