@@ -1,6 +1,7 @@
 #pragma once
 
 #include <vcl/Controls.h>
+#include <vcl/TextEncoding.h>
 
 #include <QFont>
 
@@ -29,6 +30,8 @@ public:
     explicit TCanvas(const QWidget& Owner)
         : FOwner(Owner) {}
     int TextWidth(const std::string& Text) const;
+    // Text's characters in Encoding.
+    int TextWidth(const std::string& Text, TTextEncoding Encoding) const;
 
 private:
     const QWidget& FOwner;
