@@ -4,9 +4,7 @@
 #include <vcl/Events.h>
 #include <vcl/Guard.h>
 #include <vcl/Menus.h>
-#include <vcl/TextCodec.h>
 #include <vcl/TypInfo.h>
-#include <vcl/Utf8Text.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -67,12 +65,6 @@ int TCanvas::TextWidth(const std::string& Text) const {
     if (FAsciiAdvance > 0 && std::all_of(Text.begin(), Text.end(), IsPrintableAscii))
         return qRound(FAsciiAdvance * static_cast<qreal>(Text.size()));
     return QFontMetrics(font).horizontalAdvance(Latin1(Text));
-}
-
-int TCanvas::TextWidth(const std::string& Text, TTextEncoding Encoding) const {
-    if (Encoding == teLatin1 || IsAscii(Text))
-        return TextWidth(Text);
-    return QFontMetrics(FOwner.font()).horizontalAdvance(DecodeText(Text, Encoding));
 }
 
 // The form's top-level widget: forwards showing and closing to the form.

@@ -191,6 +191,11 @@ void LineBuffer::Add(std::string_view S) {
     FEnd += bytes;
     if (FLongestValid)
         NoteWidth(S);
+    // Counting found the new line's breaks; output asks for its last display line next.
+    if (FLayoutValid && FWordWrap && Utf8Text(S)) {
+        FBreaks.swap(FUtf8Breaks);
+        FBreaksLine = LineCount() - 1;
+    }
 }
 
 void LineBuffer::Insert(std::size_t Position, std::string_view S) {
@@ -338,7 +343,11 @@ void LineBuffer::ApplyLayout() const {
 }
 
 std::size_t LineBuffer::CountDisplayLines(std::string_view Text) const {
-    if (!FWordWrap || (Text.size() <= FFitChars && !Utf8Text(Text)))
+    if (FWordWrap && Utf8Text(Text)) {
+        FUtf8->Breaks(Text, FWidthLimit, FAdvances, FUtf8Breaks);
+        return FUtf8Breaks.size();
+    }
+    if (!FWordWrap || Text.size() <= FFitChars)
         return 1;
     std::size_t count = 0;
     for (std::size_t p = 0; p < Text.size(); p = WrapEnd(Text, p))
@@ -380,7 +389,9 @@ const std::vector<std::size_t>& LineBuffer::BreaksOf(std::size_t Line) const {
         return FBreaks;
     const std::string_view text = SlotText(FFirst + Line);
     FBreaks.assign(1, 0);
-    if (FWordWrap && (text.size() > FFitChars || Utf8Text(text)))
+    if (FWordWrap && Utf8Text(text))
+        FUtf8->Breaks(text, FWidthLimit, FAdvances, FBreaks);
+    else if (FWordWrap && text.size() > FFitChars)
         for (std::size_t p = WrapEnd(text, 0); p < text.size(); p = WrapEnd(text, p))
             FBreaks.push_back(p);
     FBreaksLine = Line;

@@ -39,40 +39,57 @@ double Utf8Layout::TextWidth(std::string_view Text, const TCharAdvances& Bytes) 
     return width;
 }
 
+std::size_t Utf8Layout::EndIn(std::size_t Begin, double WidthLimit, const TCharAdvances& Bytes,
+                              bool Whole) const {
+    const std::size_t count = FChars.size();
+    std::size_t stop = Begin; // the first character that does not fit
+    double x = 0;
+    while (stop < count && (x += Advance(FChars[stop], Bytes)) <= WidthLimit)
+        ++stop;
+    if (stop == count)
+        return Whole ? count : SIZE_MAX;
+    if (FChars[stop].Code == ' ') {
+        while (stop < count && FChars[stop].Code == ' ')
+            ++stop;
+        return stop == count && !Whole ? SIZE_MAX : stop;
+    }
+    std::size_t afterSpace = stop;
+    while (afterSpace > Begin && FChars[afterSpace - 1].Code != ' ')
+        --afterSpace;
+    if (afterSpace > Begin)
+        return afterSpace;
+    return std::max(stop, Begin + 1);
+}
+
 std::size_t Utf8Layout::WrapEnd(std::string_view Text, std::size_t Begin, double WidthLimit,
                                 const TCharAdvances& Bytes) const {
     const std::size_t n = Text.size();
     for (std::size_t window = FirstWindow;; window *= 2) {
         const std::size_t end = Begin + window >= n ? n : Utf8CharStart(Text, Begin + window);
-        const bool whole = end == n;
         FChars.clear();
         SplitUtf8(Text.substr(Begin, end - Begin), FChars);
-        const std::size_t count = FChars.size();
-        // The first character that does not fit, and the byte where it starts.
-        std::size_t stop = 0;
-        std::size_t stopByte = Begin;
-        double x = 0;
-        while (stop < count && (x += Advance(FChars[stop], Bytes)) <= WidthLimit)
-            stopByte += FChars[stop++].Length;
-        if (stop == count) {
-            if (whole)
-                return n;
+        const std::size_t stop = EndIn(0, WidthLimit, Bytes, end == n);
+        if (stop == SIZE_MAX)
             continue;
-        }
-        if (FChars[stop].Code == ' ') {
-            while (stop < count && FChars[stop].Code == ' ')
-                stopByte += FChars[stop++].Length;
-            if (stop == count && !whole)
-                continue;
-            return stopByte;
-        }
-        std::size_t afterSpace = stop;
-        std::size_t afterSpaceByte = stopByte;
-        while (afterSpace > 0 && FChars[afterSpace - 1].Code != ' ')
-            afterSpaceByte -= FChars[--afterSpace].Length;
-        if (afterSpace > 0)
-            return afterSpaceByte;
-        return stop > 0 ? stopByte : Begin + FChars[0].Length;
+        std::size_t at = Begin;
+        for (std::size_t i = 0; i < stop; ++i)
+            at += FChars[i].Length;
+        return at;
+    }
+}
+
+void Utf8Layout::Breaks(std::string_view Text, double WidthLimit, const TCharAdvances& Bytes,
+                        std::vector<std::size_t>& Out) const {
+    FChars.clear();
+    SplitUtf8(Text, FChars);
+    Out.assign(1, 0);
+    std::size_t at = 0;
+    for (std::size_t begin = 0, end; begin < FChars.size(); begin = end) {
+        end = EndIn(begin, WidthLimit, Bytes, true);
+        for (std::size_t i = begin; i < end; ++i)
+            at += FChars[i].Length;
+        if (end < FChars.size())
+            Out.push_back(at);
     }
 }
 

@@ -16,7 +16,8 @@ std::uint8_t EncodedLength(char32_t Code) {
     return Code < 0x80 ? 1 : Code < 0x800 ? 2 : Code < 0x10000 ? 3 : 4;
 }
 
-// Appends the characters that Decoded holds for the bytes Run. Qt's decoder gives one U+FFFD
+// Appends the characters that Decoded holds for the bytes Run. ASCII bytes are characters of
+// their own. Qt's decoder gives one U+FFFD
 // for each byte that is part of no valid sequence, and every valid sequence its shortest
 // form; so a U+FFFD stands for one byte unless the bytes there encode U+FFFD itself.
 // Returns the number of bytes accounted for.
@@ -25,6 +26,11 @@ std::size_t MapDecoded(std::string_view Run, const QChar* Decoded, const QChar* 
     std::size_t at = 0;
     for (const QChar* p = Decoded; p < End && at < Run.size(); ++p) {
         char32_t code = p->unicode();
+        if (code < 0x80) {
+            Out.push_back({code, 1});
+            ++at;
+            continue;
+        }
         if (p->isHighSurrogate() && p + 1 < End && (p + 1)->isLowSurrogate()) {
             code = QChar::surrogateToUcs4(*p, *(p + 1));
             ++p;
@@ -67,23 +73,9 @@ bool IsAscii(std::string_view Text) {
 }
 
 void SplitUtf8(std::string_view Text, std::vector<TUtf8Char>& Out) {
-    QStringDecoder decoder(QStringConverter::Utf8, DecoderFlags);
-    std::size_t i = 0;
-    while (i < Text.size()) {
-        // ASCII bytes are characters of their own and never inside a sequence, so the bytes
-        // between them are decoded as runs.
-        const auto c = static_cast<unsigned char>(Text[i]);
-        if (c < 0x80) {
-            Out.push_back({c, 1});
-            ++i;
-            continue;
-        }
-        std::size_t end = i + 1;
-        while (end < Text.size() && static_cast<unsigned char>(Text[end]) >= 0x80)
-            ++end;
-        DecodeRun(decoder, Text.substr(i, end - i), Out);
-        i = end;
-    }
+    // Stateless, so one decoder serves every call.
+    thread_local QStringDecoder decoder(QStringConverter::Utf8, DecoderFlags);
+    DecodeRun(decoder, Text, Out);
 }
 
 std::size_t Utf8CharStart(std::string_view Text, std::size_t Position) {

@@ -83,7 +83,7 @@ protected:
 struct WordCase {
     const char* Name;
     Entry How;
-    const char* Word;       // UTF-8
+    const char* Word; // UTF-8
     // The one-byte characters, then Enter; nullptr where the combo box's own tests say what
     // a paste offers.
     const char* KeysOffered;
@@ -113,15 +113,24 @@ TEST_P(Utf8Words, ReachTheHostThePaneAndTheJournalAsUtf8) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Utf8Words,
     testing::Values(
-        WordCase{"TypedGerman", Entry::Typed, "Gr\xC3\xBC\xC3\x9F" "e", "Gre\r"},
+        WordCase{"TypedGerman", Entry::Typed,
+                 "Gr\xC3\xBC\xC3\x9F"
+                 "e",
+                 "Gre\r"},
         WordCase{"TypedRussian", Entry::Typed, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
                  "\r"},
         WordCase{"TypedJapanese", Entry::Typed, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\r"},
-        WordCase{"PastedGerman", Entry::Pasted, "Gr\xC3\xBC\xC3\x9F" "e", nullptr},
-        WordCase{"PastedRussian", Entry::Pasted,
-                 "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", nullptr},
+        WordCase{"PastedGerman", Entry::Pasted,
+                 "Gr\xC3\xBC\xC3\x9F"
+                 "e",
+                 nullptr},
+        WordCase{"PastedRussian", Entry::Pasted, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
+                 nullptr},
         WordCase{"PastedJapanese", Entry::Pasted, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", nullptr},
-        WordCase{"CommittedGerman", Entry::Committed, "Gr\xC3\xBC\xC3\x9F" "e", "Gre\r"},
+        WordCase{"CommittedGerman", Entry::Committed,
+                 "Gr\xC3\xBC\xC3\x9F"
+                 "e",
+                 "Gre\r"},
         WordCase{"CommittedJapanese", Entry::Committed, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
                  "\r"}),
     [](const testing::TestParamInfo<WordCase>& Info) { return std::string(Info.param.Name); });
@@ -160,11 +169,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Utf8Input, Latin1AgainKeepsTheBytesOfTheFieldAndTheHistory) {
     Window().Edit_In->Items().Add("\xC3\xA9");
-    Window().Edit_In->SetText("Gr\xC3\xBC\xC3\x9F" "e");
+    Window().Edit_In->SetText("Gr\xC3\xBC\xC3\x9F"
+                              "e");
     Console->SetTextEncoding(teLatin1);
-    EXPECT_EQ(Window().Edit_In->Text(), "Gr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_EQ(Window().Edit_In->Text(), "Gr\xC3\xBC\xC3\x9F"
+                                        "e");
     EXPECT_EQ(Window().Edit_In->Items().ToVector(), std::vector<std::string>{"\xC3\xA9"});
-    EXPECT_EQ(Field()->text(), QString::fromLatin1("Gr\xC3\xBC\xC3\x9F" "e"));
+    EXPECT_EQ(Field()->text(), QString::fromLatin1("Gr\xC3\xBC\xC3\x9F"
+                                                   "e"));
 }
 
 } // namespace

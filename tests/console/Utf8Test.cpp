@@ -13,8 +13,8 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -76,8 +76,8 @@ protected:
 struct ShownCase {
     const char* Name;
     std::string Bytes;
-    std::u32string Shown;             // one character for each that the pane makes of Bytes
-    std::vector<std::size_t> Starts;  // the byte where each of them starts
+    std::u32string Shown;            // one character for each that the pane makes of Bytes
+    std::vector<std::size_t> Starts; // the byte where each of them starts
 };
 void PrintTo(const ShownCase& Case, std::ostream* Out) {
     *Out << Case.Name;
@@ -141,15 +141,18 @@ INSTANTIATE_TEST_SUITE_P(
         ShownCase{"EncodedReplacementCharacter", "\xEF\xBF\xBDq", U"\uFFFDq", {0, 3}},
         ShownCase{"CutAtTheLineEnd", "ab\xE6\x97", U"ab\uFFFD\uFFFD", {0, 1, 2, 3}},
         ShownCase{"StrayContinuationBytes", "\x80x\xBF\xBF", U"\uFFFDx\uFFFD\uFFFD", {0, 1, 2, 3}},
-        ShownCase{"Overlong", "\xC0\xAF\xE0\x80\xAFk", U"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDk",
+        ShownCase{"Overlong",
+                  "\xC0\xAF\xE0\x80\xAFk",
+                  U"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDk",
                   {0, 1, 2, 3, 4, 5}},
         ShownCase{"Surrogate", "\xED\xA0\x80w", U"\uFFFD\uFFFD\uFFFDw", {0, 1, 2, 3}},
-        ShownCase{"WideCharacterAtTheWrapEdge", "abcd\xE6\x97\xA5", U"abcd\u65E5",
-                  {0, 1, 2, 3, 4}}),
+        ShownCase{
+            "WideCharacterAtTheWrapEdge", "abcd\xE6\x97\xA5", U"abcd\u65E5", {0, 1, 2, 3, 4}}),
     [](const testing::TestParamInfo<ShownCase>& Info) { return std::string(Info.param.Name); });
 
 TEST_F(Utf8Console, KeysAndTheCaretStepOverWholeCharacters) {
-    Console->WriteLn("a\xE6\x97\xA5" "b");
+    Console->WriteLn("a\xE6\x97\xA5"
+                     "b");
     View()->setFocus();
     Pane().SetSelStart(0);
     QTest::keyClick(View(), Qt::Key_Right);
@@ -166,7 +169,8 @@ TEST_F(Utf8Console, ALineCutAt255BytesDropsTheCharacterItWouldSplit) {
     // 254 bytes and a two-byte character: the cut leaves its first byte, which goes.
     Console->WriteLn(std::string(254, 'a') + "\xC3\xA9");
     // A character that fits stays.
-    Console->WriteLn(std::string(253, 'b') + "\xC3\xA9" "c");
+    Console->WriteLn(std::string(253, 'b') + "\xC3\xA9"
+                                             "c");
     // From a QString, which converts by the encoding.
     Console->WriteLn(QString(252, 'd') + QString::fromUtf8("\xF0\x9F\x98\x80"));
     // An echoed input line: the mark and 251 + 3 bytes of input make 257.
@@ -214,15 +218,24 @@ TEST_P(QStringText, WritesConvertByTheEncodingAndDecodeReadsTheLineBack) {
     EXPECT_EQ(Console->Decode(line), QString::fromUtf8(c.ReadBack));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, QStringText,
-    testing::Values(
-        QStringCase{"Latin1", teLatin1, "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xF0\x9F\x98\x80",
-                    "Gr\xFC\xDF" "e ??", "Gr\xC3\xBC\xC3\x9F" "e ??"},
-        QStringCase{"Utf8", teUtf8, "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xF0\x9F\x98\x80",
-                    "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xF0\x9F\x98\x80",
-                    "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xF0\x9F\x98\x80"}),
-    [](const testing::TestParamInfo<QStringCase>& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, QStringText,
+                         testing::Values(QStringCase{"Latin1", teLatin1,
+                                                     "Gr\xC3\xBC\xC3\x9F"
+                                                     "e \xE6\x97\xA5\xF0\x9F\x98\x80",
+                                                     "Gr\xFC\xDF"
+                                                     "e ??",
+                                                     "Gr\xC3\xBC\xC3\x9F"
+                                                     "e ??"},
+                                         QStringCase{"Utf8", teUtf8,
+                                                     "Gr\xC3\xBC\xC3\x9F"
+                                                     "e \xE6\x97\xA5\xF0\x9F\x98\x80",
+                                                     "Gr\xC3\xBC\xC3\x9F"
+                                                     "e \xE6\x97\xA5\xF0\x9F\x98\x80",
+                                                     "Gr\xC3\xBC\xC3\x9F"
+                                                     "e \xE6\x97\xA5\xF0\x9F\x98\x80"}),
+                         [](const testing::TestParamInfo<QStringCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 TEST_F(HostedConsole, DecodeShowsBytesOutsideASequenceAsReplacementCharacters) {
     Console->SetTextEncoding(teUtf8);

@@ -199,6 +199,7 @@ private:
 
     mutable std::size_t FBreaksLine = SIZE_MAX;
     mutable std::vector<std::size_t> FBreaks;
+    mutable std::vector<std::size_t> FUtf8Breaks; // those that counting found last
     mutable double FLongestWidth = 0;
     mutable bool FLongestValid = true;
 };

@@ -30,11 +30,18 @@ public:
     // rule, with characters in place of bytes.
     std::size_t WrapEnd(std::string_view Text, std::size_t Begin, double WidthLimit,
                         const TCharAdvances& Bytes) const;
+    // Where every display line of Text starts, 0 first, decoding Text once.
+    void Breaks(std::string_view Text, double WidthLimit, const TCharAdvances& Bytes,
+                std::vector<std::size_t>& Out) const;
 
 private:
     using TPage = std::array<double, 256>;
 
     double Measured(char32_t Code) const;
+    // In FChars, the character where the display line that starts at character Begin ends;
+    // SIZE_MAX when that needs characters beyond FChars, which end the text when Whole.
+    std::size_t EndIn(std::size_t Begin, double WidthLimit, const TCharAdvances& Bytes,
+                      bool Whole) const;
 
     TMeasure FMeasure;
     // Advances by code point in pages of 256, made when a character of the page is first
