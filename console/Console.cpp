@@ -84,7 +84,10 @@ const TClassInfo& TConsole::StaticClassInfo() {
          BooleanProperty<TConsole>("MainMenu", &TConsole::MainMenu, &TConsole::SetMainMenu),
          BooleanProperty<TConsole>("ToolBar", &TConsole::ToolBar, &TConsole::SetToolBar),
          BooleanProperty<TConsole>("StayOnTop", &TConsole::StayOnTop, &TConsole::SetStayOnTop),
-         BooleanProperty<TConsole>("LineWrap", &TConsole::LineWrap, &TConsole::SetLineWrap)},
+         BooleanProperty<TConsole>("LineWrap", &TConsole::LineWrap, &TConsole::SetLineWrap),
+         WithDefault(EnumProperty<TConsole>("TextEncoding", {"teLatin1", "teUtf8"},
+                                            &TConsole::TextEncoding, &TConsole::SetTextEncoding),
+                     std::string("teLatin1"))},
         Creator<TConsole>()};
     return info;
 }

@@ -36,8 +36,10 @@ ConsoleString TConsoleForm::TimeStampPrefix() {
 
 void TConsoleForm::EchoInput() {
     ConsoleString line = TimeStampPrefix() + Console().InputMark() + ConsoleString(Edit_In->Text());
-    Memo_Out->Lines()->Add(line.str());
-    JournalWrite(line);
+    ConsoleString shortened;
+    const ConsoleString& whole = Console().WholeCharacters(line, shortened);
+    Memo_Out->Lines()->Add(whole.str());
+    JournalWrite(whole);
 }
 
 void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent) {
@@ -51,7 +53,8 @@ void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent) {
     }
     // Without a prefix the line is S itself: copying it would cost a good part of adding it.
     const ConsoleString stamped = prefix.empty() ? ConsoleString() : prefix + S;
-    const ConsoleString& line = prefix.empty() ? S : stamped;
+    ConsoleString shortened;
+    const ConsoleString& line = Console().WholeCharacters(prefix.empty() ? S : stamped, shortened);
     Memo_Out->Lines()->Add(line.str());
     JournalWrite(line);
     AdjustOutput();
@@ -68,7 +71,8 @@ void TConsoleForm::JournalWrite(const ConsoleString& S) {
 void TConsoleForm::AdjustOutput() {
     if (Memo_Out->ScrollBars() != ssBoth) {
         TStrings& lines = *Memo_Out->Lines();
-        if (Canvas().TextWidth(lines.Strings(lines.Count() - 1)) > Memo_Out->Width())
+        if (Canvas().TextWidth(lines.Strings(lines.Count() - 1), Console().TextEncoding()) >
+            Memo_Out->Width())
             Memo_Out->SetScrollBars(ssBoth);
     }
     Memo_Out->ScrollBy(0, -Memo_Out->Height());

@@ -6,6 +6,7 @@
 #include <vcl/Controls.h>
 #include <vcl/Forms.h>
 #include <vcl/MouseEvents.h>
+#include <vcl/TextEncoding.h>
 #include <vcl/TextFiles.h>
 #include <vcl/Threads.h>
 
@@ -25,6 +26,8 @@ class TOpenDialog;
 class TPanel;
 class TSpeedButton;
 } // namespace vcl
+
+class QString;
 
 // How a console window's LeftEdge and TopEdge are measured: from the screen, or from the
 // owner form's top-left corner.
@@ -78,6 +81,33 @@ public:
     // not yet sent is echoed first, as a line of its own. Safe from any thread; a line from
     // another thread leaves the unsent text alone.
     void WriteLn(const ConsoleString& S);
+    // For Qt hosts: S converted by TextEncoding, as Encode does.
+    void Write(const QString& S);
+    void WriteLn(const QString& S);
+    // Literal text is bytes, as a ConsoleString takes it.
+    void Write(const char* S) { Write(ConsoleString(S)); }
+    void WriteLn(const char* S) { WriteLn(ConsoleString(S)); }
+
+    // How the console's bytes map to characters: teLatin1, one byte each; or teUtf8, whose
+    // characters the output pane shows and the input line takes whole (a line cut at 255
+    // bytes drops a character it would split). Lines, the journal and saved files hold the
+    // same bytes either way. Mirrored into the window's output pane and input line. The
+    // default is teLatin1, which a form definition does not store.
+    vcl::TTextEncoding TextEncoding() const {
+        vcl::CheckGuiThread("TConsole::TextEncoding");
+        return FTextEncoding;
+    }
+    void SetTextEncoding(vcl::TTextEncoding Value);
+    // S's characters by TextEncoding (OnInputLine's line as a QString, for example); under
+    // UTF-8 a byte outside any valid sequence becomes U+FFFD. Decode and Encode are safe from
+    // any thread.
+    QString Decode(const ConsoleString& S) const;
+    // S as bytes by TextEncoding, at most 255 and never half a character; under Latin-1 a
+    // character that has no Latin-1 byte becomes "?".
+    ConsoleString Encode(const QString& S) const;
+    // Line itself, or under UTF-8, when Line fills 255 bytes and ends inside a character that
+    // a cut split, Line without that character's bytes, kept in Shortened.
+    const ConsoleString& WholeCharacters(const ConsoleString& Line, ConsoleString& Shortened) const;
 
     // The window is visible; follows the window after every Show and Hide. The default is false.
     bool Active() const {
@@ -250,6 +280,8 @@ private:
     TConsoleForm* FConsoleForm = nullptr;
     ConsoleString FPendingText;
     std::unique_ptr<WorkerOutput> FWorkerOutput;
+    // Read by other threads' Write and WriteLn of a QString.
+    std::atomic<vcl::TTextEncoding> FTextEncoding = vcl::teLatin1;
 };
 
 // The console's window: output pane, input line, tool bar and menu. Its owner is its console;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <vcl/TextEncoding.h>
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace vcl {
+
+// The characters that Bytes stand for in Encoding; under UTF-8 each byte outside a valid
+// sequence becomes one U+FFFD.
+QString DecodeText(std::string_view Bytes, TTextEncoding Encoding);
+// Text as bytes in Encoding. Under Latin-1 a character without a Latin-1 byte becomes one "?".
+std::string EncodeText(const QString& Text, TTextEncoding Encoding);
+
+} // namespace vcl
