@@ -1,5 +1,7 @@
 #include <console/Console.h>
 
+#include "WorkerOutput.h"
+
 #include <vcl/Buttons.h>
 #include <vcl/ExtCtrls.h>
 #include <vcl/LineView.h>
@@ -10,10 +12,16 @@ using namespace vcl;
 
 namespace {
 const bool Registered = (RegisterClass(TConsole::StaticClassInfo()), true);
+
+// AOwner, once the caller is known to be on the GUI thread, where the console must be made.
+TComponent* OwnerOnGuiThread(TComponent* AOwner) {
+    CheckGuiThread("TConsole::TConsole");
+    return AOwner;
 }
+} // namespace
 
 TConsole::TConsole(TComponent* AOwner)
-    : TComponent(AOwner) {
+    : TComponent(OwnerOnGuiThread(AOwner)) {
     FCaptionSet = false;
     // There is no window yet, so these only store true.
     SetMainMenu(true);
@@ -31,9 +39,16 @@ TConsole::TConsole(TComponent* AOwner)
     FPosition = cpScreen;
     FInputMark = "==>";
     FPendingText = ConsoleString();
+    FWorkerOutput = std::make_unique<WorkerOutput>([this](const ConsoleString& Line) {
+        // The console may have been hidden since the line was queued.
+        if (FActive)
+            FConsoleForm->AddLine(Line, TUnsentInput::Keep);
+    });
 }
 
 TConsole::~TConsole() {
+    // No more lines from other threads: they must not reach a window being destroyed.
+    FWorkerOutput.reset();
     // The window goes with the components this console owns, exactly once.
     FConsoleForm = nullptr;
 }
@@ -69,7 +84,10 @@ const TClassInfo& TConsole::StaticClassInfo() {
          BooleanProperty<TConsole>("MainMenu", &TConsole::MainMenu, &TConsole::SetMainMenu),
          BooleanProperty<TConsole>("ToolBar", &TConsole::ToolBar, &TConsole::SetToolBar),
          BooleanProperty<TConsole>("StayOnTop", &TConsole::StayOnTop, &TConsole::SetStayOnTop),
-         BooleanProperty<TConsole>("LineWrap", &TConsole::LineWrap, &TConsole::SetLineWrap)},
+         BooleanProperty<TConsole>("LineWrap", &TConsole::LineWrap, &TConsole::SetLineWrap),
+         WithDefault(EnumProperty<TConsole>("TextEncoding", {"teLatin1", "teUtf8"},
+                                            &TConsole::TextEncoding, &TConsole::SetTextEncoding),
+                     std::string("teLatin1"))},
         Creator<TConsole>()};
     return info;
 }
@@ -79,17 +97,20 @@ const TClassInfo& TConsole::ClassInfo() const {
 }
 
 bool TConsole::Show() {
+    CheckGuiThread("TConsole::Show");
     FConsoleForm->Show();
     FActive = FConsoleForm->Visible();
     return FActive;
 }
 
 void TConsole::Hide() {
+    CheckGuiThread("TConsole::Hide");
     FConsoleForm->Hide();
     FActive = FConsoleForm->Visible();
 }
 
 void TConsole::SetActive(bool Value) {
+    CheckGuiThread("TConsole::SetActive");
     if (FActive && !Value)
         Hide();
     else if (Value && !FActive)
@@ -97,6 +118,7 @@ void TConsole::SetActive(bool Value) {
 }
 
 ConsoleString TConsole::GetCaption() {
+    CheckGuiThread("TConsole::GetCaption");
     if (!FCaptionSet && !Name().empty()) {
         FCaption = Name();
         FCaptionSet = true;
@@ -105,6 +127,7 @@ ConsoleString TConsole::GetCaption() {
 }
 
 void TConsole::SetCaption(const ConsoleString& Value) {
+    CheckGuiThread("TConsole::SetCaption");
     FCaption = Value;
     FCaptionSet = true;
     if (FConsoleForm)
@@ -112,6 +135,7 @@ void TConsole::SetCaption(const ConsoleString& Value) {
 }
 
 void TConsole::SetTimeStamp(bool Value) {
+    CheckGuiThread("TConsole::SetTimeStamp");
     if (FConsoleForm && Value != FTimeStamp) {
         TMenuItem& item = *FConsoleForm->MainMenu_Options_TimeStamp;
         item.SetChecked(!item.Checked());
@@ -123,12 +147,14 @@ void TConsole::SetTimeStamp(bool Value) {
 }
 
 void TConsole::SetHeight(std::int16_t Value) {
+    CheckGuiThread("TConsole::SetHeight");
     FHeight = Value;
     if (FConsoleForm)
         FConsoleForm->SetHeight(Value);
 }
 
 void TConsole::SetWidth(std::int16_t Value) {
+    CheckGuiThread("TConsole::SetWidth");
     FWidth = Value;
     if (FConsoleForm)
         FConsoleForm->SetWidth(Value);
@@ -140,24 +166,28 @@ int TConsole::WindowEdge(std::int16_t Edge, int (TControl::*OwnerEdge)() const) 
 }
 
 void TConsole::SetTopEdge(std::int16_t Value) {
+    CheckGuiThread("TConsole::SetTopEdge");
     FTopEdge = Value;
     if (FConsoleForm)
         FConsoleForm->SetTop(WindowEdge(FTopEdge, &TControl::Top));
 }
 
 void TConsole::SetLeftEdge(std::int16_t Value) {
+    CheckGuiThread("TConsole::SetLeftEdge");
     FLeftEdge = Value;
     if (FConsoleForm)
         FConsoleForm->SetLeft(WindowEdge(FLeftEdge, &TControl::Left));
 }
 
 void TConsole::SetPosition(TConsolePosition Value) {
+    CheckGuiThread("TConsole::SetPosition");
     FPosition = Value;
     SetLeftEdge(FLeftEdge);
     SetTopEdge(FTopEdge);
 }
 
 void TConsole::SetMainMenu(bool Value) {
+    CheckGuiThread("TConsole::SetMainMenu");
     if (FConsoleForm && Value != FMainMenu) {
         if (Value) {
             FConsoleForm->InsertComponent(FSavedMainMenu);
@@ -174,6 +204,7 @@ void TConsole::SetMainMenu(bool Value) {
 }
 
 void TConsole::SetToolBar(bool Value) {
+    CheckGuiThread("TConsole::SetToolBar");
     FToolBar = Value;
     if (FConsoleForm) {
         FConsoleForm->Panel_ToolBar->SetVisible(FToolBar);
@@ -184,6 +215,7 @@ void TConsole::SetToolBar(bool Value) {
 }
 
 void TConsole::SetStayOnTop(bool Value) {
+    CheckGuiThread("TConsole::SetStayOnTop");
     if (Value == FStayOnTop)
         return;
     if (FConsoleForm) {
@@ -196,6 +228,7 @@ void TConsole::SetStayOnTop(bool Value) {
 }
 
 void TConsole::SetLineWrap(bool Value) {
+    CheckGuiThread("TConsole::SetLineWrap");
     if (FConsoleForm && Value != FLineWrap) {
         FConsoleForm->Memo_Out->SetWordWrap(Value);
         FConsoleForm->SpeedButton_LineWrap->SetHint(Value ? "Enable Line Wrap"

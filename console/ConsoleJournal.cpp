@@ -24,6 +24,7 @@ bool JournalNeedsCreating(const std::string& Name) {
 } // namespace
 
 void TConsole::SetJournal(const ConsoleString& Value) {
+    CheckGuiThread("TConsole::SetJournal");
     ConsoleString previous = FJournal;
     FJournal = Value;
     // An empty name stored in a form definition asks nothing while the form loads.
@@ -39,6 +40,7 @@ void TConsole::SetJournal(const ConsoleString& Value) {
 }
 
 void TConsole::AssignJournal(const ConsoleString& FileName) {
+    CheckGuiThread("TConsole::AssignJournal");
     ConsoleString name = FileName;
     if (!FConsoleForm)
         return;
@@ -59,6 +61,7 @@ void TConsole::AssignJournal(const ConsoleString& FileName) {
 }
 
 void TConsole::SetJournalAssigned(bool Value) {
+    CheckGuiThread("TConsole::SetJournalAssigned");
     if (!Value) {
         if (FLogging)
             SetLogging(false);
@@ -75,6 +78,7 @@ void TConsole::SetJournalAssigned(bool Value) {
 }
 
 void TConsole::SetLogging(bool Value) {
+    CheckGuiThread("TConsole::SetLogging");
     if (Value == FLogging)
         return;
     if (Value) {
@@ -88,6 +92,7 @@ void TConsole::SetLogging(bool Value) {
 }
 
 void TConsole::StartLogging() {
+    CheckGuiThread("TConsole::StartLogging");
     if (!FJournalAssigned)
         AssignJournal(ConsoleString());
     if (FJournalAssigned) {
@@ -102,6 +107,7 @@ void TConsole::StartLogging() {
 }
 
 void TConsole::StopLogging() {
+    CheckGuiThread("TConsole::StopLogging");
     if (FConsoleForm && FLogging) {
         FConsoleForm->SpeedButton_File_Logging->CopyGlyphAndHint(
             *FConsoleForm->SpeedButton_StartLogging);

@@ -1,5 +1,7 @@
 #include <console/Console.h>
 
+#include "WorkerOutput.h"
+
 #include <vcl/LineView.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/TimeOfDay.h>
@@ -7,13 +9,19 @@
 using namespace vcl;
 
 void TConsole::Write(const ConsoleString& S) {
-    if (FActive)
+    if (!FActive)
+        return;
+    if (InGuiThread())
         FPendingText += S;
+    else
+        FWorkerOutput->Write(S);
 }
 
 void TConsole::WriteLn(const ConsoleString& S) {
     if (!FActive)
         return;
+    if (!InGuiThread())
+        return FWorkerOutput->WriteLn(S);
     Write(S);
     // A failure in AddLine leaves the pending text, to be shown again by the next WriteLn.
     FConsoleForm->AddLine(FPendingText);
@@ -28,13 +36,15 @@ ConsoleString TConsoleForm::TimeStampPrefix() {
 
 void TConsoleForm::EchoInput() {
     ConsoleString line = TimeStampPrefix() + Console().InputMark() + ConsoleString(Edit_In->Text());
-    Memo_Out->Lines()->Add(line.str());
-    JournalWrite(line);
+    ConsoleString shortened;
+    const ConsoleString& whole = Console().WholeCharacters(line, shortened);
+    Memo_Out->Lines()->Add(whole.str());
+    JournalWrite(whole);
 }
 
-void TConsoleForm::AddLine(const ConsoleString& S) {
+void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent) {
     ConsoleString prefix;
-    if (!Edit_In->Text().empty()) {
+    if (Unsent == TUnsentInput::Flush && !Edit_In->Text().empty()) {
         // Input typed but not sent goes first; the line that follows it gets no time stamp.
         EchoInput();
         Edit_In->SetText("");
@@ -43,7 +53,8 @@ void TConsoleForm::AddLine(const ConsoleString& S) {
     }
     // Without a prefix the line is S itself: copying it would cost a good part of adding it.
     const ConsoleString stamped = prefix.empty() ? ConsoleString() : prefix + S;
-    const ConsoleString& line = prefix.empty() ? S : stamped;
+    ConsoleString shortened;
+    const ConsoleString& line = Console().WholeCharacters(prefix.empty() ? S : stamped, shortened);
     Memo_Out->Lines()->Add(line.str());
     JournalWrite(line);
     AdjustOutput();
@@ -60,7 +71,8 @@ void TConsoleForm::JournalWrite(const ConsoleString& S) {
 void TConsoleForm::AdjustOutput() {
     if (Memo_Out->ScrollBars() != ssBoth) {
         TStrings& lines = *Memo_Out->Lines();
-        if (Canvas().TextWidth(lines.Strings(lines.Count() - 1)) > Memo_Out->Width())
+        if (Canvas().TextWidth(lines.Strings(lines.Count() - 1), Console().TextEncoding()) >
+            Memo_Out->Width())
             Memo_Out->SetScrollBars(ssBoth);
     }
     Memo_Out->ScrollBy(0, -Memo_Out->Height());

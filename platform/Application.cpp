@@ -2,8 +2,7 @@
 
 #include <vcl/Forms.h>
 #include <vcl/Guard.h>
-
-#include "QtText.h"
+#include <vcl/TextCodec.h>
 
 #include <QFileInfo>
 #include <QSocketNotifier>

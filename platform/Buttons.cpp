@@ -3,9 +3,8 @@
 #include <vcl/Events.h>
 #include <vcl/Guard.h>
 #include <vcl/SysUtils.h>
+#include <vcl/TextCodec.h>
 #include <vcl/TypInfo.h>
-
-#include "QtText.h"
 
 #include <QIcon>
 #include <QPixmap>

@@ -1,8 +1,7 @@
 #include <vcl/Dialogs.h>
 
+#include <vcl/TextCodec.h>
 #include <vcl/TypInfo.h>
-
-#include "QtText.h"
 
 #include <QFile>
 #include <QFileDialog>

@@ -2,9 +2,8 @@
 
 #include <vcl/Events.h>
 #include <vcl/Guard.h>
+#include <vcl/TextCodec.h>
 #include <vcl/TypInfo.h>
-
-#include "QtText.h"
 
 #include <QFrame>
 #include <QPaintEvent>

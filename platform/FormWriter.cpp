@@ -131,6 +131,8 @@ void TWriter::WriteProperties(TComponent& Component, const std::string& Indent) 
         if (!info->Get)
             continue;
         TPropValue value = info->Get(Component);
+        if (info->Default && value == *info->Default)
+            continue;
         switch (info->Kind) {
         case TPropKind::Integer:
             AddLine(Indent, head + std::to_string(std::get<std::int64_t>(value)));

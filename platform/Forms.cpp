@@ -6,9 +6,8 @@
 #include <vcl/Events.h>
 #include <vcl/Guard.h>
 #include <vcl/Menus.h>
+#include <vcl/TextCodec.h>
 #include <vcl/TypInfo.h>
-
-#include "QtText.h"
 
 #include <QApplication>
 #include <QCloseEvent>

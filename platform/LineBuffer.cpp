@@ -1,6 +1,7 @@
 #include <vcl/LineBuffer.h>
 
 #include <vcl/SysUtils.h>
+#include <vcl/Utf8Layout.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,9 +24,34 @@ constexpr std::size_t MinAllocation = 4096;
 } // namespace
 
 LineBuffer::LineBuffer()
-    : FDisplayBase(SumOrigin) {
+    : FDisplayBase(SumOrigin)
+    , FUtf8(std::make_unique<Utf8Layout>()) {
     FAdvances.fill(1);
     UpdateWrapLimits();
+}
+
+LineBuffer::~LineBuffer() = default;
+LineBuffer::LineBuffer(LineBuffer&&) noexcept = default;
+LineBuffer& LineBuffer::operator=(LineBuffer&&) noexcept = default;
+
+void LineBuffer::SetCharacterMeasure(std::function<double(char32_t Code)> Measure) {
+    FUtf8->SetMeasure(std::move(Measure));
+    if (FTextEncoding == teUtf8) {
+        FLongestValid = false;
+        InvalidateLayout();
+    }
+}
+
+double LineBuffer::Advance(const TUtf8Char& C) const {
+    return FUtf8->Advance(C, FAdvances);
+}
+
+void LineBuffer::SetTextEncoding(TTextEncoding Value) {
+    if (Value == FTextEncoding)
+        return;
+    FTextEncoding = Value;
+    FLongestValid = false;
+    InvalidateLayout();
 }
 
 void LineBuffer::SetAdvances(const TCharAdvances& Advances) {
@@ -165,6 +191,11 @@ void LineBuffer::Add(std::string_view S) {
     FEnd += bytes;
     if (FLongestValid)
         NoteWidth(S);
+    // Counting found the new line's breaks; output asks for its last display line next.
+    if (FLayoutValid && FWordWrap && Utf8Text(S)) {
+        FBreaks.swap(FUtf8Breaks);
+        FBreaksLine = LineCount() - 1;
+    }
 }
 
 void LineBuffer::Insert(std::size_t Position, std::string_view S) {
@@ -312,6 +343,10 @@ void LineBuffer::ApplyLayout() const {
 }
 
 std::size_t LineBuffer::CountDisplayLines(std::string_view Text) const {
+    if (FWordWrap && Utf8Text(Text)) {
+        FUtf8->Breaks(Text, FWidthLimit, FAdvances, FUtf8Breaks);
+        return FUtf8Breaks.size();
+    }
     if (!FWordWrap || Text.size() <= FFitChars)
         return 1;
     std::size_t count = 0;
@@ -321,6 +356,8 @@ std::size_t LineBuffer::CountDisplayLines(std::string_view Text) const {
 }
 
 std::size_t LineBuffer::WrapEnd(std::string_view Text, std::size_t Begin) const {
+    if (Utf8Text(Text))
+        return FUtf8->WrapEnd(Text, Begin, FWidthLimit, FAdvances);
     const std::size_t n = Text.size();
     std::size_t stop = Begin; // the first character that does not fit
     if (FFixedAdvance > 0) {
@@ -352,7 +389,9 @@ const std::vector<std::size_t>& LineBuffer::BreaksOf(std::size_t Line) const {
         return FBreaks;
     const std::string_view text = SlotText(FFirst + Line);
     FBreaks.assign(1, 0);
-    if (FWordWrap && text.size() > FFitChars)
+    if (FWordWrap && Utf8Text(text))
+        FUtf8->Breaks(text, FWidthLimit, FAdvances, FBreaks);
+    else if (FWordWrap && text.size() > FFitChars)
         for (std::size_t p = WrapEnd(text, 0); p < text.size(); p = WrapEnd(text, p))
             FBreaks.push_back(p);
     FBreaksLine = Line;
@@ -448,6 +487,8 @@ void LineBuffer::DeleteFirstDisplayLines(std::size_t Count) {
 }
 
 double LineBuffer::TextWidth(std::string_view Text) const {
+    if (Utf8Text(Text))
+        return FUtf8->TextWidth(Text, FAdvances);
     if (FFixedAdvance > 0)
         return static_cast<double>(Text.size()) * FFixedAdvance;
     double width = 0;
@@ -457,7 +498,7 @@ double LineBuffer::TextWidth(std::string_view Text) const {
 }
 
 void LineBuffer::NoteWidth(std::string_view Text) const {
-    if (static_cast<double>(Text.size()) * FMaxAdvance > FLongestWidth)
+    if (static_cast<double>(Text.size()) * FMaxAdvance > FLongestWidth || Utf8Text(Text))
         FLongestWidth = std::max(FLongestWidth, TextWidth(Text));
 }
 

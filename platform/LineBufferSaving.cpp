@@ -16,7 +16,8 @@ void LineBuffer::SavedTextReader::FindStop() {
     const LineBuffer& buffer = FBuffer;
     const std::size_t end = buffer.FStarts.size();
     if (buffer.FWordWrap) {
-        const std::size_t fitChars = buffer.FFitChars;
+        // A UTF-8 line may be wider than its bytes suggest.
+        const std::size_t fitChars = buffer.FTextEncoding == teUtf8 ? 0 : buffer.FFitChars;
         std::size_t begin =
             FSlot < end ? static_cast<std::size_t>(FPos - buffer.FStarts[FSlot]) : 0;
         for (std::size_t slot = FSlot; slot < end;

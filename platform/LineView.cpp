@@ -198,6 +198,13 @@ void TMemo::SetHideSelection(bool Value) {
     FView->SetHideSelection(Value);
 }
 
+TTextEncoding TMemo::TextEncoding() const {
+    return FView->Buffer().TextEncoding();
+}
+void TMemo::SetTextEncoding(TTextEncoding Value) {
+    FView->SetTextEncoding(Value);
+}
+
 void TMemo::ScrollBy(int, int) {
     FView->RepaintAll();
 }

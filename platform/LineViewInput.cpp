@@ -53,6 +53,8 @@ LineViewWidget::TPlace LineViewWidget::PlaceInRow(std::size_t Row, double X) con
         return {FBuffer.TextLength(), false};
     const LineBuffer::TDisplayLine line = FBuffer.DisplayLine(Row);
     const std::string_view bytes = FBuffer.DisplayText(line);
+    if (FBuffer.Utf8Text(bytes))
+        return PlaceInUtf8Row(line, X);
     std::size_t i = 0;
     double x = 0;
     for (; i < bytes.size(); ++i) {
@@ -199,7 +201,7 @@ std::size_t LineViewWidget::PreviousPosition(std::size_t Position) const {
     // Stepping back over a line break lands after the characters of its line.
     const std::size_t line = FBuffer.LineOf(Position - 1);
     const std::size_t contentEnd = FBuffer.LineStart(line) + FBuffer.Line(line).size();
-    return std::min(Position - 1, contentEnd);
+    return CharacterStart(std::min(Position - 1, contentEnd));
 }
 
 std::size_t LineViewWidget::NextPosition(std::size_t Position) const {
@@ -207,7 +209,7 @@ std::size_t LineViewWidget::NextPosition(std::size_t Position) const {
     if (line == FBuffer.LineCount())
         return Position;
     const std::size_t contentEnd = FBuffer.LineStart(line) + FBuffer.Line(line).size();
-    return Position >= contentEnd ? contentEnd + 2 : Position + 1;
+    return Position >= contentEnd ? contentEnd + 2 : CharacterEnd(Position + 1);
 }
 
 // Arrows, Home, End, Page Up and Page Down move the caret, Ctrl+Home and Ctrl+End to the ends

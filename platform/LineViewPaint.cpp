@@ -39,6 +39,7 @@ void LineViewWidget::UpdateFont() {
     TCharAdvances advances;
     for (std::size_t c = 0; c < advances.size(); ++c)
         advances[c] = std::max(0.0, metrics.horizontalAdvance(FDisplayChars[c]));
+    MeasureCharacters();
     FBuffer.SetAdvances(advances);
     FRawFont = QRawFont::fromFont(FDrawFont);
     QString shown(256, Qt::Uninitialized);
@@ -119,6 +120,8 @@ void LineViewWidget::paintEvent(QPaintEvent* Event) {
 
 void LineViewWidget::PaintLine(QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,
                                std::size_t SelFrom, std::size_t SelTo) const {
+    if (FBuffer.Utf8Text(FBuffer.DisplayText(Line)))
+        return PaintUtf8Line(Painter, Line, Y, SelFrom, SelTo);
     const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
     const QColor text = palette().color(group, QPalette::Text);
     const QColor highlight = palette().color(group, QPalette::Highlight);

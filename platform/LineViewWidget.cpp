@@ -1,8 +1,7 @@
 #include <vcl/LineViewWidget.h>
 
 #include <vcl/Guard.h>
-
-#include "QtText.h"
+#include <vcl/TextCodec.h>
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -201,6 +200,7 @@ void LineViewWidget::SetSelection(std::size_t Anchor, std::size_t Caret) {
     const std::size_t length = FBuffer.TextLength();
     FAnchor = std::min(Anchor, length);
     FCaret = std::min(Caret, length);
+    SnapSelection();
     FCaretAtLineEnd = false;
     FDesiredX = -1;
     RepaintAll();
@@ -210,7 +210,7 @@ void LineViewWidget::CopySelection() const {
     if (SelLength() == 0)
         return;
     const std::string text = WithLinuxLineEnds(FBuffer.Text(SelStart(), SelLength()));
-    QGuiApplication::clipboard()->setText(Latin1(text));
+    QGuiApplication::clipboard()->setText(DecodeText(text, FBuffer.TextEncoding()));
 }
 
 void LineViewWidget::CutSelection() {

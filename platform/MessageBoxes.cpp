@@ -1,8 +1,7 @@
 #include <vcl/MessageBoxes.h>
 
 #include <vcl/Application.h>
-
-#include "QtText.h"
+#include <vcl/TextCodec.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>

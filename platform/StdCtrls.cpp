@@ -3,9 +3,8 @@
 #include <vcl/Events.h>
 #include <vcl/Guard.h>
 #include <vcl/SysUtils.h>
+#include <vcl/TextCodec.h>
 #include <vcl/TypInfo.h>
-
-#include "QtText.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -105,6 +104,36 @@ public:
     }
 };
 
+// Keeps a UTF-8 field within its limit of bytes: what does not fit is dropped from before the
+// cursor, where an edit puts its text, one whole character at a time.
+class Utf8LimitValidator : public QValidator {
+public:
+    Utf8LimitValidator(const int& MaxBytes, QObject* Parent)
+        : QValidator(Parent)
+        , FMaxBytes(MaxBytes) {}
+    State validate(QString& Input, int& Position) const override {
+        while (FMaxBytes > 0 && Input.toUtf8().size() > FMaxBytes) {
+            const int at = Position > 0 ? Position : static_cast<int>(Input.size());
+            const int length =
+                at >= 2 && Input[at - 1].isLowSurrogate() && Input[at - 2].isHighSurrogate() ? 2
+                                                                                             : 1;
+            Input.remove(at - length, length);
+            if (Position > 0)
+                Position -= length;
+        }
+        return Acceptable;
+    }
+
+private:
+    const int& FMaxBytes;
+};
+
+QValidator* ValidatorFor(TTextEncoding Encoding, const int& MaxBytes, QObject* Parent) {
+    if (Encoding == teUtf8)
+        return new Utf8LimitValidator(MaxBytes, Parent);
+    return new Latin1Validator(Parent);
+}
+
 // Gives every row of the drop-down list the same height.
 class ItemHeightDelegate : public QStyledItemDelegate {
 public:
@@ -119,14 +148,15 @@ public:
 // changes the text of the editable field, nor selects an item where none was selected.
 class ComboBoxItems : public TStrings {
 public:
-    explicit ComboBoxItems(QComboBox& Combo)
-        : FCombo(Combo) {}
+    ComboBoxItems(QComboBox& Combo, const TTextEncoding& Encoding)
+        : FCombo(Combo)
+        , FEncoding(Encoding) {}
 
     int Count() const override { return FCombo.count(); }
 
     std::string Strings(int Index) const override {
         CheckIndex(Index, Count());
-        return Latin1Bytes(FCombo.itemText(Index));
+        return EncodeText(FCombo.itemText(Index), FEncoding);
     }
 
     void Insert(int Index, const std::string& S) override {
@@ -134,7 +164,8 @@ public:
         if (Count() >= FCombo.maxCount())
             throw Exception("Unable to insert a line");
         // Qt selects the first item put into an empty combo box.
-        KeepingText(FCombo.currentIndex() < 0, [&] { FCombo.insertItem(Index, Latin1(S)); });
+        KeepingText(FCombo.currentIndex() < 0,
+                    [&] { FCombo.insertItem(Index, DecodeText(S, FEncoding)); });
     }
 
     void Delete(int Index) override {
@@ -158,6 +189,7 @@ private:
     }
 
     QComboBox& FCombo;
+    const TTextEncoding& FEncoding;
 };
 
 } // namespace
@@ -232,7 +264,9 @@ private:
         if (Event.commitString().isEmpty() || FForwarding)
             return false;
         QString kept;
-        if (IsLatin1(Event.commitString())) {
+        if (FOwner.FTextEncoding == teUtf8) {
+            kept = OfferUtf8(Event.commitString());
+        } else if (IsLatin1(Event.commitString())) {
             for (QChar c : Event.commitString()) {
                 const auto key = static_cast<unsigned char>(Offer(static_cast<char>(c.unicode())));
                 if (key != 0 && !IsControl(QChar(key)))
@@ -255,10 +289,39 @@ private:
 
     // Types each character of Text; text that one byte per character cannot hold is dropped whole.
     void TypeText(const QString& Text) {
+        if (FOwner.FTextEncoding == teUtf8)
+            return TypeUtf8(Text);
         if (!IsLatin1(Text))
             return;
         for (QChar c : Text)
             Type(static_cast<char>(c.unicode()));
+    }
+
+    // Under UTF-8, one-byte characters are typed as any key is; the others go into the field
+    // unoffered, since a key event holds one byte.
+    void TypeUtf8(const QString& Text) {
+        for (char32_t c : Text.toUcs4()) {
+            if (c < 0x80)
+                Type(static_cast<char>(c));
+            else if (QLineEdit* edit = FOwner.ComboBox()->lineEdit())
+                edit->insert(QString::fromUcs4(&c, 1));
+        }
+    }
+
+    // What the field takes of committed text under UTF-8: the one-byte characters that
+    // OnKeyPress leaves printable, and every other character unoffered.
+    QString OfferUtf8(const QString& Text) {
+        QString kept;
+        for (char32_t c : Text.toUcs4()) {
+            if (c >= 0x80) {
+                kept += QString::fromUcs4(&c, 1);
+                continue;
+            }
+            const auto key = static_cast<unsigned char>(Offer(static_cast<char>(c)));
+            if (key != 0 && !IsControl(QChar(key)))
+                kept += QChar(key);
+        }
+        return kept;
     }
 
     // Offers Original to OnKeyPress and inserts the character the handler leaves if it is
@@ -326,7 +389,7 @@ private:
 TComboBox::TComboBox(TComponent* AOwner)
     : TWinControl(AOwner, new QComboBox)
     , FKeys(std::make_unique<ComboBoxKeys>(*this))
-    , FItems(std::make_unique<ComboBoxItems>(*ComboBox())) {
+    , FItems(std::make_unique<ComboBoxItems>(*ComboBox(), FTextEncoding)) {
     QComboBox* combo = ComboBox();
     // The owner of the control decides what goes into the list.
     combo->setInsertPolicy(QComboBox::NoInsert);
@@ -374,7 +437,7 @@ QComboBox* TComboBox::ComboBox() const {
 void TComboBox::PrepareLineEdit() {
     QLineEdit* edit = ComboBox()->lineEdit();
     ComboBox()->setCompleter(nullptr);
-    edit->setValidator(new Latin1Validator(edit));
+    edit->setValidator(ValidatorFor(FTextEncoding, FMaxLength, edit));
     SetMaxLength(FMaxLength);
     edit->installEventFilter(FKeys.get());
     QObject::connect(edit, &QLineEdit::textEdited, FKeys.get(),
@@ -399,7 +462,7 @@ void TComboBox::SetStyle(TComboBoxStyle Value) {
 }
 
 std::string TComboBox::Text() const {
-    return Latin1Bytes(ComboBox()->currentText());
+    return EncodeText(ComboBox()->currentText(), FTextEncoding);
 }
 
 void TComboBox::SetText(const std::string& Value) {
@@ -407,9 +470,9 @@ void TComboBox::SetText(const std::string& Value) {
     if (combo->isEditable()) {
         // A text of its own leaves the history walk: Up starts again from the newest item.
         combo->setCurrentIndex(-1);
-        combo->setEditText(Latin1(Value));
+        combo->setEditText(DecodeText(Value, FTextEncoding));
     } else {
-        combo->setCurrentIndex(combo->findText(Latin1(Value)));
+        combo->setCurrentIndex(combo->findText(DecodeText(Value, FTextEncoding)));
     }
 }
 
@@ -449,7 +512,28 @@ void TComboBox::SetTabStop(bool Value) {
 void TComboBox::SetMaxLength(int Value) {
     FMaxLength = std::max(Value, 0);
     if (QLineEdit* edit = ComboBox()->lineEdit())
-        edit->setMaxLength(FMaxLength > 0 ? FMaxLength : std::numeric_limits<int>::max());
+        edit->setMaxLength(FMaxLength > 0 && FTextEncoding == teLatin1
+                               ? FMaxLength
+                               : std::numeric_limits<int>::max());
+}
+
+void TComboBox::SetTextEncoding(TTextEncoding Value) {
+    if (Value == FTextEncoding)
+        return;
+    const std::string text = Text();
+    const std::vector<std::string> items = Items().ToVector();
+    const int index = ItemIndex();
+    FTextEncoding = Value;
+    Items().Assign(items);
+    if (QLineEdit* edit = ComboBox()->lineEdit()) {
+        const QValidator* old = edit->validator();
+        edit->setValidator(ValidatorFor(FTextEncoding, FMaxLength, edit));
+        delete old;
+        SetMaxLength(FMaxLength);
+        SetText(text);
+    } else {
+        SetItemIndex(index);
+    }
 }
 
 } // namespace vcl

@@ -15,16 +15,21 @@ HostWindow::HostWindow(const QString& JournalName) {
     FConsole = std::make_unique<TConsole>(nullptr);
     FConsole->SetCaption("Host console");
     FConsole->SetTimeStamp(true);
+    // Text is UTF-8: QString writes are converted to it, and the pane shows its characters.
+    FConsole->SetTextEncoding(vcl::teUtf8);
     // ToolBar reads true already, but the tool bar shows only once it is written.
     FConsole->SetToolBar(true);
-    // Sender is the console's owner: nullptr here, as nobody owns it but this window.
+    // Sender is the console's owner: nullptr here, as nobody owns it but this window. Decode
+    // reads the typed line as a QString.
     FConsole->SetOnInputLine([this](vcl::TObject*, ConsoleString Line) {
-        FConsole->WriteLn("You typed: " + Line.str());
+        FConsole->WriteLn("You typed: " + FConsole->Decode(Line));
     });
     // From now on every line shown is appended to the journal file.
     FConsole->SetJournal(JournalName.toLocal8Bit().toStdString());
     FConsole->SetLogging(true);
     FConsole->Show();
+    FConsole->WriteLn(QStringLiteral("Grüße aus Köln, déjà vu"));
+    FConsole->WriteLn(QStringLiteral("日本語のテキスト, 中文"));
 
     // A journal write can fail; the guard shows the error in a message box.
     connect(&FTicker, &QTimer::timeout, this, [this] {

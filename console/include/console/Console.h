@@ -6,10 +6,14 @@
 #include <vcl/Controls.h>
 #include <vcl/Forms.h>
 #include <vcl/MouseEvents.h>
+#include <vcl/TextEncoding.h>
 #include <vcl/TextFiles.h>
+#include <vcl/Threads.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace vcl {
@@ -23,6 +27,8 @@ class TPanel;
 class TSpeedButton;
 } // namespace vcl
 
+class QString;
+
 // How a console window's LeftEdge and TopEdge are measured: from the screen, or from the
 // owner form's top-left corner.
 enum TConsolePosition : std::uint8_t { cpScreen = 0, cpForm = 1 };
@@ -31,6 +37,11 @@ using TKeyPressEvent = std::function<void(vcl::TObject* Sender, char& Key)>;
 using TInputLineEvent = std::function<void(vcl::TObject* Sender, ConsoleString Line)>;
 
 class TConsoleForm;
+class WorkerOutput;
+
+// Whether a line shown by AddLine first shows and clears the text the user typed and did not
+// send.
+enum class TUnsentInput { Flush, Keep };
 
 // A non-visual component that gives its host a text console: it owns a console window, keeps
 // that window in step with its properties, and carries lines between the host and the window.
@@ -38,7 +49,16 @@ class TConsoleForm;
 // Every text is a ConsoleString: at most 255 one-byte characters, longer text cut there, shown
 // as Latin-1 (UTF-8 text shows as its bytes). Errors, such as a journal that cannot be written,
 // are exceptions (vcl::EInOutError); raised inside a Qt event they reach the layer's guard,
-// which shows them in a message box. Call it from the GUI thread only.
+// which shows them in a message box.
+//
+// Threads: the console belongs to the GUI thread, the one that runs the application's event
+// loop. Write and WriteLn may be called from any thread; every other member raises
+// vcl::Exception "TConsole::<member> must be called on the GUI thread" when called from
+// another, and the console must be made and destroyed on the GUI thread, after every other
+// thread is done with it. A line that another thread writes is built from that thread's own
+// Write text, queued in the order of the WriteLn calls, and shown on the GUI thread as the GUI
+// thread's WriteLn shows a line, except that it leaves the user's unsent input alone. Such a
+// WriteLn waits while many lines are queued, or while an error box about such lines is open.
 class TConsole : public vcl::TComponent {
 public:
     // Makes the window at once, hidden: ConsoleForm() is valid for the console's whole life.
@@ -55,60 +75,152 @@ public:
     void Hide();
 
     // Adds S to the text of the line being built; dropped while the console is not active.
+    // Safe from any thread: each thread builds its own line.
     void Write(const ConsoleString& S);
     // Adds S and shows the text built so far as one line. Text typed into the input line and
-    // not yet sent is echoed first, as a line of its own.
+    // not yet sent is echoed first, as a line of its own. Safe from any thread; a line from
+    // another thread leaves the unsent text alone.
     void WriteLn(const ConsoleString& S);
+    // For Qt hosts: S converted by TextEncoding, as Encode does.
+    void Write(const QString& S);
+    void WriteLn(const QString& S);
+    // Literal text is bytes, as a ConsoleString takes it.
+    void Write(const char* S) { Write(ConsoleString(S)); }
+    void WriteLn(const char* S) { WriteLn(ConsoleString(S)); }
+
+    // How the console's bytes map to characters: teLatin1, one byte each; or teUtf8, whose
+    // characters the output pane shows and the input line takes whole (a line cut at 255
+    // bytes drops a character it would split). Lines, the journal and saved files hold the
+    // same bytes either way. Mirrored into the window's output pane and input line. The
+    // default is teLatin1, which a form definition does not store.
+    vcl::TTextEncoding TextEncoding() const {
+        vcl::CheckGuiThread("TConsole::TextEncoding");
+        return FTextEncoding;
+    }
+    void SetTextEncoding(vcl::TTextEncoding Value);
+    // S's characters by TextEncoding (OnInputLine's line as a QString, for example); under
+    // UTF-8 a byte outside any valid sequence becomes U+FFFD. Decode and Encode are safe from
+    // any thread.
+    QString Decode(const ConsoleString& S) const;
+    // S as bytes by TextEncoding, at most 255 and never half a character; under Latin-1 a
+    // character that has no Latin-1 byte becomes "?".
+    ConsoleString Encode(const QString& S) const;
+    // Line itself, or under UTF-8, when Line fills 255 bytes and ends inside a character that
+    // a cut split, Line without that character's bytes, kept in Shortened.
+    const ConsoleString& WholeCharacters(const ConsoleString& Line, ConsoleString& Shortened) const;
 
     // The window is visible; follows the window after every Show and Hide. The default is false.
-    bool Active() const { return FActive; }
+    bool Active() const {
+        vcl::CheckGuiThread("TConsole::Active");
+        return FActive;
+    }
     void SetActive(bool Value);
     // The window's title; until one is given, the component's Name at the first read.
     ConsoleString GetCaption();
     void SetCaption(const ConsoleString& Value);
     // OnKeyPress and OnInputLine get the console's owner as Sender; OnResize gets the window.
-    TKeyPressEvent OnKeyPress() const { return FOnKeyPress; }
-    void SetOnKeyPress(TKeyPressEvent Value) { FOnKeyPress = std::move(Value); }
-    TInputLineEvent OnInputLine() const { return FOnInputLine; }
-    void SetOnInputLine(TInputLineEvent Value) { FOnInputLine = std::move(Value); }
-    vcl::TNotifyEvent OnResize() const { return FOnResize; }
-    void SetOnResize(vcl::TNotifyEvent Value) { FOnResize = std::move(Value); }
+    TKeyPressEvent OnKeyPress() const {
+        vcl::CheckGuiThread("TConsole::OnKeyPress");
+        return FOnKeyPress;
+    }
+    void SetOnKeyPress(TKeyPressEvent Value) {
+        vcl::CheckGuiThread("TConsole::SetOnKeyPress");
+        FOnKeyPress = std::move(Value);
+    }
+    TInputLineEvent OnInputLine() const {
+        vcl::CheckGuiThread("TConsole::OnInputLine");
+        return FOnInputLine;
+    }
+    void SetOnInputLine(TInputLineEvent Value) {
+        vcl::CheckGuiThread("TConsole::SetOnInputLine");
+        FOnInputLine = std::move(Value);
+    }
+    vcl::TNotifyEvent OnResize() const {
+        vcl::CheckGuiThread("TConsole::OnResize");
+        return FOnResize;
+    }
+    void SetOnResize(vcl::TNotifyEvent Value) {
+        vcl::CheckGuiThread("TConsole::SetOnResize");
+        FOnResize = std::move(Value);
+    }
     // Put before every echoed input line. The default is "==>".
-    ConsoleString InputMark() const { return FInputMark; }
-    void SetInputMark(const ConsoleString& Value) { FInputMark = Value; }
+    ConsoleString InputMark() const {
+        vcl::CheckGuiThread("TConsole::InputMark");
+        return FInputMark;
+    }
+    void SetInputMark(const ConsoleString& Value) {
+        vcl::CheckGuiThread("TConsole::SetInputMark");
+        FInputMark = Value;
+    }
     // Lines get a time-of-day prefix. The default is false.
-    bool TimeStamp() const { return FTimeStamp; }
+    bool TimeStamp() const {
+        vcl::CheckGuiThread("TConsole::TimeStamp");
+        return FTimeStamp;
+    }
     void SetTimeStamp(bool Value);
     // The journal file's name; empty when none.
-    ConsoleString Journal() const { return FJournal; }
+    ConsoleString Journal() const {
+        vcl::CheckGuiThread("TConsole::Journal");
+        return FJournal;
+    }
     void SetJournal(const ConsoleString& Value);
     // Every shown line is appended to the journal. The default is false.
-    bool Logging() const { return FLogging; }
+    bool Logging() const {
+        vcl::CheckGuiThread("TConsole::Logging");
+        return FLogging;
+    }
     void SetLogging(bool Value);
     // The window's size and place in pixels; the size defaults to the window's own.
-    std::int16_t Height() const { return FHeight; }
+    std::int16_t Height() const {
+        vcl::CheckGuiThread("TConsole::Height");
+        return FHeight;
+    }
     void SetHeight(std::int16_t Value);
-    std::int16_t Width() const { return FWidth; }
+    std::int16_t Width() const {
+        vcl::CheckGuiThread("TConsole::Width");
+        return FWidth;
+    }
     void SetWidth(std::int16_t Value);
-    std::int16_t TopEdge() const { return FTopEdge; }
+    std::int16_t TopEdge() const {
+        vcl::CheckGuiThread("TConsole::TopEdge");
+        return FTopEdge;
+    }
     void SetTopEdge(std::int16_t Value);
-    std::int16_t LeftEdge() const { return FLeftEdge; }
+    std::int16_t LeftEdge() const {
+        vcl::CheckGuiThread("TConsole::LeftEdge");
+        return FLeftEdge;
+    }
     void SetLeftEdge(std::int16_t Value);
     // The default is cpScreen.
-    TConsolePosition Position() const { return FPosition; }
+    TConsolePosition Position() const {
+        vcl::CheckGuiThread("TConsole::Position");
+        return FPosition;
+    }
     void SetPosition(TConsolePosition Value);
     // The window shows its menu bar. The default is true.
-    bool MainMenu() const { return FMainMenu; }
+    bool MainMenu() const {
+        vcl::CheckGuiThread("TConsole::MainMenu");
+        return FMainMenu;
+    }
     void SetMainMenu(bool Value);
     // The window shows its tool bar. The default reads true, yet the tool bar stays hidden
     // until this is written.
-    bool ToolBar() const { return FToolBar; }
+    bool ToolBar() const {
+        vcl::CheckGuiThread("TConsole::ToolBar");
+        return FToolBar;
+    }
     void SetToolBar(bool Value);
     // The window stays above other windows. The default is true.
-    bool StayOnTop() const { return FStayOnTop; }
+    bool StayOnTop() const {
+        vcl::CheckGuiThread("TConsole::StayOnTop");
+        return FStayOnTop;
+    }
     void SetStayOnTop(bool Value);
     // Long lines wrap in the output pane. The default is true.
-    bool LineWrap() const { return FLineWrap; }
+    bool LineWrap() const {
+        vcl::CheckGuiThread("TConsole::LineWrap");
+        return FLineWrap;
+    }
     void SetLineWrap(bool Value);
 
     // Binds the journal to FileName, asking the user for a name when it is empty.
@@ -117,18 +229,34 @@ public:
     void StartLogging();
     void StopLogging();
 
-    vcl::TMainMenu* SavedMainMenu() const { return FSavedMainMenu; }
-    bool JournalAssigned() const { return FJournalAssigned; }
-    bool CaptionSet() const { return FCaptionSet; }
-    TConsoleForm* ConsoleForm() const { return FConsoleForm; }
-    ConsoleString PendingText() const { return FPendingText; }
+    vcl::TMainMenu* SavedMainMenu() const {
+        vcl::CheckGuiThread("TConsole::SavedMainMenu");
+        return FSavedMainMenu;
+    }
+    bool JournalAssigned() const {
+        vcl::CheckGuiThread("TConsole::JournalAssigned");
+        return FJournalAssigned;
+    }
+    bool CaptionSet() const {
+        vcl::CheckGuiThread("TConsole::CaptionSet");
+        return FCaptionSet;
+    }
+    TConsoleForm* ConsoleForm() const {
+        vcl::CheckGuiThread("TConsole::ConsoleForm");
+        return FConsoleForm;
+    }
+    ConsoleString PendingText() const {
+        vcl::CheckGuiThread("TConsole::PendingText");
+        return FPendingText;
+    }
 
 private:
     // Where the window's edge goes for Edge: measured from the owner form's OwnerEdge when
     // Position is cpForm and the owner is a form, else from the screen.
     int WindowEdge(std::int16_t Edge, int (vcl::TControl::*OwnerEdge)() const) const;
 
-    bool FActive = false;
+    // Read by any thread that writes, so that a line of an inactive console is dropped there.
+    std::atomic<bool> FActive = false;
     ConsoleString FJournal;
     bool FMainMenu = false;
     vcl::TMainMenu* FSavedMainMenu = nullptr;
@@ -151,6 +279,9 @@ private:
     vcl::TNotifyEvent FOnResize;
     TConsoleForm* FConsoleForm = nullptr;
     ConsoleString FPendingText;
+    std::unique_ptr<WorkerOutput> FWorkerOutput;
+    // Read by other threads' Write and WriteLn of a QString.
+    std::atomic<vcl::TTextEncoding> FTextEncoding = vcl::teLatin1;
 };
 
 // The console's window: output pane, input line, tool bar and menu. Its owner is its console;
@@ -213,7 +344,8 @@ public:
     int SelectedLine = -1;
 
     // Output lines.
-    void AddLine(const ConsoleString& S);
+    // With TUnsentInput::Keep the line gets its time stamp and the input line is left as it is.
+    void AddLine(const ConsoleString& S, TUnsentInput Unsent = TUnsentInput::Flush);
     void EchoInput();
     ConsoleString TimeStampPrefix();
     void JournalWrite(const ConsoleString& S);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <vcl/Controls.h>
+#include <vcl/TextEncoding.h>
 
 #include <QFont>
 #include <QMargins>
@@ -28,9 +29,12 @@ using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 // Measures text in the form's font.
 class TCanvas {
 public:
-    explicit TCanvas(const QWidget& Owner)
-        : FOwner(Owner) {}
+    explicit TCanvas(const QWidget& Owner);
+    ~TCanvas();
     int TextWidth(const std::string& Text) const;
+    // Text's characters in Encoding. UTF-8 text beyond ASCII is measured a character at a
+    // time, each character's advance asked once.
+    int TextWidth(const std::string& Text, TTextEncoding Encoding) const;
 
 private:
     const QWidget& FOwner;
@@ -39,6 +43,8 @@ private:
     // for FMeasuredFont, 0 when it has none.
     mutable std::optional<QFont> FMeasuredFont;
     mutable qreal FAsciiAdvance = 0;
+    struct Utf8Measure;
+    mutable std::unique_ptr<Utf8Measure> FUtf8;
 };
 
 // A top-level window. Left, Top, Width and Height are its outer frame as the window manager

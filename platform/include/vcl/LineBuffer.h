@@ -4,12 +4,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <vcl/TextEncoding.h>
+#include <vcl/Utf8Text.h>
+
 namespace vcl {
+
+class Utf8Layout;
 
 // The pixel advance of each of the 256 byte values in the font that the text is drawn in.
 using TCharAdvances = std::array<double, 256>;
@@ -30,6 +36,9 @@ using TCharAdvances = std::array<double, 256>;
 // All bytes live in one buffer, appended at its end and dropped from its front; the table of
 // line starts and the running sum of display lines per logical line are kept in the same way,
 // so removing the top lines costs time for what is removed, not for what stays.
+//
+// With the UTF-8 encoding, lines that hold bytes beyond ASCII are measured and wrapped by
+// characters (see Utf8Layout), and breaks fall between characters; positions still count bytes.
 class LineBuffer {
 public:
     // The most characters the text may hold, line breaks included: 1 GiB.
@@ -43,6 +52,9 @@ public:
     };
 
     LineBuffer();
+    ~LineBuffer();
+    LineBuffer(LineBuffer&&) noexcept;
+    LineBuffer& operator=(LineBuffer&&) noexcept;
 
     // Adding a line that would make the text longer than this raises "Unable to insert a
     // line". Lowering it below the current length keeps the text. The default is
@@ -54,6 +66,14 @@ public:
     // for every byte, which makes widths count characters.
     void SetAdvances(const TCharAdvances& Advances);
     double Advance(unsigned char C) const { return FAdvances[C]; }
+    // The advance of each character beyond ASCII in UTF-8 text, asked once per character.
+    void SetCharacterMeasure(std::function<double(char32_t Code)> Measure);
+    double Advance(const TUtf8Char& C) const;
+    // The default is teLatin1.
+    TTextEncoding TextEncoding() const { return FTextEncoding; }
+    void SetTextEncoding(TTextEncoding Value);
+    // Whether Text is measured by characters rather than by bytes.
+    bool Utf8Text(std::string_view Text) const { return FTextEncoding == teUtf8 && !IsAscii(Text); }
     // The width that display lines must fit into. The default is 80.
     double WrapWidth() const { return FWrapWidth; }
     void SetWrapWidth(double Value);
@@ -173,10 +193,13 @@ private:
     std::size_t FFitChars = 0; // a line of at most this many characters always fits
     std::size_t FColumns = 0;  // characters per display line for a fixed-pitch font
     bool FWordWrap = true;
+    TTextEncoding FTextEncoding = teLatin1;
+    std::unique_ptr<Utf8Layout> FUtf8;
     mutable bool FLayoutValid = true;
 
     mutable std::size_t FBreaksLine = SIZE_MAX;
     mutable std::vector<std::size_t> FBreaks;
+    mutable std::vector<std::size_t> FUtf8Breaks; // those that counting found last
     mutable double FLongestWidth = 0;
     mutable bool FLongestValid = true;
 };

@@ -4,6 +4,7 @@
 #include <vcl/Controls.h>
 #include <vcl/LineBuffer.h>
 #include <vcl/MouseEvents.h>
+#include <vcl/TextEncoding.h>
 
 #include <cstddef>
 #include <memory>
@@ -21,7 +22,8 @@ class LineViewWidget;
 // SelLength and GetTextLen count those two characters. Lines() are the display lines: while
 // WordWrap is on, a line wider than the view is shown, and counted, as several display lines
 // (see LineBuffer for the rule); an empty last line is not counted. Bytes are shown as Latin-1,
-// control characters as spaces; a CR or LF inside an added line stays part of that line.
+// control characters as spaces; a CR or LF inside an added line stays part of that line. With
+// the UTF-8 encoding they are shown as UTF-8 instead (see TextEncoding).
 //
 // The user selects with mouse and keyboard and copies with Ctrl+C; the view takes no typed
 // text. Adding a line while the last line is visible keeps the last line visible.
@@ -93,6 +95,12 @@ public:
     // Whether the selection disappears while the view has no focus. The default is true.
     bool HideSelection() const;
     void SetHideSelection(bool Value);
+    // teUtf8 shows each valid UTF-8 sequence as its character in the font that has it, and
+    // each other byte as U+FFFD; lines wrap between characters, selections take in whole
+    // characters and copying puts the decoded text on the clipboard. Positions, lengths and
+    // the text itself stay bytes. A change keeps the text. The default is teLatin1.
+    TTextEncoding TextEncoding() const;
+    void SetTextEncoding(TTextEncoding Value);
 
     // Repaints the view; its first visible line, caret and selection stay where they are.
     void ScrollBy(int DeltaX, int DeltaY);

@@ -57,6 +57,8 @@ public:
     void SetScrollBars(TScrollStyle Value);
     bool HideSelection() const { return FHideSelection; }
     void SetHideSelection(bool Value);
+    // Keeps the text's bytes; the selection's edges move to character boundaries.
+    void SetTextEncoding(TTextEncoding Value);
 
     // Repaints the whole view soon; a repaint already pending is not asked for again.
     void RepaintAll();
@@ -118,6 +120,17 @@ private:
 
     void PaintLine(class QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,
                    std::size_t SelFrom, std::size_t SelTo) const;
+
+    // UTF-8 text beyond ASCII, character by character (LineViewUtf8.cpp).
+    void MeasureCharacters();
+    void PaintUtf8Line(QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,
+                       std::size_t SelFrom, std::size_t SelTo) const;
+    TPlace PlaceInUtf8Row(const LineBuffer::TDisplayLine& Line, double X) const;
+    // The boundaries of the character that holds Position; Position itself under Latin-1.
+    std::size_t CharacterStart(std::size_t Position) const;
+    std::size_t CharacterEnd(std::size_t Position) const;
+    // Widens the selection to whole characters; an empty one moves to its character's start.
+    void SnapSelection();
     void DrawText(QPainter& Painter, std::string_view Bytes, QPointF Origin) const;
     QString DisplayString(std::string_view Bytes) const;
 

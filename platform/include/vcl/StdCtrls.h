@@ -2,6 +2,7 @@
 
 #include <vcl/Classes.h>
 #include <vcl/Controls.h>
+#include <vcl/TextEncoding.h>
 
 #include <functional>
 #include <memory>
@@ -67,6 +68,9 @@ class ComboBoxKeys;
 // to 26, Backspace, Escape) and each character an input method commits. Enter arrives as 13 and
 // is never inserted; a control character left unchanged does what its key does (Ctrl+V pastes).
 // Characters beyond Latin-1 are dropped, typed, pasted or committed.
+// With the UTF-8 encoding the field takes every character, typed, pasted or committed, and its
+// text and items are UTF-8; only one-byte (ASCII) characters are offered to OnKeyPress, since
+// its Key holds one byte, and longer ones go in unoffered.
 // Up and Down walk the items as a history, most recent first: Up goes to the next older item,
 // Down to the newer one. The combo box records nothing and completes nothing by itself.
 class TComboBox : public TWinControl {
@@ -109,14 +113,21 @@ public:
     bool TabStop() const;
     void SetTabStop(bool Value);
 
-    // The most characters the field takes; 0 for no limit. The default is 0.
+    // Latin-1 or UTF-8; a change keeps the bytes of the text and the items. The default is
+    // teLatin1.
+    TTextEncoding TextEncoding() const { return FTextEncoding; }
+    void SetTextEncoding(TTextEncoding Value);
+
+    // The most characters the field takes; 0 for no limit. Under UTF-8 it counts bytes, and
+    // a character that would go past it is left out whole. The default is 0.
     int MaxLength() const { return FMaxLength; }
     void SetMaxLength(int Value);
 
     // After the user changed the text or picked an item.
     TNotifyEvent OnChange() const { return FOnChange; }
     void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
-    // For each character typed into the editable field; setting Key to 0 drops it, changing it
+    // For each character typed into the editable field (under UTF-8, each one-byte character:
+    // others go in without it); setting Key to 0 drops it, changing it
     // to a printable one inserts that instead, and to Backspace or Ctrl+C, V, X or Z (8, 3, 22,
     // 24, 26) edits as that key does.
     TKeyPressEvent OnKeyPress() const { return FOnKeyPress; }
@@ -131,6 +142,7 @@ private:
     std::unique_ptr<ComboBoxKeys> FKeys;
     std::unique_ptr<TStrings> FItems;
     int FMaxLength = 0;
+    TTextEncoding FTextEncoding = teLatin1;
     TNotifyEvent FOnChange;
     TKeyPressEvent FOnKeyPress;
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -36,7 +37,16 @@ struct TPropInfo {
     // Events: Handler holds a std::function of the event's type; another type raises Exception.
     std::function<void(TObject&, const std::any& Handler)> SetEvent;
     std::function<bool(TObject&)> EventAssigned;
+    // The writer leaves the property out while it holds this value; a property without one
+    // is always written.
+    std::optional<TPropValue> Default;
 };
+
+// Info with Value as its default.
+inline TPropInfo WithDefault(TPropInfo Info, TPropValue Value) {
+    Info.Default = std::move(Value);
+    return Info;
+}
 
 // A class as the form reader and writer see it.
 struct TClassInfo {

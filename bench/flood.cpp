@@ -1,0 +1,343 @@
+// A flood of lines from worker threads, and how the GUI thread answers meanwhile:
+//   - TConsole::WriteLn called on 1 and on 4 worker threads, 2,000,000 lines in all;
+//   - QPlainTextEdit fed through a queued signal per line (the usual Qt way), and
+//     QPlainTextEdit fed in batches that a 10 ms timer takes from a locked list, on 4 threads
+//     with fewer lines, for the time that QPlainTextEdit takes per line.
+// While the workers write, a thread posts a key press to the input line every 5 ms; the delay
+// from posting to handling is its responsiveness. Also measured: the time until the last line
+// is shown, the peak growth of resident memory, and that every line is shown once, in each
+// writer's order.
+
+#include <console/Console.h>
+#include <vcl/Application.h>
+#include <vcl/LineView.h>
+#include <vcl/StdCtrls.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFontDatabase>
+#include <QInputDevice>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int OurLines = 2'000'000;
+constexpr int PeerLines = 100'000;
+constexpr auto KeyInterval = std::chrono::milliseconds(5);
+
+std::string Numbered(int Writer, int Index) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%d:%07d the quick brown fox jumps over", Writer, Index);
+    return line;
+}
+
+// Whether Lines holds every writer's lines once, each writer's in order.
+bool EveryLineInOrder(const std::function<std::string(int)>& Line, int Count, int Writers) {
+    if (Count != (Count / Writers) * Writers)
+        return false;
+    std::vector<int> next(static_cast<std::size_t>(Writers), 0);
+    for (int i = 0; i < Count; ++i) {
+        const std::string line = Line(i);
+        const int writer = line.empty() ? -1 : line[0] - '0';
+        if (writer < 0 || writer >= Writers)
+            return false;
+        if (line != Numbered(writer, next[static_cast<std::size_t>(writer)]++))
+            return false;
+    }
+    return std::all_of(next.begin(), next.end(), [&](int n) { return n == Count / Writers; });
+}
+
+long ResidentBytes() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Posts a key press to a line edit every 5 ms from a thread of its own and records, on the GUI
+// thread, how long each one waited.
+class KeyProbe : public QObject {
+public:
+    explicit KeyProbe(QWidget* Target)
+        : FTarget(Target) {
+        // Made here, on the GUI thread, rather than by the first key event on the poster's.
+        QInputDevice::primaryKeyboard();
+        Target->installEventFilter(this);
+        FPoster = std::thread([this] {
+            auto next = Clock::now();
+            while (!FStop) {
+                {
+                    std::lock_guard lock(FMutex);
+                    FPosted.push_back(Clock::now());
+                }
+                QCoreApplication::postEvent(
+                    FTarget, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+                next += KeyInterval;
+                std::this_thread::sleep_until(next);
+            }
+        });
+    }
+
+    // Stops posting and waits until every posted key was handled.
+    void Finish() {
+        FStop = true;
+        FPoster.join();
+        for (;;) {
+            {
+                std::lock_guard lock(FMutex);
+                if (FPosted.empty())
+                    break;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        FTarget->removeEventFilter(this);
+    }
+
+    double Percentile(double P) {
+        if (FDelays.empty())
+            return 0;
+        std::sort(FDelays.begin(), FDelays.end());
+        const auto at = static_cast<std::size_t>(P * static_cast<double>(FDelays.size() - 1));
+        return FDelays[at];
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Watched == FTarget && Event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(Event)->key() == Qt::Key_A) {
+            std::lock_guard lock(FMutex);
+            if (!FPosted.empty()) {
+                FDelays.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - FPosted.front())
+                        .count());
+                FPosted.pop_front();
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* FTarget;
+    std::mutex FMutex;
+    std::deque<Clock::time_point> FPosted;
+    std::vector<double> FDelays;
+    std::atomic<bool> FStop = false;
+    std::thread FPoster;
+};
+
+struct Result {
+    std::string Name;
+    int Writers = 0;
+    int Lines = 0;
+    double Seconds = 0;
+    double P50 = 0, P99 = 0, Max = 0;
+    double PeakMiB = 0;
+    double TextMiB = 0; // the text shown, line breaks included
+    bool InOrder = false;
+    double LinesPerSecond() const { return Lines / Seconds; }
+};
+
+// Starts Writers threads that call WriteLine for their share of Lines, and runs the event loop
+// until Shown() reaches Lines, probing keys at Input and sampling memory meanwhile.
+Result Flood(const std::string& Name, int Writers, int Lines, QWidget* Input,
+             const std::function<void(const std::string&)>& WriteLine,
+             const std::function<int()>& Shown) {
+    malloc_trim(0);
+    const long baseline = ResidentBytes();
+    long peak = baseline;
+    Result result{Name, Writers, Lines};
+    KeyProbe probe(Input);
+    const Clock::time_point start = Clock::now();
+    std::vector<std::thread> threads;
+    for (int w = 0; w < Writers; ++w) {
+        threads.emplace_back([&, w] {
+            for (int i = 0; i < Lines / Writers; ++i)
+                WriteLine(Numbered(w, i));
+        });
+    }
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        peak = std::max(peak, ResidentBytes());
+        if (Shown() >= Lines)
+            loop.quit();
+    });
+    check.start(1);
+    loop.exec();
+    result.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    for (std::thread& t : threads)
+        t.join();
+    probe.Finish();
+    result.P50 = probe.Percentile(0.5);
+    result.P99 = probe.Percentile(0.99);
+    result.Max = probe.Percentile(1.0);
+    result.PeakMiB = static_cast<double>(peak - baseline) / (1024.0 * 1024.0);
+    return result;
+}
+
+Result OurConsole(int Writers) {
+    vcl::TForm host(nullptr);
+    auto* console = new TConsole(&host);
+    console->SetWidth(640);
+    console->SetHeight(480);
+    console->Show();
+    TConsoleForm& window = *console->ConsoleForm();
+    vcl::TStrings& lines = *window.Memo_Out->Lines();
+    Result result = Flood(
+        "TConsole::WriteLn", Writers, OurLines, window.Edit_In->ComboBox()->lineEdit(),
+        [console](const std::string& Line) { console->WriteLn(Line); },
+        [&lines] { return lines.Count(); });
+    result.InOrder =
+        EveryLineInOrder([&](int i) { return lines.Strings(i); }, lines.Count(), Writers);
+    result.TextMiB = window.Memo_Out->GetTextLen() / (1024.0 * 1024.0);
+    return result;
+}
+
+// A window with a QPlainTextEdit of the console pane's size and font, and an input line.
+struct PeerWindow {
+    PeerWindow() {
+        auto* layout = new QVBoxLayout(&Window);
+        Output = new QPlainTextEdit;
+        Output->setReadOnly(true);
+        Output->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        Input = new QLineEdit;
+        layout->addWidget(Output);
+        layout->addWidget(Input);
+        Window.resize(640, 480);
+        Window.show();
+    }
+
+    bool InOrder(int Writers) const {
+        const QTextDocument& document = *Output->document();
+        std::vector<std::string> lines;
+        for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
+            lines.push_back(b.text().toStdString());
+        return EveryLineInOrder([&](int i) { return lines[static_cast<std::size_t>(i)]; },
+                                static_cast<int>(lines.size()), Writers);
+    }
+
+    QWidget Window;
+    QPlainTextEdit* Output;
+    QLineEdit* Input;
+};
+
+Result QueuedSignalPeer(int Writers) {
+    PeerWindow peer;
+    QObject receiver;
+    int shown = 0;
+    Result result = Flood(
+        "QPlainTextEdit, queued signal per line", Writers, PeerLines, peer.Input,
+        [&](const std::string& Line) {
+            QMetaObject::invokeMethod(
+                &receiver,
+                [&, text = QString::fromLatin1(Line.data(), static_cast<qsizetype>(Line.size()))] {
+                    peer.Output->appendPlainText(text);
+                    ++shown;
+                },
+                Qt::QueuedConnection);
+        },
+        [&] { return shown; });
+    result.InOrder = peer.InOrder(Writers);
+    return result;
+}
+
+Result TimerBatchPeer(int Writers) {
+    PeerWindow peer;
+    std::mutex mutex;
+    QStringList pending;
+    int shown = 0;
+    QTimer take;
+    QObject::connect(&take, &QTimer::timeout, [&] {
+        QStringList batch;
+        {
+            std::lock_guard lock(mutex);
+            batch.swap(pending);
+        }
+        if (batch.isEmpty())
+            return;
+        peer.Output->appendPlainText(batch.join('\n'));
+        shown += static_cast<int>(batch.size());
+    });
+    take.start(10);
+    Result result = Flood(
+        "QPlainTextEdit, batches from a 10 ms timer", Writers, PeerLines, peer.Input,
+        [&](const std::string& Line) {
+            QString text = QString::fromLatin1(Line.data(), static_cast<qsizetype>(Line.size()));
+            std::lock_guard lock(mutex);
+            pending.push_back(std::move(text));
+        },
+        [&] { return shown; });
+    result.InOrder = peer.InOrder(Writers);
+    return result;
+}
+
+void Print(const Result& R) {
+    std::printf("%-44s %2d %9d %8.2f %11.0f %7.1f %7.1f %7.1f %8.1f  %s\n", R.Name.c_str(),
+                R.Writers, R.Lines, R.Seconds, R.LinesPerSecond(), R.P50, R.P99, R.Max, R.PeakMiB,
+                R.InOrder ? "yes" : "NO");
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    vcl::TApplication app(argc, argv);
+    std::printf("%-44s %2s %9s %8s %11s %7s %7s %7s %8s  %s\n", "variant", "w", "lines", "s",
+                "lines/s", "p50 ms", "p99 ms", "max ms", "peak MiB", "all in order");
+    const Result one = OurConsole(1);
+    Print(one);
+    const Result four = OurConsole(4);
+    Print(four);
+    const Result batched = TimerBatchPeer(4);
+    Print(batched);
+    const Result queued = QueuedSignalPeer(4);
+    Print(queued);
+
+    std::printf("\n%-62s %9s %9s\n", "figure", "measured", "target");
+    std::printf("%-62s %9.1f %9s\n", "p99 input delay, 4 writers (ms)", four.P99, "<= 20");
+    std::printf("%-62s %9.1f %9s\n", "p99 input delay, 1 writer (ms)", one.P99, "<= 20");
+    std::printf("%-62s %9.0f %9s\n", "lines a second end to end, 4 writers", four.LinesPerSecond(),
+                ">= 1e6");
+    std::printf("%-62s %9.1f %9s\n", "throughput / queued-signal QPlainTextEdit, 4 writers",
+                four.LinesPerSecond() / queued.LinesPerSecond(), ">= 20");
+    std::printf("%-62s %9.1f\n", "throughput / 10 ms batched QPlainTextEdit, 4 writers",
+                four.LinesPerSecond() / batched.LinesPerSecond());
+    std::printf("%-62s %9.1f %9s\n", "peak memory growth per line shown, 4 writers (bytes)",
+                four.PeakMiB * 1024 * 1024 / four.Lines, "bounded");
+    std::printf("%-62s %9.2f\n", "peak memory growth / text shown, 4 writers",
+                four.PeakMiB / four.TextMiB);
+    const bool met = four.P99 <= 20 && one.P99 <= 20 && four.LinesPerSecond() >= 1e6 &&
+                     four.LinesPerSecond() / queued.LinesPerSecond() >= 20 && one.InOrder &&
+                     four.InOrder;
+    std::printf("\n%s\n", met ? "all targets met" : "SOME TARGETS MISSED");
+    return 0;
+}

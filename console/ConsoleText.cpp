@@ -1,0 +1,53 @@
+#include <console/Console.h>
+
+#include <vcl/LineView.h>
+#include <vcl/StdCtrls.h>
+#include <vcl/TextCodec.h>
+#include <vcl/Threads.h>
+#include <vcl/Utf8Text.h>
+
+#include <string_view>
+
+using namespace vcl;
+
+void TConsole::Write(const QString& S) {
+    Write(Encode(S));
+}
+
+void TConsole::WriteLn(const QString& S) {
+    WriteLn(Encode(S));
+}
+
+void TConsole::SetTextEncoding(TTextEncoding Value) {
+    CheckGuiThread("TConsole::SetTextEncoding");
+    FTextEncoding = Value;
+    if (FConsoleForm) {
+        FConsoleForm->Memo_Out->SetTextEncoding(Value);
+        FConsoleForm->Edit_In->SetTextEncoding(Value);
+    }
+}
+
+QString TConsole::Decode(const ConsoleString& S) const {
+    return DecodeText(S.str(), FTextEncoding);
+}
+
+ConsoleString TConsole::Encode(const QString& S) const {
+    const TTextEncoding encoding = FTextEncoding;
+    const std::string bytes = EncodeText(S, encoding);
+    if (encoding == teLatin1 || bytes.size() <= ConsoleString::MaxLength)
+        return ConsoleString(bytes);
+    const std::string_view cut = std::string_view(bytes).substr(0, ConsoleString::MaxLength);
+    return ConsoleString(cut.substr(0, Utf8FinishedLength(cut)));
+}
+
+const ConsoleString& TConsole::WholeCharacters(const ConsoleString& Line,
+                                               ConsoleString& Shortened) const {
+    if (FTextEncoding != teUtf8 || Line.size() < ConsoleString::MaxLength)
+        return Line;
+    const std::string_view bytes = Line.str();
+    const std::size_t finished = Utf8FinishedLength(bytes);
+    if (finished == bytes.size())
+        return Line;
+    Shortened = ConsoleString(bytes.substr(0, finished));
+    return Shortened;
+}

@@ -1,0 +1,156 @@
+#include <vcl/LineViewWidget.h>
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <vector>
+
+namespace vcl {
+
+namespace {
+
+// The character shown for one beyond ASCII: as in Latin-1, control characters (U+0080 to
+// U+009F) as spaces and the soft hyphen as a hyphen.
+QString ShownCharacter(char32_t Code) {
+    if (Code >= 0x80 && Code < 0xA0)
+        return QStringLiteral(" ");
+    if (Code == 0xAD)
+        return QStringLiteral("-");
+    return QString::fromUcs4(&Code, 1);
+}
+
+} // namespace
+
+// The font's own advance of each character, or of the fallback font that has it; the pane's
+// font lacks most of them.
+void LineViewWidget::MeasureCharacters() {
+    FBuffer.SetCharacterMeasure([metrics = QFontMetricsF(FDrawFont)](char32_t Code) {
+        return std::max(0.0, metrics.horizontalAdvance(ShownCharacter(Code)));
+    });
+}
+
+void LineViewWidget::SetTextEncoding(TTextEncoding Value) {
+    if (Value == FBuffer.TextEncoding())
+        return;
+    if (FBuffer.LayoutApplied())
+        FFollowEnd = LastLineVisible(FRows);
+    SaveTopAnchor();
+    FBuffer.SetTextEncoding(Value);
+    SnapSelection();
+    MarkLayoutDirty();
+}
+
+std::size_t LineViewWidget::CharacterStart(std::size_t Position) const {
+    if (FBuffer.TextEncoding() != teUtf8)
+        return Position;
+    const std::size_t line = FBuffer.LineOf(Position);
+    if (line == FBuffer.LineCount())
+        return Position;
+    const std::size_t start = FBuffer.LineStart(line);
+    const std::string_view text = FBuffer.Line(line);
+    if (Position - start >= text.size())
+        return Position;
+    return start + Utf8CharStart(text, Position - start);
+}
+
+std::size_t LineViewWidget::CharacterEnd(std::size_t Position) const {
+    if (FBuffer.TextEncoding() != teUtf8)
+        return Position;
+    const std::size_t line = FBuffer.LineOf(Position);
+    if (line == FBuffer.LineCount())
+        return Position;
+    const std::size_t start = FBuffer.LineStart(line);
+    const std::string_view text = FBuffer.Line(line);
+    if (Position - start >= text.size())
+        return Position;
+    return start + Utf8CharEnd(text, Position - start);
+}
+
+void LineViewWidget::SnapSelection() {
+    if (FAnchor == FCaret) {
+        FAnchor = FCaret = CharacterStart(FCaret);
+        return;
+    }
+    std::size_t& low = FAnchor < FCaret ? FAnchor : FCaret;
+    std::size_t& high = FAnchor < FCaret ? FCaret : FAnchor;
+    low = CharacterStart(low);
+    high = CharacterEnd(high);
+}
+
+LineViewWidget::TPlace LineViewWidget::PlaceInUtf8Row(const LineBuffer::TDisplayLine& Line,
+                                                      double X) const {
+    std::vector<TUtf8Char> chars;
+    SplitUtf8(FBuffer.DisplayText(Line), chars);
+    std::size_t at = 0;
+    double x = 0;
+    for (const TUtf8Char& c : chars) {
+        const double advance = FBuffer.Advance(c);
+        if (X < x + advance / 2)
+            break;
+        x += advance;
+        at += c.Length;
+    }
+    return {Line.Start + at, at == Line.Length && !Line.LastOfLine};
+}
+
+// As PaintLine, by characters: runs of ASCII go through the glyph table, every other
+// character is drawn by itself at the place that measuring gave it, in the font that has it.
+void LineViewWidget::PaintUtf8Line(QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,
+                                   std::size_t SelFrom, std::size_t SelTo) const {
+    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    const QColor text = palette().color(group, QPalette::Text);
+    const QColor highlight = palette().color(group, QPalette::Highlight);
+    const QColor highlightedText = palette().color(group, QPalette::HighlightedText);
+    const std::string_view bytes = FBuffer.DisplayText(Line);
+    std::vector<TUtf8Char> chars;
+    SplitUtf8(bytes, chars);
+    const double viewWidth = viewport()->width();
+    const std::size_t from = std::clamp(SelFrom, Line.Start, Line.Start + Line.Length) - Line.Start;
+    const std::size_t to = std::clamp(SelTo, Line.Start, Line.Start + Line.Length) - Line.Start;
+    const double baseline = Y + FAscent;
+    double x = TextMargin - horizontalScrollBar()->value();
+    // The ASCII run not drawn yet: whether there is one, its first byte, where it starts.
+    bool inRun = false;
+    std::size_t runStart = 0;
+    double runX = 0;
+    bool runSelected = false;
+    const auto drawRun = [&](std::size_t End) {
+        if (inRun) {
+            Painter.setPen(runSelected ? highlightedText : text);
+            DrawText(Painter, bytes.substr(runStart, End - runStart), QPointF(runX, baseline));
+        }
+        inRun = false;
+    };
+    std::size_t at = 0;
+    for (const TUtf8Char& c : chars) {
+        if (x >= viewWidth)
+            break;
+        const double advance = FBuffer.Advance(c);
+        const bool visible = x + advance >= 0;
+        const bool selected = at >= from && at < to;
+        const bool ascii = c.Code < 0x80;
+        if (!ascii || !visible || (inRun && selected != runSelected))
+            drawRun(at);
+        if (visible && selected)
+            Painter.fillRect(QRectF(x, Y, advance, FLineHeight), highlight);
+        if (visible && ascii && !inRun) {
+            inRun = true;
+            runStart = at;
+            runX = x;
+            runSelected = selected;
+        } else if (visible && !ascii) {
+            Painter.setPen(selected ? highlightedText : text);
+            Painter.drawText(QPointF(x, baseline), ShownCharacter(c.Code));
+        }
+        x += advance;
+        at += c.Length;
+    }
+    drawRun(at);
+    const std::size_t lineBreak = Line.Start + Line.Length;
+    if (Line.LastOfLine && at == bytes.size() && SelFrom <= lineBreak && SelTo > lineBreak)
+        Painter.fillRect(QRectF(x, Y, FBuffer.Advance(' '), FLineHeight), highlight);
+}
+
+} // namespace vcl

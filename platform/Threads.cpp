@@ -1,0 +1,22 @@
+#include <vcl/Threads.h>
+
+#include <vcl/SysUtils.h>
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <string>
+
+namespace vcl {
+
+bool InGuiThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && app->thread() == QThread::currentThread();
+}
+
+void CheckGuiThread(const char* Call) {
+    if (!InGuiThread())
+        throw Exception(std::string(Call) + " must be called on the GUI thread");
+}
+
+} // namespace vcl
