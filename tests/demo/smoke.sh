@@ -8,6 +8,7 @@ display=""
 for n in $(seq 130 160); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
 done
+[ -n "$display" ] || { echo "demo smoke test: no free display number" >&2; exit 1; }
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 demo=""
