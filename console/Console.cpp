@@ -194,7 +194,9 @@ void TConsole::SetMainMenu(bool Value) {
             FConsoleForm->SpeedButton_MainMenu->SetHint("Hide Main Menu");
         } else {
             FSavedMainMenu = FConsoleForm->MainMenu1;
+            // Off the window the menu is the console's, so that it goes with the console.
             FConsoleForm->RemoveComponent(FSavedMainMenu);
+            InsertComponent(FSavedMainMenu);
             FConsoleForm->SpeedButton_MainMenu->SetHint("Show Main Menu");
         }
     }

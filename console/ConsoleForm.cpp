@@ -110,11 +110,7 @@ TConsoleForm::TConsoleForm(TComponent* AOwner)
     SetKeepsProgramRunning(false);
 }
 
-TConsoleForm::~TConsoleForm() {
-    // A menu taken off the window is no component of it any more, yet goes with it.
-    if (MainMenu1 && MainMenu1->Owner() != this)
-        delete MainMenu1;
-}
+TConsoleForm::~TConsoleForm() = default;
 
 const TClassInfo& TConsoleForm::StaticClassInfo() {
     static const TClassInfo info{"TConsoleForm", &TForm::StaticClassInfo(), {}, {}};

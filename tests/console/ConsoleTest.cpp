@@ -265,7 +265,8 @@ TEST_F(ConsoleFixture, DetachingTheMainMenuKeepsTheSameMenuObjectWithItsItemsAnd
     Console->SetMainMenu(false);
     EXPECT_EQ(w.Menu(), nullptr);
     EXPECT_EQ(Console->SavedMainMenu(), menu);
-    EXPECT_EQ(menu->Owner(), nullptr);
+    // Off the window, the console owns it.
+    EXPECT_EQ(menu->Owner(), Console);
     EXPECT_EQ(w.SpeedButton_MainMenu->Hint(), "Show Main Menu");
     Console->SetMainMenu(false);
     EXPECT_EQ(Console->SavedMainMenu(), menu);
@@ -282,7 +283,7 @@ TEST_F(ConsoleFixture, DetachingTheMainMenuKeepsTheSameMenuObjectWithItsItemsAnd
     EXPECT_EQ(menu->Owner(), &w);
 }
 
-TEST(ConsoleMenu, ADetachedMenuGoesWithTheWindow) {
+TEST(ConsoleMenu, ADetachedMenuGoesWithTheConsole) {
     // Run under the address sanitizer, a menu left behind would be reported as a leak.
     TForm host(nullptr);
     auto* console = new TConsole(&host);
