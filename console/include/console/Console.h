@@ -109,7 +109,8 @@ public:
     // a cut split, Line without that character's bytes, kept in Shortened.
     const ConsoleString& WholeCharacters(const ConsoleString& Line, ConsoleString& Shortened) const;
 
-    // The window is visible; follows the window after every Show and Hide. The default is false.
+    // The window is visible; follows the window after every Show and Hide. False after
+    // construction.
     bool Active() const {
         vcl::CheckGuiThread("TConsole::Active");
         return FActive;
@@ -143,7 +144,7 @@ public:
         vcl::CheckGuiThread("TConsole::SetOnResize");
         FOnResize = std::move(Value);
     }
-    // Put before every echoed input line. The default is "==>".
+    // Put before every echoed input line. The constructor sets "==>".
     ConsoleString InputMark() const {
         vcl::CheckGuiThread("TConsole::InputMark");
         return FInputMark;
@@ -152,7 +153,7 @@ public:
         vcl::CheckGuiThread("TConsole::SetInputMark");
         FInputMark = Value;
     }
-    // Lines get a time-of-day prefix. The default is false.
+    // Lines get a time-of-day prefix. False after construction.
     bool TimeStamp() const {
         vcl::CheckGuiThread("TConsole::TimeStamp");
         return FTimeStamp;
@@ -164,13 +165,14 @@ public:
         return FJournal;
     }
     void SetJournal(const ConsoleString& Value);
-    // Every shown line is appended to the journal. The default is false.
+    // Every shown line is appended to the journal. False after construction.
     bool Logging() const {
         vcl::CheckGuiThread("TConsole::Logging");
         return FLogging;
     }
     void SetLogging(bool Value);
-    // The window's size and place in pixels; the size defaults to the window's own.
+    // The window's outer size and place in pixels. The constructor takes the size from the
+    // window's definition; the edges start at 0 and reach the window only when written.
     std::int16_t Height() const {
         vcl::CheckGuiThread("TConsole::Height");
         return FHeight;
@@ -191,32 +193,33 @@ public:
         return FLeftEdge;
     }
     void SetLeftEdge(std::int16_t Value);
-    // The default is cpScreen.
+    // How LeftEdge and TopEdge are measured. cpScreen after construction.
     TConsolePosition Position() const {
         vcl::CheckGuiThread("TConsole::Position");
         return FPosition;
     }
     void SetPosition(TConsolePosition Value);
-    // The window shows its menu bar. The default is true.
+    // The window shows its menu bar. The constructor sets it true (the field starts false, as
+    // every field does, and a form definition stores it whatever its value).
     bool MainMenu() const {
         vcl::CheckGuiThread("TConsole::MainMenu");
         return FMainMenu;
     }
     void SetMainMenu(bool Value);
-    // The window shows its tool bar. The default reads true, yet the tool bar stays hidden
-    // until this is written.
+    // The window shows its tool bar. The constructor sets it true before the window exists, so
+    // it reads true while the tool bar stays hidden until this is written.
     bool ToolBar() const {
         vcl::CheckGuiThread("TConsole::ToolBar");
         return FToolBar;
     }
     void SetToolBar(bool Value);
-    // The window stays above other windows. The default is true.
+    // The window stays above other windows. The constructor sets it true.
     bool StayOnTop() const {
         vcl::CheckGuiThread("TConsole::StayOnTop");
         return FStayOnTop;
     }
     void SetStayOnTop(bool Value);
-    // Long lines wrap in the output pane. The default is true.
+    // Long lines wrap in the output pane. The constructor sets it true.
     bool LineWrap() const {
         vcl::CheckGuiThread("TConsole::LineWrap");
         return FLineWrap;
