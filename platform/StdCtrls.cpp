@@ -6,12 +6,18 @@
 #include <vcl/TypInfo.h>
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
@@ -173,15 +179,20 @@ private:
 
 } // namespace
 
-// Watches the keys of the editable field and the text that an input method commits to it. It is
-// also the context of the combo box's connections.
+// Watches the keys of the editable field, the text that an input method commits to it and the
+// ways of pasting into it, so that every character reaches the field as a typed one. It is also
+// the context of the combo box's connections.
 class ComboBoxKeys : public QObject {
+    static constexpr char CtrlV = 22;
+
 public:
     explicit ComboBoxKeys(TComboBox& Owner)
         : FOwner(Owner) {}
 
     bool eventFilter(QObject* Watched, QEvent* Event) override {
         QComboBox* combo = FOwner.ComboBox();
+        if (combo->lineEdit() && Watched == combo->lineEdit() && PastingEvent(*Event))
+            return true;
         const bool key = Event->type() == QEvent::KeyPress;
         if (!combo->lineEdit() || (!key && Event->type() != QEvent::InputMethod))
             return false;
@@ -201,6 +212,35 @@ public:
     }
 
 private:
+    // Takes over the field's own ways of pasting, the middle button and the context menu's
+    // Paste; true when Event was one of them.
+    bool PastingEvent(QEvent& Event) {
+        QLineEdit& edit = *FOwner.ComboBox()->lineEdit();
+        if (Event.type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent&>(Event).button() == Qt::MiddleButton &&
+            QGuiApplication::clipboard()->supportsSelection()) {
+            const QPoint at = static_cast<QMouseEvent&>(Event).position().toPoint();
+            Guarded([&] {
+                edit.deselect();
+                edit.setCursorPosition(edit.cursorPositionAt(at));
+                Paste(QClipboard::Selection);
+            });
+            return true;
+        }
+        if (Event.type() != QEvent::ContextMenu)
+            return false;
+        const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        for (QAction* action : menu->actions()) {
+            if (action->objectName() == QLatin1String("edit-paste")) {
+                QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+                QObject::connect(action, &QAction::triggered, menu.get(),
+                                 [this] { Guarded([this] { Paste(QClipboard::Clipboard); }); });
+            }
+        }
+        menu->exec(static_cast<QContextMenuEvent&>(Event).globalPos());
+        return true;
+    }
+
     // True when the key was dealt with here and Qt must not see it.
     bool KeyPress(const QKeyEvent& Event) {
         const int key = Event.key();
@@ -219,13 +259,26 @@ private:
         // Moves of the focus and Delete (which X11 gives the text DEL) are Qt's.
         if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Delete)
             return false;
-        // A key that makes no character is Qt's; so is NUL, which would read as a dropped key.
         const QString text = Event.text();
+        const bool ctrlV = text.size() == 1 && text.front() == QChar(CtrlV);
+        // Shift+Insert, or Ctrl+V on a layout whose V gives a letter: the pasting key is not
+        // offered, the pasted characters are.
+        if (Event.matches(QKeySequence::Paste) && !ctrlV) {
+            Paste(QClipboard::Clipboard);
+            return true;
+        }
+        // A key that makes no character is Qt's; so is NUL, which would read as a dropped key.
         if (text.isEmpty() || text.front() == QChar(0))
             return false;
-        // Ctrl+letter, Backspace, Escape.
-        if (text.size() == 1 && IsControl(text.front()))
-            return Type(static_cast<char>(text.front().unicode()));
+        // Ctrl+letter, Backspace, Escape. Ctrl+V that the handler left pastes.
+        if (text.size() == 1 && IsControl(text.front())) {
+            if (Type(static_cast<char>(text.front().unicode())))
+                return true;
+            if (!ctrlV)
+                return false;
+            Paste(QClipboard::Clipboard);
+            return true;
+        }
         // Qt types the text of a key whatever its modifiers, except with Ctrl or Ctrl+Shift alone;
         // such keys are left to its bindings (Ctrl+V on a layout whose V gives no control
         // character).
@@ -236,39 +289,72 @@ private:
     }
 
     // Offers each character that an input method commits (a dead key or a compose sequence ends
-    // in one) as a typed one. The field then takes the characters the handler left as Qt puts a
-    // commit there, with the event's replacement and new pre-edit text. Committed text that one
-    // byte per character cannot hold is dropped whole.
+    // in one) as a typed one, and puts the character the handler leaves into the field as Qt
+    // puts a commit there: the event's replacement goes with the first character, its new
+    // pre-edit text with the last. One character at a time, so that a line break that the
+    // handler acts on finds the characters before it in the field. Characters that one byte
+    // cannot hold, and NUL, are dropped.
     bool Commit(const QInputMethodEvent& Event) {
         if (Event.commitString().isEmpty() || FForwarding)
             return false;
-        QString kept;
-        if (IsLatin1(Event.commitString())) {
-            for (QChar c : Event.commitString()) {
-                const auto key = static_cast<unsigned char>(Offer(static_cast<char>(c.unicode())));
-                if (key != 0 && !IsControl(QChar(key)))
-                    kept += QChar(key);
-            }
-        }
-        // The handler may have made the combo box a list, which has no field.
-        if (FOwner.ComboBox()->lineEdit()) {
-            QInputMethodEvent filtered(Event.preeditString(), Event.attributes());
-            filtered.setCommitString(kept, Event.replacementStart(), Event.replacementLength());
-            const QScopedValueRollback forwarding(FForwarding, true);
-            QCoreApplication::sendEvent(FOwner.ComboBox(), &filtered);
+        const QString offered = Typable(Event.commitString());
+        if (offered.isEmpty())
+            return Forward(Event, QString(), true, true);
+        for (qsizetype i = 0; i < offered.size(); ++i) {
+            const auto key =
+                static_cast<unsigned char>(Offer(static_cast<char>(offered[i].unicode())));
+            const bool printable = key != 0 && !IsControl(QChar(key));
+            Forward(Event, printable ? QString(QChar(key)) : QString(), i == 0,
+                    i == offered.size() - 1);
         }
         return true;
+    }
+
+    // Sends the field Committed with the replacement of Event when First, its pre-edit text when
+    // Last.
+    bool Forward(const QInputMethodEvent& Event, const QString& Committed, bool First, bool Last) {
+        // The handler may have made the combo box a list, which has no field.
+        if (!FOwner.ComboBox()->lineEdit())
+            return true;
+        QInputMethodEvent filtered(Last ? Event.preeditString() : QString(),
+                                   Last ? Event.attributes()
+                                        : QList<QInputMethodEvent::Attribute>());
+        filtered.setCommitString(Committed, First ? Event.replacementStart() : 0,
+                                 First ? Event.replacementLength() : 0);
+        const QScopedValueRollback forwarding(FForwarding, true);
+        QCoreApplication::sendEvent(FOwner.ComboBox(), &filtered);
+        return true;
+    }
+
+    // Types the text of the clipboard, or of the selection, character by character: each is
+    // offered, a line break submits the line so far, as pasting into a terminal does.
+    void Paste(QClipboard::Mode Mode) {
+        // A pasted character that the handler makes Ctrl+V does not paste again.
+        if (FPasting)
+            return;
+        const QScopedValueRollback pasting(FPasting, true);
+        TypeText(QGuiApplication::clipboard()->text(Mode));
     }
 
     static bool IsControl(QChar Character) {
         return Character.unicode() < 32 || Character.unicode() == 127;
     }
 
-    // Types each character of Text; text that one byte per character cannot hold is dropped whole.
+    // The characters of Text that can be typed: those that one byte cannot hold, and NUL, are
+    // left out, and a carriage return and line feed are one line break, the carriage return.
+    static QString Typable(const QString& Text) {
+        QString typable;
+        for (qsizetype i = 0; i < Text.size(); ++i) {
+            const char16_t c = Text[i].unicode();
+            if (c == 0 || c > 0xFF || (c == '\n' && i > 0 && Text[i - 1] == QChar('\r')))
+                continue;
+            typable += QChar(c);
+        }
+        return typable;
+    }
+
     void TypeText(const QString& Text) {
-        if (!IsLatin1(Text))
-            return;
-        for (QChar c : Text)
+        for (QChar c : Typable(Text))
             Type(static_cast<char>(c.unicode()));
     }
 
@@ -303,14 +389,14 @@ private:
 
     // What the field does with a control character that a handler made of another key: the
     // editing ones act as their keys do, the rest do nothing.
-    static void EditBy(QLineEdit& Edit, char Control) {
+    void EditBy(QLineEdit& Edit, char Control) {
         switch (Control) {
         case '\b':
             return Edit.backspace();
         case 3: // Ctrl+C
             return Edit.copy();
-        case 22: // Ctrl+V
-            return Edit.paste();
+        case CtrlV:
+            return Paste(QClipboard::Clipboard);
         case 24: // Ctrl+X
             return Edit.cut();
         case 26: // Ctrl+Z
@@ -332,6 +418,7 @@ private:
     TComboBox& FOwner;
     // While a filtered commit goes on to the field, which must not offer it again.
     bool FForwarding = false;
+    bool FPasting = false;
 };
 
 TComboBox::TComboBox(TComponent* AOwner)
