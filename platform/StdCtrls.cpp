@@ -230,8 +230,10 @@ private:
         if (Event.type() != QEvent::ContextMenu)
             return false;
         const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        // Found by its text, in the field's own translation: the action has no other name.
+        const QString pasteText = QLineEdit::tr("&Paste");
         for (QAction* action : menu->actions()) {
-            if (action->objectName() == QLatin1String("edit-paste")) {
+            if (action->text() == pasteText || action->text().startsWith(pasteText + '\t')) {
                 QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
                 QObject::connect(action, &QAction::triggered, menu.get(),
                                  [this] { Guarded([this] { Paste(QClipboard::Clipboard); }); });

@@ -10,11 +10,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -426,6 +429,29 @@ TEST_F(ComboBoxFixture, TextIsLatin1AndOtherCharactersAreNotInserted) {
 
     Combo->SetText("caf\xE9");
     EXPECT_EQ(Edit()->text(), QString::fromUtf8("caf\u00E9"));
+}
+
+TEST_F(ComboBoxFixture, PasteFromTheContextMenuTypesTheClipboard) {
+    QApplication::clipboard()->setText("x\ty");
+    std::string seen;
+    Combo->SetOnKeyPress([&](TObject*, char& Key) { seen += Key; });
+    bool pasted = false;
+    QTimer::singleShot(0, [&] {
+        QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions())
+            if (action->text().startsWith(QLineEdit::tr("&Paste"))) {
+                action->trigger();
+                pasted = true;
+            }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                            Edit()->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(Edit(), &event);
+    EXPECT_TRUE(pasted);
+    EXPECT_EQ(Combo->Text(), "xy");
+    EXPECT_EQ(seen, "x\ty");
 }
 
 TEST_F(ComboBoxFixture, MaxLengthHoldsForTypedAndChangedKeys) {
