@@ -411,7 +411,7 @@ TEST_P(PastedText, GivesWhatTypingItGives) {
     QApplication::clipboard()->setText(text);
     QTest::sendKeyEvent(QTest::Click, Field(), Qt::Key_V, QString("\x16"), Qt::ControlModifier);
     // Ctrl+V itself is offered first.
-    typed.Keys.insert(0, "\x16");
+    typed.Keys = std::string("\x16") + typed.Keys;
     EXPECT_EQ(Result(), typed);
     Forget();
 
@@ -419,7 +419,7 @@ TEST_P(PastedText, GivesWhatTypingItGives) {
     QInputMethodEvent commit;
     commit.setCommitString(text);
     QCoreApplication::sendEvent(Field(), &commit);
-    typed.Keys.erase(0, 1);
+    typed.Keys = typed.Keys.substr(1);
     EXPECT_EQ(Result(), typed);
 }
 
