@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <sys/fsuid.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -195,6 +197,76 @@ TEST_F(TextFileTest, WriteFilledAddsWhatTheFillerMakesBetweenLines) {
     vcl::WriteFilled(f, fill);
     vcl::CloseFile(f);
     EXPECT_EQ(FileBytes(PathOf("filled.txt")), "head\r\n" + made + "after\r\n");
+}
+
+// Makes a file append-only, so that writes at its end go through and cutting it fails, until
+// it goes; only root may.
+class AppendOnly {
+public:
+    explicit AppendOnly(const fs::path& Name)
+        : FName(Name)
+        , FSet(SetFlag(true)) {}
+    ~AppendOnly() { Lift(); }
+    AppendOnly(const AppendOnly&) = delete;
+    AppendOnly& operator=(const AppendOnly&) = delete;
+    bool Set() const { return FSet; }
+    void Lift() {
+        if (FSet)
+            FSet = !SetFlag(false);
+    }
+
+private:
+    bool SetFlag(bool On) const {
+        const int handle = ::open(FName.c_str(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        bool done = handle >= 0 && ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = On ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+        done = done && ::ioctl(handle, FS_IOC_SETFLAGS, &flags) == 0;
+        if (handle >= 0)
+            ::close(handle);
+        return done;
+    }
+
+    fs::path FName;
+    bool FSet;
+};
+
+TEST_F(TextFileTest, LinesThatAFailureCouldNotCutOffAreCutByTheNextAppend) {
+    const fs::path journal = PathOf("journal.txt");
+    WriteBytes(journal, "one\r\n");
+    AppendOnly appendOnly(journal);
+    if (!appendOnly.Set())
+        GTEST_SKIP() << "needs root and a file system with append-only files";
+    vcl::TextFile f;
+    vcl::AssignFile(f, journal);
+    {
+        FileSizeLimited limit(15);
+        vcl::Append(f);
+        vcl::WriteLn(f, std::string(100, 't'));
+        EXPECT_EQ(InOutErrorOf([&] { vcl::CloseFile(f); }), (Raised{EFBIG, "Disk full"}));
+    }
+    EXPECT_EQ(FileBytes(journal), "one\r\n" + std::string(10, 't')) << "the cut went through";
+    appendOnly.Lift();
+    vcl::Append(f);
+    vcl::WriteLn(f, "two");
+    vcl::CloseFile(f);
+    EXPECT_EQ(FileBytes(journal), "one\r\ntwo\r\n");
+}
+
+// A failed write or close cuts the appended lines back off, leaving the file as it was.
+TEST_F(TextFileTest, AppendedLinesThatFailAreCutBackOff) {
+    const fs::path journal = PathOf("journal.txt");
+    WriteBytes(journal, "one\r\n");
+    vcl::TextFile f;
+    vcl::AssignFile(f, journal);
+    {
+        FileSizeLimited limit(15);
+        vcl::Append(f);
+        vcl::WriteLn(f, "two");
+        vcl::WriteLn(f, std::string(100, 't'));
+        EXPECT_EQ(InOutErrorOf([&] { vcl::CloseFile(f); }), (Raised{EFBIG, "Disk full"}));
+    }
+    EXPECT_EQ(FileBytes(journal), "one\r\n");
 }
 
 std::string Pad(std::size_t Count) {
