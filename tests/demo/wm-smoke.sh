@@ -43,6 +43,14 @@ expect_frame() {
     done
     fail "the frame of \"$1\" is \"$seen\", not \"$2\""
 }
+# A real click at $1,$2. xdotool's --sync waits 15 s for a move that never comes if the pointer
+# is there already.
+click_at() {
+    local X Y SCREEN WINDOW
+    eval "$(xdotool getmouselocation --shell)"
+    [ "$X $Y" = "$1 $2" ] || xdotool mousemove --sync "$1" "$2"
+    xdotool click 1
+}
 above() { xprop -id "$(window "$1")" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
 
 wait_for "Console Demo"
@@ -54,7 +62,7 @@ above "First Console" || fail "\"First Console\" does not stay on top"
 # A real click on the button "Second Console" (left 224, top 144, 137 x 25 in the main form).
 eval "$(xwininfo -id "$(window "Console Demo")" | awk '/Absolute upper-left X/ {print "fx=" $4}
     /Absolute upper-left Y/ {print "fy=" $4}')"
-xdotool mousemove --sync $((fx + 224 + 68)) $((fy + 144 + 12)) click 1
+click_at $((fx + 224 + 68)) $((fy + 144 + 12))
 wait_for "Second Console"
 # Measured while loading from the main form's defined place, 205, 80.
 expect_frame "Second Console" "305 180 200 300"
@@ -78,7 +86,7 @@ xdotool windowactivate --sync "$(window "Second Console")" key alt+F4
 for _ in $(seq 50); do [ -z "$(window "Second Console")" ] && break; sleep 0.1; done
 [ -z "$(window "Second Console")" ] || fail "\"Second Console\" is still shown after closing it"
 kill -0 "$demo" || fail "the demo ended when a console was closed"
-xdotool mousemove --sync $((fx + 224 + 68)) $((fy + 144 + 12)) click 1
+click_at $((fx + 224 + 68)) $((fy + 144 + 12))
 wait_for "Second Console"
 
 kill -TERM "$demo"
