@@ -52,3 +52,16 @@ click_at() {
     [ "$X $Y" = "$1 $2" ] || xdotool mousemove --sync "$1" "$2"
     xdotool click 1
 }
+
+window_manager_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# Waits, for at most 10 s each, until the demo's main form and its first console are framed
+# by the window manager and painted, and the console's frame has reached its place.
+wait_until_demo_shown() {
+    local title
+    for title in "Console Demo" "First Console"; do
+        wait_until 10 is_shown "$title" && wait_until 10 framed_and_painted "$(window "$title")" ||
+            return 1
+    done
+    wait_until 10 has_frame "$(window "First Console")" "0 0 300 200"
+}
