@@ -149,16 +149,21 @@ int main(int argc, char** argv) {
 
     // Replacing a file through rename makes ext4 start writing the new file at once, which costs
     // about as much again as writing it: so the target row writes new files on both sides, each
-    // round removing them first, and the rows over an existing file are shown for reference.
+    // round removing them first, and the rows over an existing file are shown for reference,
+    // each against one write of its own kind. Save As replaces a file of one link through
+    // rename; it writes one with a second link in place, after copying its old bytes aside.
     const std::string fresh = folder / "fresh.txt";
     const std::string freshPeer = folder / "fresh-peer.txt";
     const std::string replaced = folder / "replaced.txt";
+    const std::string linked = folder / "linked.txt";
     const std::string overwritten = folder / "overwritten.txt";
     WriteAtOnce(replaced, bytes);
+    WriteAtOnce(linked, bytes);
+    std::filesystem::create_hard_link(linked, folder / "second-link.txt");
     WriteAtOnce(overwritten, bytes);
     Row save{"Save As, new file", "one write, new file", {}, {}, 1.5};
-    Row saveOver{"Save As, over a file", "one write over the file, in place", {}, {}, 0};
-    Row saveReplacing{"Save As, over a file", "one write, replacing the file", {}, {}, 0};
+    Row saveRenamed{"Save As, by rename", "one write, replacing the file", {}, {}, 0};
+    Row saveInPlace{"Save As, in place", "one write over the file, in place", {}, {}, 0};
     const std::function<void()> runs[] = {
         [&] {
             std::filesystem::remove(fresh);
@@ -168,21 +173,22 @@ int main(int argc, char** argv) {
             std::filesystem::remove(freshPeer);
             save.PeerMs.push_back(MillisecondsOf([&] { WriteAtOnce(freshPeer, bytes); }));
         },
-        [&] { saveOver.OursMs.push_back(MillisecondsOf([&] { window.SaveContents(saved); })); },
+        [&] { saveRenamed.OursMs.push_back(MillisecondsOf([&] { window.SaveContents(saved); })); },
         [&] {
-            saveOver.PeerMs.push_back(MillisecondsOf([&] { WriteAtOnce(overwritten, bytes); }));
-        },
-        [&] {
-            saveReplacing.PeerMs.push_back(
+            saveRenamed.PeerMs.push_back(
                 MillisecondsOf([&] { WriteAtOnceReplacing(replaced, bytes); }));
+        },
+        [&] { saveInPlace.OursMs.push_back(MillisecondsOf([&] { window.SaveContents(linked); })); },
+        [&] {
+            saveInPlace.PeerMs.push_back(MillisecondsOf([&] { WriteAtOnce(overwritten, bytes); }));
         }};
     constexpr int RunCount = static_cast<int>(std::size(runs));
     // Each round starts with another of them, so that none always follows the same one.
     for (int round = 0; round < Rounds; ++round)
         for (int i = 0; i < RunCount; ++i)
             runs[(round + i) % RunCount]();
-    saveReplacing.OursMs = saveOver.OursMs;
-    if (ReadBytes(fresh) != bytes || ReadBytes(saved) != bytes) {
+    if (ReadBytes(fresh) != bytes || ReadBytes(saved) != bytes ||
+        !std::filesystem::equivalent(linked, folder / "second-link.txt")) {
         std::fputs("Save As wrote other bytes than before\n", stderr);
         return 1;
     }
@@ -194,7 +200,7 @@ int main(int argc, char** argv) {
                 "target");
     PrintRow(trim);
     PrintRow(save);
-    PrintRow(saveOver);
-    PrintRow(saveReplacing);
+    PrintRow(saveRenamed);
+    PrintRow(saveInPlace);
     return 0;
 }

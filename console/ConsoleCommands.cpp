@@ -93,8 +93,8 @@ void TConsoleForm::SaveContents(const std::string& Name) {
     // A name is used whole or not at all: cutting it would write another file.
     if (Name.size() > ConsoleString::MaxLength)
         throw EInOutError(ENAMETOOLONG, "Invalid filename");
-    // The file takes its new content only once all of it is written, so a failure part-way
-    // leaves the old content as it was, unless the folder takes no new file.
+    // A failure part-way leaves the file's old content, and the file keeps its owner, group,
+    // mode, access lists and links (see RewriteReplacing).
     TextFile file;
     AssignFile(file, Name);
     RewriteReplacing(file);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <string_view>
 
 using namespace vcl;
 
@@ -21,12 +22,21 @@ bool JournalNeedsCreating(const std::string& Name) {
     return Name.find('\0') != std::string::npos || ::stat(Name.c_str(), &info) != 0 ||
            S_ISDIR(info.st_mode);
 }
+
+// Name as a ConsoleString, whole: a longer name is refused, since cutting it would name
+// another file.
+ConsoleString WholeFileName(std::string_view Name) {
+    if (Name.size() > ConsoleString::MaxLength)
+        throw EInOutError(ENAMETOOLONG, "Invalid filename");
+    return ConsoleString(Name);
+}
 } // namespace
 
-void TConsole::SetJournal(const ConsoleString& Value) {
+void TConsole::SetJournal(std::string_view Value) {
     CheckGuiThread("TConsole::SetJournal");
+    const ConsoleString name = WholeFileName(Value);
     ConsoleString previous = FJournal;
-    FJournal = Value;
+    FJournal = name;
     // An empty name stored in a form definition asks nothing while the form loads.
     if (!FConsoleForm || (FJournal.empty() && ComponentState().Contains(csLoading)))
         return;
@@ -39,9 +49,9 @@ void TConsole::SetJournal(const ConsoleString& Value) {
     }
 }
 
-void TConsole::AssignJournal(const ConsoleString& FileName) {
+void TConsole::AssignJournal(std::string_view FileName) {
     CheckGuiThread("TConsole::AssignJournal");
-    ConsoleString name = FileName;
+    ConsoleString name = WholeFileName(FileName);
     if (!FConsoleForm)
         return;
     if (name.empty())
@@ -123,10 +133,7 @@ ConsoleString TConsoleForm::AskJournalName() {
         chosen = OpenDialog2->FileName();
     // The window's own show: Active is left as it was.
     Show();
-    // A name is used whole or not at all: cutting it would bind another file.
-    if (chosen.size() > ConsoleString::MaxLength)
-        throw EInOutError(ENAMETOOLONG, "Invalid filename");
-    return chosen;
+    return WholeFileName(chosen);
 }
 
 void TConsoleForm::MainMenu_FileClick(TObject*) {

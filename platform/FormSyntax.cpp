@@ -146,8 +146,8 @@ TToken TLexer::Number() {
         ++FPos;
     }
     if (overflow || (!negative && magnitude == limit))
-        throw EReadError(FLine, "Integer " + std::string(FText.substr(start, 24)) +
-                                    (FPos - start > 24 ? "..." : "") + " out of range");
+        throw EReadError(FLine, "Integer " + std::string(FText.substr(start, FPos - start)) +
+                                    " out of range");
     if (IsIdentChar(Peek()))
         throw EReadError(FLine, "Invalid integer");
     token.Integer =

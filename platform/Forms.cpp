@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -271,9 +272,14 @@ void TForm::SetBorderStyle(TFormBorderStyle Value) {
 }
 
 void TForm::SetWindowFlag(Qt::WindowType Flag, bool On) {
-    // Qt re-creates the native window and hides it; show it again where it was.
+    // New flags take a new native window, shown again where the old one was. The old one goes
+    // first: left to Qt, it is replaced only on the next show, after the widget took its id,
+    // and the widget then answers to the id of a destroyed window.
     bool shown = FFormWidget->isVisible();
     QRect place = FFormWidget->geometry();
+    FFormWidget->hide();
+    if (QWindow* native = FFormWidget->windowHandle())
+        native->destroy();
     FFormWidget->setWindowFlag(Flag, On);
     if (shown)
         FFormWidget->show();

@@ -170,7 +170,65 @@ void LineBuffer::Compact() {
     }
 }
 
+namespace {
+
+// Where the first line break of S starts: a carriage return or a line feed; npos for none.
+std::size_t FirstLineBreak(std::string_view S) {
+    const void* lineFeed = std::memchr(S.data(), '\n', S.size());
+    const std::size_t until =
+        lineFeed ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - S.data())
+                 : S.size();
+    const void* carriageReturn = std::memchr(S.data(), '\r', until);
+    if (carriageReturn)
+        return static_cast<std::size_t>(static_cast<const char*>(carriageReturn) - S.data());
+    return lineFeed ? until : std::string_view::npos;
+}
+
+// The lines that the line breaks in S end, and the rest after the last break: CR LF, or a
+// CR or an LF alone, ends a line.
+std::vector<std::string_view> SplitAtLineBreaks(std::string_view S, std::size_t FirstBreak) {
+    std::vector<std::string_view> lines;
+    for (std::size_t at = FirstBreak; at != std::string_view::npos; at = FirstLineBreak(S)) {
+        lines.push_back(S.substr(0, at));
+        const std::size_t breakLength =
+            S[at] == '\r' && at + 1 < S.size() && S[at + 1] == '\n' ? 2 : 1;
+        S.remove_prefix(at + breakLength);
+    }
+    lines.push_back(S);
+    return lines;
+}
+
+std::size_t BytesOf(const std::vector<std::string_view>& Lines) {
+    std::size_t bytes = 0;
+    for (std::string_view line : Lines)
+        bytes += line.size() + 2;
+    return bytes;
+}
+
+} // namespace
+
 void LineBuffer::Add(std::string_view S) {
+    if (const std::size_t firstBreak = FirstLineBreak(S); firstBreak != std::string_view::npos)
+        return AddLines(SplitAtLineBreaks(S, firstBreak));
+    AddLine(S);
+}
+
+void LineBuffer::AddLines(const std::vector<std::string_view>& Lines) {
+    const std::size_t bytes = BytesOf(Lines);
+    if (bytes > FCapacity || TextLength() > FCapacity - bytes)
+        throw Exception("Unable to insert a line");
+    const std::size_t count = LineCount();
+    try {
+        for (std::string_view line : Lines)
+            AddLine(line);
+    } catch (...) {
+        if (LineCount() > count)
+            Truncate(count);
+        throw;
+    }
+}
+
+void LineBuffer::AddLine(std::string_view S) {
     const std::size_t bytes = S.size() + 2;
     if (bytes > FCapacity || TextLength() > FCapacity - bytes)
         throw Exception("Unable to insert a line");
@@ -198,11 +256,34 @@ void LineBuffer::Add(std::string_view S) {
     }
 }
 
-void LineBuffer::Insert(std::size_t Position, std::string_view S) {
+std::size_t LineBuffer::Insert(std::size_t Position, std::string_view S) {
+    Position = OutsideLineBreak(std::min(Position, TextLength()));
+    const std::size_t firstBreak = FirstLineBreak(S);
+    if (firstBreak == std::string_view::npos) {
+        InsertLine(Position, S);
+        return Position + S.size() + 2;
+    }
+    const std::vector<std::string_view> lines = SplitAtLineBreaks(S, firstBreak);
+    const std::size_t bytes = BytesOf(lines);
+    if (bytes > FCapacity || TextLength() > FCapacity - bytes)
+        throw Exception("Unable to insert a line");
+    const std::size_t start = Position;
+    try {
+        for (std::string_view line : lines) {
+            InsertLine(Position, line);
+            Position += line.size() + 2;
+        }
+    } catch (...) {
+        Remove(start, Position);
+        throw;
+    }
+    return Position;
+}
+
+void LineBuffer::InsertLine(std::size_t Position, std::string_view S) {
     const std::size_t length = TextLength();
-    Position = OutsideLineBreak(std::min(Position, length));
     if (Position == length)
-        return Add(S);
+        return AddLine(S);
     const std::size_t bytes = S.size() + 2;
     if (bytes > FCapacity || length > FCapacity - bytes)
         throw Exception("Unable to insert a line");

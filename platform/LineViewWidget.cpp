@@ -138,8 +138,7 @@ void LineViewWidget::AddLine(std::string_view S) {
 void LineViewWidget::InsertLine(std::size_t Position, std::string_view S) {
     LayOutWhileHidden();
     const std::size_t top = TopPosition();
-    FBuffer.Insert(Position, S);
-    const std::size_t after = std::min(Position + S.size() + 2, FBuffer.TextLength());
+    const std::size_t after = std::min(FBuffer.Insert(Position, S), FBuffer.TextLength());
     FAnchor = FCaret = after;
     FCaretAtLineEnd = false;
     FTopAnchor = top < Position ? top : Position;

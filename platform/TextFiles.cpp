@@ -4,11 +4,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -78,6 +80,32 @@ int WriteAll(int Handle, std::string_view Data) {
     return 0;
 }
 
+// Copies all of From's bytes to the start of To; returns 0 or the errno value of the failure.
+int CopyBytes(int From, int To) {
+    const auto chunk = std::make_unique_for_overwrite<char[]>(BufferSize);
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(From, chunk.get(), BufferSize, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            return 0;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put =
+                ::pwrite(To, chunk.get() + done, static_cast<std::size_t>(got - done), at + done);
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0)
+                return errno;
+            if (put == 0)
+                return ENOSPC;
+            done += put;
+        }
+        at += got;
+    }
+}
+
 // The folder part of Name, up to and with its last slash; empty for a name without one.
 std::string FolderOf(const std::string& Name) {
     std::size_t slash = Name.rfind('/');
@@ -110,6 +138,55 @@ bool FollowLinks(std::string& Name, struct stat& Info) {
     }
 }
 
+// The folder for temporary files, with a slash at its end.
+std::string TemporaryFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    return folder && *folder ? std::string(folder) + "/" : std::string("/tmp/");
+}
+
+// Creates a file of a short name of its own in Folder (which ends with a slash or is empty),
+// open for reading and writing; leaves its name in Name. Returns the handle or -1 and errno.
+int CreateTemporary(const std::string& Folder, std::string& Name) {
+    // Short: the name beside it may already be the longest one the folder takes.
+    Name = Folder + ".~XXXXXX";
+    return ::mkostemp(Name.data(), O_CLOEXEC);
+}
+
+// Gives the file To every extended attribute, access lists among them, of the file From;
+// false when one of them cannot be read or given.
+bool CopyExtendedAttributes(const std::string& From, int To) {
+    ssize_t size = ::listxattr(From.c_str(), nullptr, 0);
+    if (size <= 0)
+        return size == 0 || errno == ENOTSUP;
+    std::string names(static_cast<std::size_t>(size), '\0');
+    size = ::listxattr(From.c_str(), names.data(), names.size());
+    if (size < 0)
+        return false;
+    names.resize(static_cast<std::size_t>(size));
+    std::string value;
+    for (std::size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
+        const char* name = names.c_str() + at;
+        const ssize_t length = ::getxattr(From.c_str(), name, nullptr, 0);
+        if (length < 0)
+            return false;
+        value.resize(static_cast<std::size_t>(length));
+        const ssize_t got = ::getxattr(From.c_str(), name, value.data(), value.size());
+        if (got < 0 || ::fsetxattr(To, name, value.data(), static_cast<std::size_t>(got), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Whether the file Made, just created, can take the place of the file Old, whose status is
+// OldInfo, with all that Old has: its links, owner, group, mode and extended attributes. Made
+// is given the mode and the attributes on the way.
+bool TakesOverAll(int Made, const std::string& Old, const struct stat& OldInfo) {
+    struct stat made;
+    return OldInfo.st_nlink == 1 && ::fstat(Made, &made) == 0 && made.st_uid == OldInfo.st_uid &&
+           made.st_gid == OldInfo.st_gid && ::fchmod(Made, OldInfo.st_mode & 07777) == 0 &&
+           CopyExtendedAttributes(Old, Made);
+}
+
 // The file mode creation mask, read without setting it: while it is set to read it, a file
 // that another thread creates would get the wrong mode.
 mode_t CurrentUmask() {
@@ -131,8 +208,12 @@ TextFile::TextFile(TextFile&& Other) noexcept
     , FBuffer(std::move(Other.FBuffer))
     , FBuffered(std::exchange(Other.FBuffered, 0))
     , FExpectedSize(std::exchange(Other.FExpectedSize, -1))
+    , FAppendedFrom(std::exchange(Other.FAppendedFrom, -1))
+    , FCutDue(std::exchange(Other.FCutDue, -1))
     , FTemporaryName(std::exchange(Other.FTemporaryName, {}))
-    , FReplacedName(std::exchange(Other.FReplacedName, {})) {}
+    , FReplacedName(std::exchange(Other.FReplacedName, {}))
+    , FAsideHandle(std::exchange(Other.FAsideHandle, -1))
+    , FAsideName(std::exchange(Other.FAsideName, {})) {}
 
 TextFile& TextFile::operator=(TextFile&& Other) noexcept {
     if (this != &Other) {
@@ -142,8 +223,12 @@ TextFile& TextFile::operator=(TextFile&& Other) noexcept {
         FBuffer = std::move(Other.FBuffer);
         FBuffered = std::exchange(Other.FBuffered, 0);
         FExpectedSize = std::exchange(Other.FExpectedSize, -1);
+        FAppendedFrom = std::exchange(Other.FAppendedFrom, -1);
+        FCutDue = std::exchange(Other.FCutDue, -1);
         FTemporaryName = std::exchange(Other.FTemporaryName, {});
         FReplacedName = std::exchange(Other.FReplacedName, {});
+        FAsideHandle = std::exchange(Other.FAsideHandle, -1);
+        FAsideName = std::exchange(Other.FAsideName, {});
     }
     return *this;
 }
@@ -161,6 +246,19 @@ void TextFile::Open(int Flags) {
     if (handle < 0)
         RaiseInOutError(errno);
     FHandle = handle;
+}
+
+// Cuts off what a failed Append left of its lines when cutting them at the failure failed.
+void TextFile::CutLinesLeftPartial() {
+    if (FCutDue < 0)
+        return;
+    struct stat info;
+    if (::fstat(FHandle, &info) != 0)
+        Fail(errno);
+    if (info.st_size > FCutDue && ::ftruncate(FHandle, FCutDue) != 0)
+        Fail(errno);
+    FCutDue = -1;
+    FExpectedSize = -1;
 }
 
 // Cuts a run of end-of-file marks that ends the file, within its last EndOfFileWindow bytes.
@@ -191,6 +289,33 @@ void TextFile::CutEndOfFilePadding() {
         --kept;
     FExpectedSize = tailStart + kept;
     if (kept < tailSize && ::ftruncate(FHandle, FExpectedSize) != 0)
+        Fail(errno);
+}
+
+void TextFile::OpenInPlace(const std::string& Name) {
+    int handle = ::open(Name.c_str(), O_RDWR | O_CLOEXEC);
+    // A file that may be written but not read cannot be copied aside.
+    if (handle < 0 && errno == EACCES)
+        return Rewrite(*this);
+    if (handle < 0)
+        RaiseInOutError(errno);
+    FHandle = handle;
+    FReplacedName = Name;
+    FExpectedSize = -1;
+    std::string aside;
+    int asideHandle = CreateTemporary(FolderOf(Name), aside);
+    if (asideHandle < 0 && (errno == EACCES || errno == EPERM))
+        asideHandle = CreateTemporary(TemporaryFolder(), aside);
+    if (asideHandle < 0)
+        Fail(errno);
+    if (int error = CopyBytes(FHandle, asideHandle)) {
+        ::close(asideHandle);
+        ::unlink(aside.c_str());
+        Fail(error);
+    }
+    FAsideHandle = asideHandle;
+    FAsideName = aside;
+    if (::ftruncate(FHandle, 0) != 0)
         Fail(errno);
 }
 
@@ -225,7 +350,35 @@ void TextFile::Fail(int ErrorCode) {
     RaiseInOutError(ErrorCode);
 }
 
+void TextFile::CutBackAppended() noexcept {
+    if (FAppendedFrom < 0)
+        return;
+    // A failed close has let go of the handle already.
+    const int cut = FHandle >= 0 ? ::ftruncate(FHandle, FAppendedFrom)
+                                 : ::truncate(FName.c_str(), FAppendedFrom);
+    if (cut != 0)
+        FCutDue = FAppendedFrom;
+    FAppendedFrom = -1;
+}
+
+void TextFile::PutBackOldBytes() noexcept {
+    if (FAsideHandle < 0)
+        return;
+    const int handle = FHandle >= 0 ? FHandle : ::open(FReplacedName.c_str(), O_WRONLY | O_CLOEXEC);
+    bool putBack =
+        handle >= 0 && ::ftruncate(handle, 0) == 0 && CopyBytes(FAsideHandle, handle) == 0;
+    if (handle >= 0 && handle != FHandle && ::close(handle) != 0)
+        putBack = false;
+    ::close(std::exchange(FAsideHandle, -1));
+    // A copy whose bytes could not be put back is all that is left of them.
+    if (putBack)
+        ::unlink(FAsideName.c_str());
+    FAsideName.clear();
+}
+
 void TextFile::Release() noexcept {
+    CutBackAppended();
+    PutBackOldBytes();
     if (FHandle >= 0)
         ::close(FHandle);
     FHandle = -1;
@@ -242,6 +395,7 @@ void AssignFile(TextFile& F, const std::string& Name) {
         CloseFile(F);
     F.FName = Name;
     F.FExpectedSize = -1;
+    F.FCutDue = -1;
 }
 
 void Rewrite(TextFile& F) {
@@ -253,35 +407,42 @@ void RewriteReplacing(TextFile& F) {
         CloseFile(F);
     if (F.FName.empty() || F.FName.find('\0') != std::string::npos)
         RaiseInOutError(EINVAL);
-    // Replacing a link would cut it off from its file: the file it names is replaced instead.
+    // Replacing a link would cut it off from its file: the file it names is written instead.
     std::string replaced = F.FName;
     struct stat target;
-    bool exists = FollowLinks(replaced, target);
+    const bool exists = FollowLinks(replaced, target);
     if (exists && !S_ISREG(target.st_mode))
         return Rewrite(F);
     // A file that may not be written is not replaced either.
     if (exists && ::faccessat(AT_FDCWD, replaced.c_str(), W_OK, AT_EACCESS) != 0)
         RaiseInOutError(errno);
-    // A short name of its own in the same folder: the file's name may already be the longest
-    // one the folder takes.
-    std::string temporary = FolderOf(replaced) + ".~XXXXXX";
-    int handle = ::mkostemp(temporary.data(), O_CLOEXEC);
+    std::string temporary;
+    const int handle = CreateTemporary(FolderOf(replaced), temporary);
     // A folder that takes no new file may still let the file itself be written.
-    if (handle < 0 && (errno == EACCES || errno == EPERM))
-        return Rewrite(F);
-    if (handle < 0)
+    if (handle < 0 && errno != EACCES && errno != EPERM)
         RaiseInOutError(errno);
-    F.FHandle = handle;
-    F.FTemporaryName = temporary;
-    F.FReplacedName = replaced;
-    F.FExpectedSize = -1;
-    if (::fchmod(handle, exists ? (target.st_mode & 07777) : (0666 & ~CurrentUmask())) != 0)
-        F.Fail(errno);
+    if (handle >= 0 && (exists ? TakesOverAll(handle, replaced, target)
+                               : ::fchmod(handle, 0666 & ~CurrentUmask()) == 0)) {
+        F.FHandle = handle;
+        F.FTemporaryName = temporary;
+        F.FReplacedName = replaced;
+        F.FExpectedSize = -1;
+        return;
+    }
+    if (handle >= 0) {
+        ::close(handle);
+        ::unlink(temporary.c_str());
+    }
+    if (!exists)
+        return Rewrite(F);
+    F.OpenInPlace(replaced);
 }
 
 void Append(TextFile& F) {
     F.Open(O_RDWR | O_APPEND);
+    F.CutLinesLeftPartial();
     F.CutEndOfFilePadding();
+    F.FAppendedFrom = F.FExpectedSize;
 }
 
 void WriteLn(TextFile& F, std::string_view S) {
@@ -315,6 +476,13 @@ void CloseFile(TextFile& F) {
     F.Flush();
     if (::close(std::exchange(F.FHandle, -1)) != 0)
         F.Fail(errno);
+    F.FAppendedFrom = -1;
+    if (F.FAsideHandle >= 0) {
+        ::close(std::exchange(F.FAsideHandle, -1));
+        ::unlink(F.FAsideName.c_str());
+        F.FAsideName.clear();
+        F.FReplacedName.clear();
+    }
     if (!F.FTemporaryName.empty()) {
         if (::rename(F.FTemporaryName.c_str(), F.FReplacedName.c_str()) != 0)
             F.Fail(errno);

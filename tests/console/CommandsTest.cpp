@@ -348,20 +348,101 @@ TEST_F(CommandsFixture, SelectToLineWithTheLineBreakAfterASelectedTakesAWithItsL
     EXPECT_EQ(Window().SelectedLine, 0);
 }
 
-// The walk looks at a copy of the text that the terminating zero ends one character short: the
-// final line feed is not in it. That shows only when a line break byte inside a line falls where
-// the pane wraps, here the CR that starts the second display line.
-TEST_F(CommandsFixture, SelectToLineSeesNoLineBreakAtTheLastCharacterOfTheText) {
-    MakePaneNarrow();
-    Add({"abcdefghij\rklmnopqrst"});
-    ASSERT_EQ(Shown(), (std::vector<std::string>{"abcdefghij", "\rklmnopqrs", "t"}));
-    Select(13, 1);
-    Window().MainMenu_Edit_SelectToLine->Click();
-    EXPECT_EQ(Memo().SelLength(), 23);
-    EXPECT_EQ(Window().SelectedLine, 2);
-    Window().MainMenu_Edit_Delete->Click();
-    EXPECT_EQ(Memo().GetTextLen(), 0);
+// A line written with line breaks in it: what the pane shows of it and of a line "z" after it.
+struct BrokenLineCase {
+    const char* Name;
+    std::string Written;
+    bool Wrap;
+    std::vector<std::string> Lines;
+    int SelStart; // one character selected here before Select To Line
+    int ExpectedMark;
+};
+void PrintTo(const BrokenLineCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
 }
+
+class LineBreaksInALine : public CommandsFixture,
+                          public ::testing::WithParamInterface<BrokenLineCase> {};
+
+std::string WithLineEnds(std::vector<std::string>::const_iterator From,
+                         std::vector<std::string>::const_iterator To) {
+    std::string text;
+    for (; From != To; ++From)
+        text += *From + "\r\n";
+    return text;
+}
+
+std::string Without(std::string Text, const std::string& Part) {
+    for (std::size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at))
+        Text.erase(at, Part.size());
+    return Text;
+}
+
+// Lines, Select To Line, Copy, Delete and Save As agree on the display lines; the journal gets
+// the bytes as written.
+TEST_P(LineBreaksInALine, EndDisplayLinesThatEveryCommandAgreesOn) {
+    const BrokenLineCase& c = GetParam();
+    MakePaneNarrow();
+    Console->SetLineWrap(c.Wrap);
+    const std::string journal = FileIn("journal.txt");
+    Console->SetJournal(journal);
+    Console->SetLogging(true);
+    Console->WriteLn(c.Written);
+    Console->WriteLn("z");
+    const std::vector<std::string> lines = Shown();
+    ASSERT_EQ(lines, c.Lines);
+    EXPECT_EQ(FileBytes(journal), c.Written + "\r\nz\r\n");
+
+    const std::string saved = FileIn("saved.txt");
+    SaveAs(saved);
+    EXPECT_EQ(FileBytes(saved), WithLineEnds(lines.begin(), lines.end()));
+
+    Select(c.SelStart, 1);
+    Window().MainMenu_Edit_SelectToLine->Click();
+    ASSERT_EQ(Window().SelectedLine, c.ExpectedMark);
+    const auto afterMark = lines.begin() + c.ExpectedMark + 1;
+    // The selection holds the marked display lines and ends with a line break; in the text
+    // there is one only where a display line ends its logical line.
+    EXPECT_EQ(Memo().SelStart(), 0);
+    const std::string selected =
+        Memo().Text().substr(0, static_cast<std::size_t>(Memo().SelLength()));
+    EXPECT_TRUE(selected.ends_with("\r\n")) << selected;
+    EXPECT_EQ(Without(selected, "\r\n"), Without(WithLineEnds(lines.begin(), afterMark), "\r\n"));
+    // Copied with the clipboard's line feeds.
+    Window().MainMenu_Edit_CopyClick(nullptr);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString() + "\n",
+              Without(selected, "\r") + "\n");
+    Window().MainMenu_Edit_Delete->Click();
+    EXPECT_EQ(Shown(), std::vector<std::string>(afterMark, lines.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LineBreaksInALine,
+    ::testing::Values(
+        BrokenLineCase{"CarriageReturnAndLineFeed", "one\r\ntwo", true, {"one", "two", "z"}, 5, 1},
+        BrokenLineCase{"CarriageReturn", "one\rtwo", true, {"one", "two", "z"}, 5, 1},
+        BrokenLineCase{"LineFeed", "one\ntwo", false, {"one", "two", "z"}, 5, 1},
+        BrokenLineCase{"BreakEndingTheLine", "one\n", true, {"one", "", "z"}, 1, 0},
+        BrokenLineCase{"CarriageReturnThenAPair", "a\r\r\nb", false, {"a", "", "b", "z"}, 3, 1},
+        BrokenLineCase{"WrappedBeforeTheBreak",
+                       "abcdefghijklm\nxy",
+                       true,
+                       {"abcdefghij", "klm", "xy", "z"},
+                       11,
+                       1},
+        BrokenLineCase{"UnwrappedBeforeTheBreak",
+                       "abcdefghijklm\nxy",
+                       false,
+                       {"abcdefghijklm", "xy", "z"},
+                       11,
+                       0},
+        BrokenLineCase{"BreakWhereThePaneWraps",
+                       "abcdefghij\rklmnopqrst",
+                       true,
+                       {"abcdefghij", "klmnopqrst", "z"},
+                       13,
+                       1}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(CommandsFixture, SelectToLineOnAnEmptyPaneDoesNothing) {
     // As defined, the menu items are enabled and their buttons are not; nothing recomputes them.

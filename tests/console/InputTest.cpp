@@ -332,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyEventCase{"AltGrCharacterIsTyped", 0, 0, AsKey, Qt::Key_Q, u"@", Qt::GroupSwitchModifier,
                      false, "abc@", "abc@"},
         KeyEventCase{"UnchangedCtrlVPastes", 0, 0, AsKey, Qt::Key_V, u"\x16", Ctrl, false, "abcxyz",
-                     "abc\x16"},
+                     "abc\x16xyz"},
         KeyEventCase{"ClearedCtrlVPastesNothing", 22, 0, AsKey, Qt::Key_V, u"\x16", Ctrl, false,
                      "abc", "abc\x16"},
         KeyEventCase{"CommittedCharacterIsRewritten", '\xE9', 'e', AsCommit, Qt::Key_unknown,
@@ -341,6 +341,84 @@ INSTANTIATE_TEST_SUITE_P(
                      Qt::Key_unknown, u"#", Plain, true, "", "abc#"},
         KeyEventCase{"CommittedCharacterBeyondLatin1IsDropped", 0, 0, AsCommit, Qt::Key_unknown,
                      u"\u20AC", Plain, false, "abc", "abc"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// What the host and the window got from some text put into the input line.
+struct Outcome {
+    Lines Submitted;
+    std::string Keys;
+    std::string Field;
+    Lines Output;
+    bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& O, std::ostream* Out) {
+    *Out << "submitted " << testing::PrintToString(O.Submitted) << ", keys "
+         << testing::PrintToString(O.Keys) << ", field " << testing::PrintToString(O.Field)
+         << ", output " << testing::PrintToString(O.Output);
+}
+
+struct PasteCase {
+    const char* Name;
+    std::string Text; // UTF-8
+    Lines Submitted;
+    std::string Field;
+    // The keys that typing gives the same, when they are not Text's own.
+    std::string TypedAs = {};
+};
+
+void PrintTo(const PasteCase& c, std::ostream* Out) {
+    *Out << c.Name;
+}
+
+class PastedText : public InputFixture, public ::testing::WithParamInterface<PasteCase> {
+protected:
+    Outcome Result() const { return {LinesSeen, KeysSeen, EditIn().Text(), Output()}; }
+    void Forget() {
+        LinesSeen.clear();
+        KeysSeen.clear();
+        Window().Memo_Out->Lines()->Clear();
+        EditIn().SetText("");
+    }
+};
+
+TEST_P(PastedText, GivesWhatTypingItGives) {
+    const PasteCase& c = GetParam();
+    HandleKeys();
+    HandleLines();
+    const QString text = QString::fromStdString(c.Text);
+    for (QChar character : c.TypedAs.empty() ? text : QString::fromStdString(c.TypedAs))
+        QTest::sendKeyEvent(QTest::Click, Field(), Qt::Key_unknown, QString(character),
+                            Qt::NoModifier);
+    Outcome typed = Result();
+    EXPECT_EQ(typed.Submitted, c.Submitted);
+    EXPECT_EQ(typed.Field, c.Field);
+    Forget();
+
+    QApplication::clipboard()->setText(text);
+    QTest::sendKeyEvent(QTest::Click, Field(), Qt::Key_V, QString("\x16"), Qt::ControlModifier);
+    // Ctrl+V itself is offered first.
+    typed.Keys = std::string("\x16") + typed.Keys;
+    EXPECT_EQ(Result(), typed);
+    Forget();
+
+    // Committed by an input method.
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(Field(), &commit);
+    typed.Keys = typed.Keys.substr(1);
+    EXPECT_EQ(Result(), typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PastedText,
+    ::testing::Values(
+        PasteCase{"LineBreaksSubmit", "a\nb\n", {"a", "b"}, ""},
+        // One line break, as a terminal takes it.
+        PasteCase{"CarriageReturnAndLineFeedSubmitOnce", "a\r\nb", {"a"}, "b", "a\rb"},
+        PasteCase{"TabIsOfferedNotInserted", "x\ty", {}, "xy"},
+        PasteCase{"BeyondLatin1IsDroppedAlone", "price 5 \u20AC", {}, "price 5 "},
+        PasteCase{"LongTextStopsAt255", std::string(400, 'p'), {}, std::string(255, 'p')}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(InputFixture, KeysGivenToTheFocusedWidgetSubmitAsTypedIntoTheField) {

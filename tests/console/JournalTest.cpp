@@ -432,6 +432,40 @@ TEST_F(JournalFixture, AChosenNameLongerThanAJournalNameIsRefusedWhole) {
     EXPECT_TRUE(Console->JournalAssigned());
 }
 
+// A host's name is used whole too: cutting it to 255 characters would bind another file.
+TEST_F(JournalFixture, AHostsNameLongerThanAJournalNameIsRefusedWhole) {
+    struct Case {
+        const char* Name;
+        std::function<void(TConsole&, const std::string& Journal)> Bind;
+    };
+    const Case cases[] = {
+        {"SetJournal", [](TConsole& c, const std::string& j) { c.SetJournal(j); }},
+        {"AssignJournal", [](TConsole& c, const std::string& j) { c.AssignJournal(j); }},
+        {"StoredJournal",
+         [](TConsole& c, const std::string& j) {
+             TConsole::StaticClassInfo().FindProperty("Journal")->Set(c, TPropValue(j));
+         }},
+    };
+    const std::string first = FileIn("first.log");
+    LogTo(first);
+    const std::string folder = Folder.path().toStdString() + "/";
+    const std::string name = folder + std::string(300 - folder.size(), 'n');
+    for (const Case& c : cases) {
+        try {
+            c.Bind(*Console, name);
+            ADD_FAILURE() << c.Name << ": no error";
+        } catch (const EInOutError& e) {
+            EXPECT_STREQ(e.what(), "Invalid filename") << c.Name;
+        }
+        EXPECT_EQ(Console->Journal().str(), first) << c.Name;
+        EXPECT_TRUE(Console->Logging()) << c.Name;
+        EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), QStringList{"first.log"}) << c.Name;
+    }
+    Console->Show();
+    Console->WriteLn("still here");
+    EXPECT_EQ(FileBytes(first), "still here\r\n");
+}
+
 TEST_F(JournalFixture, AChosenNameOfAHundredCharactersBindsThatExactFile) {
     const std::string folder = Folder.path().toStdString() + "/";
     const std::string name = folder + std::string(100 - folder.size(), 'n');

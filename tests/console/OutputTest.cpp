@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -400,5 +401,112 @@ TEST_F(OutputFixture, ADeviceBoundAsJournalIsNotRecreated) {
     EXPECT_EQ(Console->Journal(), ConsoleString(pipe));
     EXPECT_TRUE(fs::is_fifo(pipe));
 }
+
+// Leaves a journal room for RoomLeft more bytes only; returns what gives it room again.
+using FillUp = std::function<std::function<void()>(const std::string& Journal, int RoomLeft)>;
+
+struct PartWayFault {
+    const char* Name;
+    bool OnSmallFileSystem;
+    FillUp Fill;
+};
+
+void PrintTo(const PartWayFault& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+// A small file system of its own, unmounted when it goes.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const std::string& Folder)
+        : FFolder(Folder) {
+        fs::create_directory(Folder);
+        FMounted = ::mount("tmpfs", Folder.c_str(), "tmpfs", 0, "size=8k") == 0;
+    }
+    ~SmallFileSystem() {
+        if (FMounted)
+            ::umount2(FFolder.c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool Mounted() const { return FMounted; }
+
+private:
+    std::string FFolder;
+    bool FMounted = false;
+};
+
+class JournalFullPartWay : public OutputFixture,
+                           public ::testing::WithParamInterface<PartWayFault> {
+protected:
+    std::unique_ptr<SmallFileSystem> Small;
+};
+
+// The journal holds whole lines only: the one cut short is taken back off before the error.
+TEST_P(JournalFullPartWay, LeavesOnlyWholeLinesAndTheNextLineWhole) {
+    const PartWayFault& c = GetParam();
+    const std::string folder = InFolder("journal");
+    if (c.OnSmallFileSystem) {
+        Small = std::make_unique<SmallFileSystem>(folder);
+        if (!Small->Mounted())
+            GTEST_SKIP() << "mounting a tmpfs is not permitted here (needs root)";
+    } else {
+        fs::create_directory(folder);
+    }
+    const std::string journal = folder + "/journal.txt";
+    // Earlier lines that bring the journal, with one more line, to 40 bytes short of 4 KiB,
+    // the size of a page of the small file system.
+    constexpr int RoomLeft = 40;
+    const std::size_t earlierSize = 4096 - RoomLeft - std::string("one\r\n").size();
+    std::string earlier;
+    while (earlier.size() + 80 <= earlierSize)
+        earlier += std::string(38, 'e') + "\r\n";
+    earlier += std::string(earlierSize - earlier.size() - 2, 'e') + "\r\n";
+    WriteBytes(journal, earlier);
+    StartLogging(journal);
+    Console->WriteLn("one");
+    const std::string wide(100, 'W');
+    const std::function<void()> repair = c.Fill(journal, RoomLeft);
+
+    ModalAnswerer answerer;
+    auto seen = answerer.AcceptMessageBox();
+    RunAsEvent([&] { Console->WriteLn(wide); });
+    ASSERT_TRUE(seen->Shown);
+    EXPECT_EQ(seen->Text.toStdString(), "Disk full.");
+    EXPECT_EQ(FileBytes(journal), earlier + "one\r\n");
+    EXPECT_EQ(Console->PendingText(), ConsoleString(wide));
+
+    repair();
+    Console->WriteLn("three");
+    EXPECT_EQ(FileBytes(journal), earlier + "one\r\n" + wide + "three\r\n");
+    // The journal shows what the pane shows, but for the line it could not take.
+    std::vector<std::string> shown = ShownLines(Pane());
+    ASSERT_EQ(shown, (std::vector<std::string>{"one", wide, wide + "three"}));
+    shown.erase(shown.begin() + 1);
+    std::string journalled = earlier;
+    for (const std::string& line : shown)
+        journalled += line + "\r\n";
+    EXPECT_EQ(FileBytes(journal), journalled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Output, JournalFullPartWay,
+    ::testing::Values(
+        PartWayFault{"FileSizeLimit", false,
+                     [](const std::string& Journal, int RoomLeft) -> std::function<void()> {
+                         auto limit = std::make_shared<FileSizeLimited>(
+                             static_cast<rlim_t>(fs::file_size(Journal)) + RoomLeft);
+                         return [limit]() mutable { limit.reset(); };
+                     }},
+        // The journal's last page has RoomLeft bytes free; another file takes the other page.
+        PartWayFault{"FullFileSystem", true,
+                     [](const std::string& Journal, int) -> std::function<void()> {
+                         const std::string filler = fs::path(Journal).parent_path() / "filler";
+                         WriteBytes(filler, std::string(8192, 'f'));
+                         return [filler] { fs::remove(filler); };
+                     }}),
+    [](const ::testing::TestParamInfo<PartWayFault>& Info) {
+        return std::string(Info.param.Name);
+    });
 
 } // namespace

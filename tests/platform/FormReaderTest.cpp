@@ -353,7 +353,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"DottedComponentName", "object Form1: TTestForm\n  object A.B: TProbe\n", 2,
                  "Component name expected"},
         BadInput{"HugeNumber", Probe("Count = 99999999999999999999999999"), 3,
-                 "Integer 999999999999999999999999... out of range"},
+                 "Integer 99999999999999999999999999 out of range"},
+        // What follows the number stays out of the message.
+        BadInput{"HugeNumberThenMore", Probe("Count = -99999999999999999999\n  Flag = True"), 3,
+                 "Integer -99999999999999999999 out of range"},
         BadInput{"JustPastInt64", Probe("Count = 9223372036854775808"), 3, "out of range"},
         BadInput{"DigitsThenLetters", Probe("Count = 12ab"), 3, "Invalid integer"},
         BadInput{"TooDeep", NestedBoxes(MaxFormNesting), MaxFormNesting + 1,

@@ -385,6 +385,24 @@ TEST(LineBufferInsert, InsertingSplitsALineOrPutsANewOneBefore) {
     EXPECT_EQ(DisplayLines(buffer), (Lines{"x", "z", "ab", "cdef", "y", "gh", "end"}));
 }
 
+// CR LF, or a CR or an LF alone, ends a logical line; the parts are added as lines of their own.
+TEST(LineBufferBreaks, LineBreaksInAnAddedOrInsertedLineSeparateLines) {
+    LineBuffer buffer;
+    buffer.Add("a\rb\nc\r\nd\n\re");
+    EXPECT_EQ(buffer.Text(0, buffer.TextLength()), "a\r\nb\r\nc\r\nd\r\n\r\ne\r\n");
+    EXPECT_EQ(buffer.LineCount(), 6u);
+    const std::size_t after = buffer.Insert(3, "x\ny\r");
+    EXPECT_EQ(after, 11u);
+    EXPECT_EQ(buffer.Text(0, 14), "a\r\nx\r\ny\r\n\r\nb\r\n");
+
+    // All or nothing when the capacity does not take every part.
+    buffer.SetCapacity(buffer.TextLength() + 5);
+    EXPECT_THROW(buffer.Add("p\nq"), vcl::Exception);
+    EXPECT_THROW(buffer.Insert(0, "p\nq"), vcl::Exception);
+    EXPECT_EQ(buffer.LineCount(), 9u);
+    EXPECT_EQ(buffer.Line(0), "a");
+}
+
 TEST(LineBufferCapacity, ALineBeyondTheCapacityIsNotAdded) {
     LineBuffer buffer;
     buffer.SetCapacity(11);

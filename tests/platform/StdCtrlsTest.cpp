@@ -11,11 +11,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -196,15 +199,16 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"EscapeIsOffered", Qt::Key_Escape, u"\x1b", Qt::NoModifier, 0, 0, "ab", "\x1b"},
         KeyCase{"LetterTurnedIntoBackspaceDeletes", Qt::Key_X, u"x", Qt::NoModifier, 'x', 8, "a",
                 "x"},
-        KeyCase{"LetterTurnedIntoCtrlVPastes", Qt::Key_X, u"x", Qt::NoModifier, 'x', 22, "abxy",
-                "x"},
+        // The pasted x is offered too; made Ctrl+V again, it pastes nothing more.
+        KeyCase{"LetterTurnedIntoCtrlVPastes", Qt::Key_X, u"x", Qt::NoModifier, 'x', 22, "aby",
+                "xxy"},
         KeyCase{"LetterTurnedIntoEscapeDoesNothing", Qt::Key_X, u"x", Qt::NoModifier, 'x', 27, "ab",
                 "x"},
         KeyCase{"AltCharacterBeyondLatin1IsDropped", Qt::Key_E, u"\u20AC", Qt::AltModifier, 0, 0,
                 "ab", ""}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
-TEST_F(ComboBoxFixture, CtrlVPastesUnlessTheHandlerClearsIt) {
+TEST_F(ComboBoxFixture, CtrlVPastesAsTypedUnlessTheHandlerClearsIt) {
     QApplication::clipboard()->setText("xy");
     std::string seen;
     bool refuse = false;
@@ -220,9 +224,9 @@ TEST_F(ComboBoxFixture, CtrlVPastesUnlessTheHandlerClearsIt) {
         const char* ExpectedKeys;
     };
     for (auto [text, refusing, expectedText, expectedKeys] :
-         {Step{u"\x16", false, "xy", "\x16"},
-          {u"\x16", true, "xy", "\x16\x16"},
-          {u"\u043C", true, "xyxy", "\x16\x16"}}) {
+         {Step{u"\x16", false, "xy", "\x16xy"},
+          {u"\x16", true, "xy", "\x16xy\x16"},
+          {u"\u043C", false, "xyxy", "\x16xy\x16xy"}}) {
         refuse = refusing;
         QTest::sendKeyEvent(QTest::Click, Edit(), Qt::Key_V, QString::fromUtf16(text),
                             Qt::ControlModifier);
@@ -295,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CommitCase{"EachCharacterIsOffered", u"x\u00E9y", 'x', 0, "ab\xE9y",
                                  "x\xE9y"},
                       CommitCase{"EnterIsNotInserted", u"c\rd", 0, 0, "abcd", "c\rd"},
-                      CommitCase{"BeyondLatin1IsDroppedWhole", u"x\u20AC", 0, 0, "ab", ""}),
+                      CommitCase{"BeyondLatin1IsDroppedAlone", u"x\u20ACy", 0, 0, "abxy", "xy"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(ComboBoxFixture, ACommitKeepsTheReplacementAndPreeditOfItsEvent) {
@@ -403,16 +407,39 @@ TEST_F(ComboBoxFixture, TextIsLatin1AndOtherCharactersAreNotInserted) {
     EXPECT_EQ(Combo->Text(), "\xE9\xFF");
     EXPECT_EQ(seen, "\xE9\xFF");
 
-    // Pasting goes past the key handler; such characters stay out of the field all the same.
+    // Pasted characters are typed: such characters stay out one by one.
     QApplication::clipboard()->setText(QString::fromUtf8("x\u00E9"));
     QTest::keyClick(Edit(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Combo->Text(), "\xE9\xFFx\xE9");
     QApplication::clipboard()->setText(QString::fromUtf8("x\u20ACy"));
     QTest::keyClick(Edit(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(Combo->Text(), "\xE9\xFFx\xE9");
+    EXPECT_EQ(Combo->Text(), "\xE9\xFFx\xE9xy");
 
     Combo->SetText("caf\xE9");
     EXPECT_EQ(Edit()->text(), QString::fromUtf8("caf\u00E9"));
+}
+
+TEST_F(ComboBoxFixture, PasteFromTheContextMenuTypesTheClipboard) {
+    QApplication::clipboard()->setText("x\ty");
+    std::string seen;
+    Combo->SetOnKeyPress([&](TObject*, char& Key) { seen += Key; });
+    bool pasted = false;
+    QTimer::singleShot(0, [&] {
+        QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions())
+            if (action->text().startsWith(QLineEdit::tr("&Paste"))) {
+                action->trigger();
+                pasted = true;
+            }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                            Edit()->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(Edit(), &event);
+    EXPECT_TRUE(pasted);
+    EXPECT_EQ(Combo->Text(), "xy");
+    EXPECT_EQ(seen, "x\ty");
 }
 
 TEST_F(ComboBoxFixture, MaxLengthHoldsForTypedAndChangedKeys) {

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <sys/fsuid.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -193,6 +197,76 @@ TEST_F(TextFileTest, WriteFilledAddsWhatTheFillerMakesBetweenLines) {
     vcl::WriteFilled(f, fill);
     vcl::CloseFile(f);
     EXPECT_EQ(FileBytes(PathOf("filled.txt")), "head\r\n" + made + "after\r\n");
+}
+
+// Makes a file append-only, so that writes at its end go through and cutting it fails, until
+// it goes; only root may.
+class AppendOnly {
+public:
+    explicit AppendOnly(const fs::path& Name)
+        : FName(Name)
+        , FSet(SetFlag(true)) {}
+    ~AppendOnly() { Lift(); }
+    AppendOnly(const AppendOnly&) = delete;
+    AppendOnly& operator=(const AppendOnly&) = delete;
+    bool Set() const { return FSet; }
+    void Lift() {
+        if (FSet)
+            FSet = !SetFlag(false);
+    }
+
+private:
+    bool SetFlag(bool On) const {
+        const int handle = ::open(FName.c_str(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        bool done = handle >= 0 && ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = On ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+        done = done && ::ioctl(handle, FS_IOC_SETFLAGS, &flags) == 0;
+        if (handle >= 0)
+            ::close(handle);
+        return done;
+    }
+
+    fs::path FName;
+    bool FSet;
+};
+
+TEST_F(TextFileTest, LinesThatAFailureCouldNotCutOffAreCutByTheNextAppend) {
+    const fs::path journal = PathOf("journal.txt");
+    WriteBytes(journal, "one\r\n");
+    AppendOnly appendOnly(journal);
+    if (!appendOnly.Set())
+        GTEST_SKIP() << "needs root and a file system with append-only files";
+    vcl::TextFile f;
+    vcl::AssignFile(f, journal);
+    {
+        FileSizeLimited limit(15);
+        vcl::Append(f);
+        vcl::WriteLn(f, std::string(100, 't'));
+        EXPECT_EQ(InOutErrorOf([&] { vcl::CloseFile(f); }), (Raised{EFBIG, "Disk full"}));
+    }
+    EXPECT_EQ(FileBytes(journal), "one\r\n" + std::string(10, 't')) << "the cut went through";
+    appendOnly.Lift();
+    vcl::Append(f);
+    vcl::WriteLn(f, "two");
+    vcl::CloseFile(f);
+    EXPECT_EQ(FileBytes(journal), "one\r\ntwo\r\n");
+}
+
+// A failed write or close cuts the appended lines back off, leaving the file as it was.
+TEST_F(TextFileTest, AppendedLinesThatFailAreCutBackOff) {
+    const fs::path journal = PathOf("journal.txt");
+    WriteBytes(journal, "one\r\n");
+    vcl::TextFile f;
+    vcl::AssignFile(f, journal);
+    {
+        FileSizeLimited limit(15);
+        vcl::Append(f);
+        vcl::WriteLn(f, "two");
+        vcl::WriteLn(f, std::string(100, 't'));
+        EXPECT_EQ(InOutErrorOf([&] { vcl::CloseFile(f); }), (Raised{EFBIG, "Disk full"}));
+    }
+    EXPECT_EQ(FileBytes(journal), "one\r\n");
 }
 
 std::string Pad(std::size_t Count) {
@@ -870,6 +944,159 @@ TEST_F(TextFileTest, ReplacingWriteRefusesAFileThatMayNotBeWritten) {
     EXPECT_EQ(raised, (Raised{EACCES, "File access denied"}));
     EXPECT_EQ(FileBytes(PathOf("read-only.txt")), "old\r\n");
     EXPECT_EQ(NamesIn(Dir.Path()), std::vector<std::string>{"read-only.txt"});
+}
+
+// What Save As keeps of a file that a new file could not take over: each case prepares the old
+// file and names what must be the same after.
+struct KeptCase {
+    const char* Name;
+    // Makes the old file Name other in one way; false when this process may not.
+    std::function<bool(const fs::path& Name)> Prepare;
+    std::function<std::string(const fs::path& Name)> Kept;
+};
+
+std::ostream& operator<<(std::ostream& Out, const KeptCase& C) {
+    return Out << C.Name;
+}
+
+std::string OwnerAndGroupOf(const fs::path& Name) {
+    struct stat info;
+    ::stat(Name.c_str(), &info);
+    return std::to_string(info.st_uid) + ":" + std::to_string(info.st_gid);
+}
+
+std::string AccessListOf(const fs::path& Name) {
+    char value[256];
+    const ssize_t size = ::getxattr(Name.c_str(), "system.posix_acl_access", value, sizeof value);
+    return size < 0 ? "none" : std::string(value, static_cast<std::size_t>(size));
+}
+
+// Whether Name and its second name share one file and what both show.
+std::string LinkedNamesOf(const fs::path& Name) {
+    const fs::path other = Name.parent_path() / "other-name.txt";
+    return std::string(fs::equivalent(Name, other) ? "one file: " : "two files: ") +
+           FileBytes(Name) + " / " + FileBytes(other);
+}
+
+class SaveKeepsTest : public TextFileTest, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(SaveKeepsTest, WhatTheOldFileHad) {
+    const KeptCase& c = GetParam();
+    const fs::path saved = PathOf("saved.txt");
+    WriteBytes(saved, "old\r\n");
+    fs::permissions(saved, fs::perms(0640));
+    if (!c.Prepare(saved))
+        GTEST_SKIP() << "needs root (or the acl package) to prepare the old file";
+    const std::string before = c.Kept(saved);
+    // An access list's mask shows in the group's bits.
+    const fs::perms mode = fs::status(saved).permissions();
+
+    SaveReplacing(saved, {"new"});
+
+    EXPECT_EQ(FileBytes(saved), "new\r\n");
+    EXPECT_EQ(fs::status(saved).permissions(), mode);
+    if (std::string(c.Name) == "SecondHardLink")
+        EXPECT_EQ(c.Kept(saved), "one file: new\r\n / new\r\n");
+    else
+        EXPECT_EQ(c.Kept(saved), before);
+    EXPECT_TRUE(TemporariesUnder(Dir.Path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextFileTest, SaveKeepsTest,
+    ::testing::Values(
+        KeptCase{"OtherOwnerAndGroup",
+                 [](const fs::path& Name) { return ::chown(Name.c_str(), Nobody, Nobody) == 0; },
+                 OwnerAndGroupOf},
+        KeptCase{"OtherGroup",
+                 [](const fs::path& Name) {
+                     return ::chown(Name.c_str(), static_cast<uid_t>(-1), Nobody) == 0;
+                 },
+                 OwnerAndGroupOf},
+        KeptCase{"SecondHardLink",
+                 [](const fs::path& Name) {
+                     fs::create_hard_link(Name, Name.parent_path() / "other-name.txt");
+                     return true;
+                 },
+                 LinkedNamesOf},
+        KeptCase{"AccessListEntry",
+                 [](const fs::path& Name) {
+                     const std::string command = "setfacl -m u:65534:rw '" + Name.string() + "'";
+                     return std::system(command.c_str()) == 0 && AccessListOf(Name) != "none";
+                 },
+                 AccessListOf}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Runs Work in a child process that has become the user Nobody; its exit status.
+int AsNobodyInAChild(const std::function<int()>& Work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            ::_exit(100);
+        ::_exit(Work());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
+// In a folder such as /tmp, a file of another user may not be replaced, only written.
+TEST_F(TextFileTest, SaveInAStickyFolderWritesAnotherUsersOpenFileInPlace) {
+    const fs::path sticky = PathOf("sticky");
+    fs::create_directory(sticky);
+    fs::permissions(Dir.Path(), fs::perms(0755));
+    fs::permissions(sticky, fs::perms(01777));
+    const fs::path saved = sticky / "shared.txt";
+    WriteBytes(saved, "old\r\n");
+    fs::permissions(saved, fs::perms(0666));
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to switch to another user";
+    const std::string owner = OwnerAndGroupOf(saved);
+
+    const int status = AsNobodyInAChild([&] {
+        const Raised raised = InOutErrorOf([&] { SaveReplacing(saved, {"new"}); });
+        return raised == NothingRaised ? 0 : raised.Code;
+    });
+
+    EXPECT_EQ(status, 0) << "the child's error code";
+    EXPECT_EQ(FileBytes(saved), "new\r\n");
+    EXPECT_EQ(OwnerAndGroupOf(saved), owner);
+    EXPECT_EQ(fs::status(saved).permissions(), fs::perms(0666));
+    EXPECT_EQ(NamesIn(sticky), std::vector<std::string>{"shared.txt"});
+}
+
+TEST_F(TextFileTest, SaveInPlaceThatFailsPartWayPutsTheOldBytesBackAndLeavesNoCopy) {
+    const fs::path saved = PathOf("saved.txt");
+    WriteBytes(saved, "old bytes\r\n");
+    // A file of another owner is written in place.
+    if (::chown(saved.c_str(), Nobody, Nobody) != 0)
+        GTEST_SKIP() << "needs root to give the file to another user";
+    vcl::TextFile f;
+    vcl::AssignFile(f, saved);
+    vcl::RewriteReplacing(f);
+    vcl::WriteLn(f, std::string(300, 'n'));
+    {
+        FileSizeLimited limit(100);
+        EXPECT_EQ(InOutErrorOf([&] { vcl::CloseFile(f); }), (Raised{EFBIG, "Disk full"}));
+    }
+    EXPECT_EQ(FileBytes(saved), "old bytes\r\n");
+    EXPECT_EQ(OwnerAndGroupOf(saved), "65534:65534");
+    EXPECT_EQ(NamesIn(Dir.Path()), std::vector<std::string>{"saved.txt"});
+}
+
+// A file written in place, dropped before CloseFile, gets its old bytes back.
+TEST_F(TextFileTest, SaveInPlaceAbandonedBeforeCloseLeavesTheOldBytes) {
+    const fs::path saved = PathOf("saved.txt");
+    WriteBytes(saved, "old bytes\r\n");
+    fs::create_hard_link(saved, PathOf("other-name.txt"));
+    {
+        vcl::TextFile f;
+        vcl::AssignFile(f, saved);
+        vcl::RewriteReplacing(f);
+        vcl::WriteLn(f, std::string(100000, 'n'));
+    }
+    EXPECT_EQ(FileBytes(saved), "old bytes\r\n");
+    EXPECT_EQ(NamesIn(Dir.Path()), (std::vector<std::string>{"other-name.txt", "saved.txt"}));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <vcl/StdCtrls.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -53,8 +54,13 @@ bool StaysOnTopOutside(const TForm& Form) {
 // A real click through the X server, at a point of Widget.
 void RealClick(const QWidget* Widget, QPoint Point) {
     const QPoint at = Widget->mapToGlobal(Point);
-    QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(at.x()),
-                                  QString::number(at.y()), "click", "1"});
+    QStringList arguments;
+    // xdotool's --sync waits 15 s for a move that never comes if the pointer is there already.
+    if (QCursor::pos() != at)
+        arguments << "mousemove"
+                  << "--sync" << QString::number(at.x()) << QString::number(at.y());
+    QProcess::execute("xdotool", arguments << "click"
+                                           << "1");
 }
 
 // Activates and raises Form as a user's click on it would, through the window manager.
@@ -111,7 +117,7 @@ TEST_F(DemoOnADesktop, AConsoleWindowIsItsDefinedSizeOutside) {
     })) << "console->ConsoleForm()->Widget()->frameGeometry().size()";
 }
 
-TEST_F(DemoOnADesktop, AStayOnTopConsoleStaysAboveANormalWindowAndDropsTheStateWithItsStyle) {
+TEST_F(DemoOnADesktop, AStayOnTopConsoleStaysAboveANormalWindowUntilItsStyleIsNormal) {
     TConsoleForm& console = Window(Form1->Console1);
     TForm other(nullptr);
     other.SetBounds(0, 0, 400, 300);
@@ -127,8 +133,13 @@ TEST_F(DemoOnADesktop, AStayOnTopConsoleStaysAboveANormalWindowAndDropsTheStateW
         << "!Form1->Console1->StayOnTop()";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !StaysOnTopOutside(console); }))
         << "!StaysOnTopOutside(console)";
-    // FIXME: that a normal window raised over it then covers it is not checked: after the
-    // style change the window's winId() is not among the window manager's client windows.
+    // The style takes a new native window, framed again where the old one was.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return console.Widget()->frameGeometry() == QRect(0, 0, 300, 200);
+    })) << "console.Widget()->frameGeometry()";
+    Activate(other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(other.Widget()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Above(console, other); })) << "Above(console, other)";
 }
 
 TEST_F(DemoOnADesktop, MinimisingTheMainFormTakesTheConsolesAlong) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace vcl {
 class TBitBtn;
@@ -159,12 +160,16 @@ public:
         return FTimeStamp;
     }
     void SetTimeStamp(bool Value);
-    // The journal file's name; empty when none.
+    // The journal file's name; empty when none. A longer name than a ConsoleString holds is
+    // refused whole with "Invalid filename": cutting it would bind another file.
     ConsoleString Journal() const {
         vcl::CheckGuiThread("TConsole::Journal");
         return FJournal;
     }
-    void SetJournal(const ConsoleString& Value);
+    void SetJournal(std::string_view Value);
+    void SetJournal(const ConsoleString& Value) { SetJournal(std::string_view(Value.str())); }
+    void SetJournal(const std::string& Value) { SetJournal(std::string_view(Value)); }
+    void SetJournal(const char* Value) { SetJournal(std::string_view(Value)); }
     // Every shown line is appended to the journal. False after construction.
     bool Logging() const {
         vcl::CheckGuiThread("TConsole::Logging");
@@ -226,8 +231,14 @@ public:
     }
     void SetLineWrap(bool Value);
 
-    // Binds the journal to FileName, asking the user for a name when it is empty.
-    void AssignJournal(const ConsoleString& FileName);
+    // Binds the journal to FileName, asking the user for a name when it is empty. A name longer
+    // than a ConsoleString holds is refused whole, as by SetJournal.
+    void AssignJournal(std::string_view FileName);
+    void AssignJournal(const ConsoleString& FileName) {
+        AssignJournal(std::string_view(FileName.str()));
+    }
+    void AssignJournal(const std::string& FileName) { AssignJournal(std::string_view(FileName)); }
+    void AssignJournal(const char* FileName) { AssignJournal(std::string_view(FileName)); }
     void SetJournalAssigned(bool Value);
     void StartLogging();
     void StopLogging();

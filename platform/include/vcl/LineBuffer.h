@@ -23,8 +23,8 @@ using TCharAdvances = std::array<double, 256>;
 // The text of a multi-line view and its split into display lines.
 //
 // The text is a list of logical lines, each followed by carriage return and line feed; text
-// positions count those two characters. A line's bytes are kept as they are, so a line given
-// with CR or LF in it stays one logical line (the view shows such bytes as spaces).
+// positions count those two characters. A line given with line breaks in it (CR LF, or a CR or
+// an LF alone) is added as the logical lines that they separate.
 //
 // While wrapping is on, a logical line wider than the wrap width is shown as several display
 // lines: each breaks after the last space that fits, or inside a word wider than the width; a
@@ -98,12 +98,14 @@ public:
     // carriage return and its line feed.
     std::size_t OutsideLineBreak(std::size_t Position) const;
 
-    // Appends a logical line. Raises vcl::Exception "Unable to insert a line" and adds nothing
-    // when the text would exceed Capacity().
+    // Appends S as a logical line, or as the lines its line breaks separate. Raises
+    // vcl::Exception "Unable to insert a line" and adds nothing when the text would exceed
+    // Capacity().
     void Add(std::string_view S);
-    // Inserts S as a logical line at Position, which is clipped to the text and moved out of a
-    // line break: inside a line, the line is split there.
-    void Insert(std::size_t Position, std::string_view S);
+    // Inserts S as Add does at Position, which is clipped to the text and moved out of a line
+    // break: inside a line, the line is split there. Returns the position after what it
+    // inserted.
+    std::size_t Insert(std::size_t Position, std::string_view S);
     // Removes the text from Start to End (clipped to the text). A bound between carriage return
     // and line feed is taken as after the line feed. The text keeps ending with a line break:
     // when the removal reaches the end but leaves characters of its first line, that line's
@@ -158,6 +160,10 @@ private:
         return {At(FStarts[Slot]),
                 static_cast<std::size_t>(LineEndOffset(Slot) - 2 - FStarts[Slot])};
     }
+    // Add and Insert of one line without line breaks, and of several.
+    void AddLine(std::string_view S);
+    void AddLines(const std::vector<std::string_view>& Lines);
+    void InsertLine(std::size_t Position, std::string_view S);
     void Reserve(std::size_t Bytes);
     void Compact();
     void Truncate(std::size_t Line);

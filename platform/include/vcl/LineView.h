@@ -21,9 +21,10 @@ class LineViewWidget;
 // Its text is the lines added, each followed by carriage return and line feed; SelStart,
 // SelLength and GetTextLen count those two characters. Lines() are the display lines: while
 // WordWrap is on, a line wider than the view is shown, and counted, as several display lines
-// (see LineBuffer for the rule); an empty last line is not counted. Bytes are shown as Latin-1,
-// control characters as spaces; a CR or LF inside an added line stays part of that line. With
-// the UTF-8 encoding they are shown as UTF-8 instead (see TextEncoding).
+// (see LineBuffer for the rule); an empty last line is not counted. A line break inside an
+// added line (CR LF, or a CR or an LF alone) ends a line there. Bytes are shown as Latin-1,
+// control characters as spaces; with the UTF-8 encoding they are shown as UTF-8 instead (see
+// TextEncoding).
 //
 // The user selects with mouse and keyboard and copies with Ctrl+C; the view takes no typed
 // text. Adding a line while the last line is visible keeps the last line visible.

@@ -40,13 +40,20 @@ private:
     friend void CloseFile(TextFile& F);
 
     void Open(int Flags);
+    void CutLinesLeftPartial();
     void CutEndOfFilePadding();
+    // Writes the file Name in place, its old bytes copied aside first so that a failure can
+    // put them back.
+    void OpenInPlace(const std::string& Name);
     // Adds Bytes to the buffer, writing what is buffered first when they do not fit; bytes that
     // would fill the buffer alone are written at once.
     void Put(std::string_view Bytes);
     void Flush();
     [[noreturn]] void Fail(int ErrorCode);
+    // Closes the file, undoing what an unfinished Append or rewrite in place did to it.
     void Release() noexcept;
+    void CutBackAppended() noexcept;
+    void PutBackOldBytes() noexcept;
 
     std::string FName;
     int FHandle = -1;
@@ -56,10 +63,18 @@ private:
     std::size_t FBuffered = 0;
     // The file's size as this TextFile last left it, -1 when unknown; only a hint for Append.
     off_t FExpectedSize = -1;
+    // While a file opened by Append is written: its size then, which a failure cuts it back to.
+    off_t FAppendedFrom = -1;
+    // A size that a failure could not cut the file back to; the next Append cuts it.
+    off_t FCutDue = -1;
     // While RewriteReplacing writes: the temporary file that takes the place of FReplacedName,
     // the file that FName names once its links are followed, at CloseFile.
     std::string FTemporaryName;
     std::string FReplacedName;
+    // While RewriteReplacing writes FReplacedName in place: the copy of its old bytes, open,
+    // and the copy's name.
+    int FAsideHandle = -1;
+    std::string FAsideName;
 };
 
 // Binds F to the file Name, whole. An open F is closed first.
@@ -67,20 +82,27 @@ void AssignFile(TextFile& F, const std::string& Name);
 // Creates the file, or empties an existing one, and opens it for writing. An open F is closed
 // first.
 void Rewrite(TextFile& F);
-// Like Rewrite, but the lines go to a temporary file in the file's folder that takes the place
-// of the file only when CloseFile has written and closed all of it; until then, and after any
-// failure, the file keeps its old content and the temporary file is removed. A file that may
-// not be written is refused, as by Rewrite. A replaced file keeps its permission bits (not its
-// owner); its other hard links keep the old content. A symbolic link is followed, through a
-// chain of links, and the file it names is replaced or, when missing, created; the link stays.
-// A name that is no regular file (a device, a pipe) is written in place as by Rewrite, and so
-// is a file in a folder where no new file can be made: it is emptied at once and a failure
-// part-way leaves it cut short.
+// Like Rewrite, but a failure part-way leaves the file's old content, and the file keeps its
+// owner, group, mode, access lists and links. A symbolic link is followed, through a chain of
+// links, to the file it names, which is written or, when missing, created; the link stays.
+// - When a new file can take the old one's place with all of that (the old file has one link,
+//   the owner and group a new file gets, and extended attributes that can be copied; the
+//   folder takes a new file), the lines go to a temporary file in the file's folder that
+//   replaces the file at CloseFile, once all of it is written and closed.
+// - Otherwise the file is written in place: its old bytes are copied aside first (in its
+//   folder, else in the temporary folder), and a failure puts them back. A file that cannot be
+//   read to copy it is written in place as by Rewrite, and a failure leaves it cut short.
+// After any failure no temporary file or copy stays behind, apart from a copy whose bytes could
+// not be put back. A file that may not be written is refused, as by Rewrite. A name that is no
+// regular file (a device, a pipe) is written as by Rewrite.
 void RewriteReplacing(TextFile& F);
 // Opens an existing file for writing at its end; "File not found" when it does not exist. A run
 // of end-of-file marks (character 26) that fills the file's last bytes, within its last 128,
 // is old padding: it is cut off and the new lines take its place. A mark followed by anything
 // else is text and stays. An open F is closed first.
+// The lines are whole or not there: when a write or the close fails, the file is cut back to
+// its size at Append before the error is raised; when even that cut fails, the next Append of
+// F cuts them off before it writes.
 void Append(TextFile& F);
 // Writes the bytes that Fill makes, calling it until it gives none. Fill runs on a thread of
 // its own (see FillAhead), making the next bytes while the last are written. What Fill raises

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Makes the README's picture of the demo in use: on a virtual screen with a window manager it
+# starts the real demo, chooses a message in the main form's drop-down list, opens the second
+# console with the button and types a line into it, and photographs the screen while the
+# demo's message box answers that line.
+# Usage: docs/make-screenshot.sh [path/to/console_demo [picture.png]]
+# Needs a debug build and the packages ./run installs (Xvfb, openbox, xdotool, ImageMagick).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+exe=${1:-build/debug/demo/console_demo}
+picture=${2:-docs/demo.png}
+[ -x "$exe" ] || { echo "no demo at $exe: build it first (./run demo or cmake --build --preset debug)" >&2; exit 1; }
+
+# The rest runs on a display of its own, which xvfb-run starts and ends.
+if [ -z "${SCREENSHOT_DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
+        env SCREENSHOT_DISPLAY=1 QT_QPA_PLATFORM=xcb "$0" "$exe" "$picture"
+fi
+
+# shellcheck source=../tests/demo/desktop.sh
+source tests/demo/desktop.sh
+fail() { echo "make-screenshot: $*" >&2; exit 1; }
+
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+demo=""
+trap 'kill $demo "$wm" 2>/dev/null || true' EXIT
+wait_until 10 window_manager_runs || fail "openbox did not start"
+"$exe" &
+demo=$!
+wait_until_demo_shown || fail "the demo's windows did not come up"
+
+windows_of_demo() { xdotool search --onlyvisible --pid "$demo" 2>/dev/null | wc -l; }
+more_windows_than() { [ "$(windows_of_demo)" -gt "$1" ]; }
+windows_are() { [ "$(windows_of_demo)" -eq "$1" ]; }
+is_active() { [ "$(xdotool getactivewindow)" = "$(window "$1")" ]; }
+
+windows_of_demo() { xdotool search --onlyvisible --pid "$demo" 2>/dev/null | wc -l; }
+more_windows_than() { [ "$(windows_of_demo)" -gt "$1" ]; }
+windows_are() { [ "$(windows_of_demo)" -eq "$1" ]; }
+is_active() { [ "$(xdotool getactivewindow)" = "$(window "$1")" ]; }
+# Whether window $1 looks the same now as a third of a second ago: it has painted what it had
+# to paint.
+is_settled() {
+    local before
+    before=$(import -window "$1" -format '%#' info:)
+    sleep 0.3
+    [ "$(import -window "$1" -format '%#' info:)" = "$before" ]
+}
+
+# The button "Second Console" (left 224, top 144, 137 x 25 in the main form) opens it, with the
+# focus in its input line. An inactive console drops what is written, so it comes first.
+read -r fx fy < <(origin "$(window "Console Demo")")
+click_at $((fx + 224 + 68)) $((fy + 144 + 12))
+wait_until 10 is_shown "Second Console" || fail "the second console did not open"
+wait_until 5 is_active "Second Console" || fail "the second console has no focus"
+
+# The main form's list (left 224, top 64, 145 x 20): open it and go one entry down, to
+# "coffee", which the demo writes to both consoles.
+before=$(windows_of_demo)
+click_at $((fx + 224 + 72)) $((fy + 64 + 10))
+wait_until 5 more_windows_than "$before" || fail "the list did not open"
+xdotool key Down Return
+wait_until 5 windows_are "$before" || fail "the list did not close"
+
+# A line typed into the second console goes to the demo, which shows it in a message box; once
+# that is answered, the console echoes the line.
+xdotool windowactivate --sync "$(window "Second Console")"
+wait_until 5 is_active "Second Console" || fail "the second console has no focus"
+xdotool type --delay 20 "hello, console"
+xdotool key Return
+box=$(basename "$exe")
+wait_until 10 is_shown "$box" || fail "the demo's message box did not open"
+xdotool windowactivate --sync "$(window "$box")" key Return
+wait_until 10 is_gone "$box" || fail "the demo's message box did not close"
+wait_until 10 is_settled "$(window "Second Console")" || fail "the second console keeps changing"
+
+# The picture reaches a little beyond the demo's windows.
+right=0 bottom=0
+for title in "First Console" "Second Console" "Console Demo"; do
+    read -r left top width height < <(frame "$(window "$title")")
+    right=$((left + width > right ? left + width : right))
+    bottom=$((top + height > bottom ? top + height : bottom))
+done
+import -window root -crop "$((right + 16))x$((bottom + 16))+0+0" +repage "$picture"
+echo "saved $picture"
