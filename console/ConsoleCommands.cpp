@@ -4,9 +4,8 @@
 #include <vcl/Dialogs.h>
 #include <vcl/LineView.h>
 #include <vcl/Menus.h>
-#include <vcl/SysUtils.h>
+#include <vcl/TextFiles.h>
 
-#include <cerrno>
 #include <string_view>
 
 using namespace vcl;
@@ -91,8 +90,7 @@ void TConsoleForm::MainMenu_Edit_DeleteClick(TObject*) {
 
 void TConsoleForm::SaveContents(const std::string& Name) {
     // A name is used whole or not at all: cutting it would write another file.
-    if (Name.size() > ConsoleString::MaxLength)
-        throw EInOutError(ENAMETOOLONG, "Invalid filename");
+    CheckNameLength(Name, ConsoleString::MaxLength);
     // A failure part-way leaves the file's old content, and the file keeps its owner, group,
     // mode, access lists and links (see RewriteReplacing).
     TextFile file;

@@ -4,11 +4,8 @@
 #include <vcl/Dialogs.h>
 #include <vcl/Menus.h>
 #include <vcl/MessageBoxes.h>
-#include <vcl/SysUtils.h>
+#include <vcl/TextFiles.h>
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <string_view>
 
 using namespace vcl;
@@ -18,16 +15,13 @@ namespace {
 // pipe that exists is appended to as it is (opening a pipe to create it would wait for a
 // reader), and a folder is left to Rewrite to refuse.
 bool JournalNeedsCreating(const std::string& Name) {
-    struct stat info;
-    return Name.find('\0') != std::string::npos || ::stat(Name.c_str(), &info) != 0 ||
-           S_ISDIR(info.st_mode);
+    return !NameExists(Name) || DirectoryExists(Name);
 }
 
 // Name as a ConsoleString, whole: a longer name is refused, since cutting it would name
 // another file.
 ConsoleString WholeFileName(std::string_view Name) {
-    if (Name.size() > ConsoleString::MaxLength)
-        throw EInOutError(ENAMETOOLONG, "Invalid filename");
+    CheckNameLength(Name, ConsoleString::MaxLength);
     return ConsoleString(Name);
 }
 } // namespace

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace vcl {
@@ -198,6 +199,14 @@ mode_t CurrentUmask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
+}
+
+// What Name is, links followed; nothing when it names nothing or cannot be a name.
+std::optional<mode_t> TypeOf(const std::string& Name) {
+    struct stat info;
+    if (Name.find('\0') != std::string::npos || ::stat(Name.c_str(), &info) != 0)
+        return std::nullopt;
+    return info.st_mode & S_IFMT;
 }
 
 } // namespace
@@ -492,9 +501,20 @@ void CloseFile(TextFile& F) {
 }
 
 bool FileExists(const std::string& Name) {
-    struct stat info;
-    return Name.find('\0') == std::string::npos && ::stat(Name.c_str(), &info) == 0 &&
-           S_ISREG(info.st_mode);
+    return TypeOf(Name) == S_IFREG;
+}
+
+bool DirectoryExists(const std::string& Name) {
+    return TypeOf(Name) == S_IFDIR;
+}
+
+bool NameExists(const std::string& Name) {
+    return TypeOf(Name).has_value();
+}
+
+void CheckNameLength(std::string_view Name, std::size_t MaxLength) {
+    if (Name.size() > MaxLength)
+        RaiseInOutError(ENAMETOOLONG);
 }
 
 } // namespace vcl

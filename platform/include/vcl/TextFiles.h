@@ -116,5 +116,11 @@ void CloseFile(TextFile& F);
 
 // Whether Name is an existing regular file; a folder is not a file.
 bool FileExists(const std::string& Name);
+// Whether Name is an existing folder.
+bool DirectoryExists(const std::string& Name);
+// Whether Name names anything that exists: a file, a folder, a device, a pipe.
+bool NameExists(const std::string& Name);
+// Raises EInOutError "Invalid filename" when Name is longer than MaxLength bytes.
+void CheckNameLength(std::string_view Name, std::size_t MaxLength);
 
 } // namespace vcl
