@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -613,18 +614,25 @@ private:
 };
 
 TEST_F(TextFileTest, DeniedFolderRaisesFileAccessDenied) {
-    // mkdtemp's folder (mode 0700) does not let Nobody in.
+    // A folder that even its owner may not write to. Permission bits deny root nothing, so root
+    // tries as Nobody, who is not the owner either.
+    const fs::path denied = PathOf("denied");
+    fs::create_directory(denied);
+    fs::permissions(denied, fs::perms(0500));
     Raised raised = NothingRaised;
     {
-        FileSystemUser nobody(Nobody);
-        if (!nobody.Switched())
-            GTEST_SKIP() << "cannot change the file-system user id";
+        std::optional<FileSystemUser> nobody;
+        if (::geteuid() == 0) {
+            nobody.emplace(Nobody);
+            if (!nobody->Switched())
+                GTEST_SKIP() << "cannot change the file-system user id";
+        }
         vcl::TextFile f;
-        vcl::AssignFile(f, PathOf("denied.txt"));
+        vcl::AssignFile(f, denied / "denied.txt");
         raised = InOutErrorOf([&] { vcl::Rewrite(f); });
     }
     EXPECT_EQ(raised, (Raised{EACCES, "File access denied"}));
-    EXPECT_FALSE(fs::exists(PathOf("denied.txt")));
+    EXPECT_FALSE(fs::exists(denied / "denied.txt"));
 }
 
 TEST_F(TextFileTest, WritingOrClosingAFileThatIsNotOpenRaisesIOError103) {
@@ -679,16 +687,38 @@ TEST_F(TextFileTest, MovedFileKeepsItsLinesAndDestructorReleasesTheDescriptor) {
     EXPECT_EQ(FileBytes(PathOf("dropped.txt")), "");
 }
 
-TEST_F(TextFileTest, FileExistsOnlyForRegularFiles) {
+TEST_F(TextFileTest, ExistenceChecksTellFilesFoldersAndOtherNamesApart) {
     WriteBytes(PathOf("file.txt"), "");
     fs::create_directory(PathOf("folder"));
     fs::create_symlink("file.txt", PathOf("link"));
-    EXPECT_TRUE(vcl::FileExists(PathOf("file.txt")));
-    EXPECT_TRUE(vcl::FileExists(PathOf("link")));
-    EXPECT_FALSE(vcl::FileExists(PathOf("folder")));
-    EXPECT_FALSE(vcl::FileExists(PathOf("missing.txt")));
-    EXPECT_FALSE(vcl::FileExists(""));
-    EXPECT_FALSE(vcl::FileExists(PathOf("file.txt").string() + std::string("\0x", 2)));
+    fs::create_symlink("folder", PathOf("folder-link"));
+    struct Case {
+        std::string Name;
+        bool File, Folder, Anything;
+    };
+    const Case cases[] = {
+        {PathOf("file.txt"), true, false, true},
+        {PathOf("link"), true, false, true},
+        {PathOf("folder"), false, true, true},
+        {PathOf("folder-link"), false, true, true},
+        {"/dev/null", false, false, true},
+        {PathOf("missing.txt"), false, false, false},
+        {"", false, false, false},
+        {PathOf("file.txt").string() + std::string("\0x", 2), false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(vcl::FileExists(c.Name), c.File);
+        EXPECT_EQ(vcl::DirectoryExists(c.Name), c.Folder);
+        EXPECT_EQ(vcl::NameExists(c.Name), c.Anything);
+    }
+}
+
+TEST_F(TextFileTest, NameLongerThanItsLimitIsAnInvalidFilename) {
+    EXPECT_EQ(InOutErrorOf([] { vcl::CheckNameLength(std::string(255, 'n'), 255); }),
+              NothingRaised);
+    EXPECT_EQ(InOutErrorOf([] { vcl::CheckNameLength(std::string(256, 'n'), 255); }),
+              (Raised{ENAMETOOLONG, "Invalid filename"}));
 }
 
 } // namespace
