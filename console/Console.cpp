@@ -6,6 +6,7 @@
 #include <vcl/ExtCtrls.h>
 #include <vcl/LineView.h>
 #include <vcl/Menus.h>
+#include <vcl/Threads.h>
 #include <vcl/TypInfo.h>
 
 using namespace vcl;

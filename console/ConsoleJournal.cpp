@@ -5,6 +5,7 @@
 #include <vcl/Menus.h>
 #include <vcl/MessageBoxes.h>
 #include <vcl/TextFiles.h>
+#include <vcl/Threads.h>
 
 #include <string_view>
 

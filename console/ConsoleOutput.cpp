@@ -4,6 +4,7 @@
 
 #include <vcl/LineView.h>
 #include <vcl/StdCtrls.h>
+#include <vcl/Threads.h>
 #include <vcl/TimeOfDay.h>
 
 using namespace vcl;

@@ -8,7 +8,6 @@
 #include <vcl/MouseEvents.h>
 #include <vcl/TextEncoding.h>
 #include <vcl/TextFiles.h>
-#include <vcl/Threads.h>
 
 #include <atomic>
 #include <cstdint>
@@ -94,10 +93,7 @@ public:
     // bytes drops a character it would split). Lines, the journal and saved files hold the
     // same bytes either way. Mirrored into the window's output pane and input line. The
     // default is teLatin1, which a form definition does not store.
-    vcl::TTextEncoding TextEncoding() const {
-        vcl::CheckGuiThread("TConsole::TextEncoding");
-        return FTextEncoding;
-    }
+    vcl::TTextEncoding TextEncoding() const;
     void SetTextEncoding(vcl::TTextEncoding Value);
     // S's characters by TextEncoding (OnInputLine's line as a QString, for example); under
     // UTF-8 a byte outside any valid sequence becomes U+FFFD. Decode and Encode are safe from
@@ -112,123 +108,60 @@ public:
 
     // The window is visible; follows the window after every Show and Hide. False after
     // construction.
-    bool Active() const {
-        vcl::CheckGuiThread("TConsole::Active");
-        return FActive;
-    }
+    bool Active() const;
     void SetActive(bool Value);
     // The window's title; until one is given, the component's Name at the first read.
     ConsoleString GetCaption();
     void SetCaption(const ConsoleString& Value);
     // OnKeyPress and OnInputLine get the console's owner as Sender; OnResize gets the window.
-    TKeyPressEvent OnKeyPress() const {
-        vcl::CheckGuiThread("TConsole::OnKeyPress");
-        return FOnKeyPress;
-    }
-    void SetOnKeyPress(TKeyPressEvent Value) {
-        vcl::CheckGuiThread("TConsole::SetOnKeyPress");
-        FOnKeyPress = std::move(Value);
-    }
-    TInputLineEvent OnInputLine() const {
-        vcl::CheckGuiThread("TConsole::OnInputLine");
-        return FOnInputLine;
-    }
-    void SetOnInputLine(TInputLineEvent Value) {
-        vcl::CheckGuiThread("TConsole::SetOnInputLine");
-        FOnInputLine = std::move(Value);
-    }
-    vcl::TNotifyEvent OnResize() const {
-        vcl::CheckGuiThread("TConsole::OnResize");
-        return FOnResize;
-    }
-    void SetOnResize(vcl::TNotifyEvent Value) {
-        vcl::CheckGuiThread("TConsole::SetOnResize");
-        FOnResize = std::move(Value);
-    }
+    TKeyPressEvent OnKeyPress() const;
+    void SetOnKeyPress(TKeyPressEvent Value);
+    TInputLineEvent OnInputLine() const;
+    void SetOnInputLine(TInputLineEvent Value);
+    vcl::TNotifyEvent OnResize() const;
+    void SetOnResize(vcl::TNotifyEvent Value);
     // Put before every echoed input line. The constructor sets "==>".
-    ConsoleString InputMark() const {
-        vcl::CheckGuiThread("TConsole::InputMark");
-        return FInputMark;
-    }
-    void SetInputMark(const ConsoleString& Value) {
-        vcl::CheckGuiThread("TConsole::SetInputMark");
-        FInputMark = Value;
-    }
+    ConsoleString InputMark() const;
+    void SetInputMark(const ConsoleString& Value);
     // Lines get a time-of-day prefix. False after construction.
-    bool TimeStamp() const {
-        vcl::CheckGuiThread("TConsole::TimeStamp");
-        return FTimeStamp;
-    }
+    bool TimeStamp() const;
     void SetTimeStamp(bool Value);
     // The journal file's name; empty when none. A longer name than a ConsoleString holds is
     // refused whole with "Invalid filename": cutting it would bind another file.
-    ConsoleString Journal() const {
-        vcl::CheckGuiThread("TConsole::Journal");
-        return FJournal;
-    }
+    ConsoleString Journal() const;
     void SetJournal(std::string_view Value);
     void SetJournal(const ConsoleString& Value) { SetJournal(std::string_view(Value.str())); }
     void SetJournal(const std::string& Value) { SetJournal(std::string_view(Value)); }
     void SetJournal(const char* Value) { SetJournal(std::string_view(Value)); }
     // Every shown line is appended to the journal. False after construction.
-    bool Logging() const {
-        vcl::CheckGuiThread("TConsole::Logging");
-        return FLogging;
-    }
+    bool Logging() const;
     void SetLogging(bool Value);
     // The window's outer size and place in pixels. The constructor takes the size from the
     // window's definition; the edges start at 0 and reach the window only when written.
-    std::int16_t Height() const {
-        vcl::CheckGuiThread("TConsole::Height");
-        return FHeight;
-    }
+    std::int16_t Height() const;
     void SetHeight(std::int16_t Value);
-    std::int16_t Width() const {
-        vcl::CheckGuiThread("TConsole::Width");
-        return FWidth;
-    }
+    std::int16_t Width() const;
     void SetWidth(std::int16_t Value);
-    std::int16_t TopEdge() const {
-        vcl::CheckGuiThread("TConsole::TopEdge");
-        return FTopEdge;
-    }
+    std::int16_t TopEdge() const;
     void SetTopEdge(std::int16_t Value);
-    std::int16_t LeftEdge() const {
-        vcl::CheckGuiThread("TConsole::LeftEdge");
-        return FLeftEdge;
-    }
+    std::int16_t LeftEdge() const;
     void SetLeftEdge(std::int16_t Value);
     // How LeftEdge and TopEdge are measured. cpScreen after construction.
-    TConsolePosition Position() const {
-        vcl::CheckGuiThread("TConsole::Position");
-        return FPosition;
-    }
+    TConsolePosition Position() const;
     void SetPosition(TConsolePosition Value);
     // The window shows its menu bar. The constructor sets it true (the field starts false, as
     // every field does, and a form definition stores it whatever its value).
-    bool MainMenu() const {
-        vcl::CheckGuiThread("TConsole::MainMenu");
-        return FMainMenu;
-    }
+    bool MainMenu() const;
     void SetMainMenu(bool Value);
     // The window shows its tool bar. The constructor sets it true before the window exists, so
     // it reads true while the tool bar stays hidden until this is written.
-    bool ToolBar() const {
-        vcl::CheckGuiThread("TConsole::ToolBar");
-        return FToolBar;
-    }
+    bool ToolBar() const;
     void SetToolBar(bool Value);
     // The window stays above other windows. The constructor sets it true.
-    bool StayOnTop() const {
-        vcl::CheckGuiThread("TConsole::StayOnTop");
-        return FStayOnTop;
-    }
+    bool StayOnTop() const;
     void SetStayOnTop(bool Value);
     // Long lines wrap in the output pane. The constructor sets it true.
-    bool LineWrap() const {
-        vcl::CheckGuiThread("TConsole::LineWrap");
-        return FLineWrap;
-    }
+    bool LineWrap() const;
     void SetLineWrap(bool Value);
 
     // Binds the journal to FileName, asking the user for a name when it is empty. A name longer
@@ -243,26 +176,11 @@ public:
     void StartLogging();
     void StopLogging();
 
-    vcl::TMainMenu* SavedMainMenu() const {
-        vcl::CheckGuiThread("TConsole::SavedMainMenu");
-        return FSavedMainMenu;
-    }
-    bool JournalAssigned() const {
-        vcl::CheckGuiThread("TConsole::JournalAssigned");
-        return FJournalAssigned;
-    }
-    bool CaptionSet() const {
-        vcl::CheckGuiThread("TConsole::CaptionSet");
-        return FCaptionSet;
-    }
-    TConsoleForm* ConsoleForm() const {
-        vcl::CheckGuiThread("TConsole::ConsoleForm");
-        return FConsoleForm;
-    }
-    ConsoleString PendingText() const {
-        vcl::CheckGuiThread("TConsole::PendingText");
-        return FPendingText;
-    }
+    vcl::TMainMenu* SavedMainMenu() const;
+    bool JournalAssigned() const;
+    bool CaptionSet() const;
+    TConsoleForm* ConsoleForm() const;
+    ConsoleString PendingText() const;
 
 private:
     // Where the window's edge goes for Edge: measured from the owner form's OwnerEdge when
