@@ -158,7 +158,7 @@ void WorkerOutput::ReportFailures() {
                         : (one ? " was not shown" : " were not shown");
     FReporting = true;
     FQueue.SetPaused(true);
-    vcl::Guarded([&] { throw vcl::Exception(run.Message + ": " + lines + what); });
+    vcl::ReportException(vcl::Exception(run.Message + ": " + lines + what));
     FQueue.SetPaused(false);
     FReporting = false;
 }

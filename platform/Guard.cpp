@@ -9,22 +9,34 @@
 
 namespace vcl {
 
+namespace {
+// Showing the error failed too, or it was no std::exception: nothing more can be done without
+// letting it into Qt.
+void NoteUnhandled() noexcept {
+    std::fputs("Unhandled exception.\n", stderr);
+}
+} // namespace
+
+void ReportException(const std::exception& E) noexcept {
+    try {
+        if (Application)
+            Application->HandleException(E);
+        else if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            ShowException(E);
+        else
+            std::fprintf(stderr, "%s.\n", E.what());
+    } catch (...) {
+        NoteUnhandled();
+    }
+}
+
 void HandleCurrentException() noexcept {
     try {
-        try {
-            throw;
-        } catch (const std::exception& e) {
-            if (Application)
-                Application->HandleException(e);
-            else if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-                ShowException(e);
-            else
-                std::fprintf(stderr, "%s.\n", e.what());
-        }
+        throw;
+    } catch (const std::exception& e) {
+        ReportException(e);
     } catch (...) {
-        // Showing the error failed too, or it was no std::exception: nothing more can be done
-        // without letting it into Qt.
-        std::fputs("Unhandled exception.\n", stderr);
+        NoteUnhandled();
     }
 }
 

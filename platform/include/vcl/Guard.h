@@ -1,10 +1,15 @@
 #pragma once
 
+#include <exception>
+
 namespace vcl {
 
-// Hands the exception being handled to Application->HandleException; without a TApplication
-// to the layer's default handler ShowException, which shows the same box; without any
-// QApplication it writes the message to standard error. Never throws.
+// Hands E to Application->HandleException; without a TApplication to the layer's default
+// handler ShowException, which shows the same box; without any QApplication it writes the
+// message to standard error. Never throws.
+void ReportException(const std::exception& E) noexcept;
+
+// Reports the exception being handled as ReportException does. Never throws.
 void HandleCurrentException() noexcept;
 
 // Every call from Qt into our code goes through here, so that no exception crosses Qt.
