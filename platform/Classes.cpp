@@ -3,7 +3,7 @@
 #include <vcl/SysUtils.h>
 #include <vcl/TypInfo.h>
 
-#include <algorithm>
+#include <vector>
 
 namespace vcl {
 
@@ -68,10 +68,8 @@ void TComponent::InsertComponent(TComponent* AComponent) {
 }
 
 void TComponent::RemoveComponent(TComponent* AComponent) {
-    auto it = std::find(FComponents.begin(), FComponents.end(), AComponent);
-    if (it == FComponents.end())
+    if (std::erase(FComponents, AComponent) == 0)
         return;
-    FComponents.erase(it);
     AComponent->FOwner = nullptr;
     ComponentRemoved(AComponent);
 }

@@ -41,7 +41,7 @@ TControl::~TControl() {
     // Owned components go first, while the widgets they live in still exist.
     DestroyComponents();
     SetParent(nullptr);
-    delete FWidget.data();
+    FWidget.reset();
 }
 
 const TClassInfo& TControl::StaticClassInfo() {
@@ -73,13 +73,10 @@ void TControl::SetParent(TWinControl* Container) {
     // The control's own flag: a widget without a parent would count as a hidden window.
     bool visible = !FWidget->testAttribute(Qt::WA_WState_ExplicitShowHide) || !FWidget->isHidden();
     if (FParent) {
-        auto& siblings = FParent->FControls;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        std::erase(FParent->FControls, this);
         FParent->AlignControls();
     }
     FParent = Container;
-    if (!FWidget)
-        return;
     FWidget->setParent(Container ? Container->ClientWidget() : nullptr);
     if (Container) {
         Container->FControls.push_back(this);

@@ -141,6 +141,8 @@ TForm::TForm(TComponent* AOwner)
 }
 
 TForm::~TForm() {
+    // A menu that outlives the form takes its bar back first.
+    SetMenu(nullptr);
     DestroyComponents();
 }
 
@@ -298,6 +300,8 @@ void TForm::UpdateMenuBar() {
         QWidget* old = FLayout->menuBar();
         FLayout->setMenuBar(nullptr);
         old->hide();
+        // Out of the window, which would delete it with itself: the bar is its menu's.
+        old->setParent(nullptr);
     }
     if (bar) {
         bar->setParent(FFormWidget);

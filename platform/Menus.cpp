@@ -9,14 +9,15 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace vcl {
 
 TMenuItem::TMenuItem(TComponent* AOwner)
     : TComponent(AOwner)
-    , FAction(new QAction) {
-    QObject::connect(FAction, &QAction::triggered, [this] {
+    , FAction(std::make_unique<QAction>()) {
+    QObject::connect(FAction.get(), &QAction::triggered, [this] {
         Guarded([this] {
             // A checkable action was just toggled by Qt; the check mark is the handler's to set.
             if (FAction->isCheckable() && !FAction->isChecked())
@@ -33,8 +34,6 @@ TMenuItem::~TMenuItem() {
         FParent->Remove(this);
     if (FMainMenu)
         FMainMenu->Remove(this);
-    delete FMenu.data();
-    delete FAction.data();
 }
 
 const TClassInfo& TMenuItem::StaticClassInfo() {
@@ -98,35 +97,32 @@ void TMenuItem::Add(TMenuItem* Item) {
     if (Item->FParent)
         Item->FParent->Remove(Item);
     if (!FMenu) {
-        FMenu = new QMenu;
-        FAction->setMenu(FMenu.data());
-        QObject::connect(FMenu, &QMenu::aboutToShow, [this] { Guarded([this] { Click(); }); });
+        FMenu = std::make_unique<QMenu>();
+        FAction->setMenu(FMenu.get());
+        QObject::connect(FMenu.get(), &QMenu::aboutToShow,
+                         [this] { Guarded([this] { Click(); }); });
     }
     FItems.push_back(Item);
     Item->FParent = this;
-    FMenu->addAction(Item->FAction);
+    FMenu->addAction(Item->FAction.get());
 }
 
 void TMenuItem::Remove(TMenuItem* Item) {
-    auto it = std::find(FItems.begin(), FItems.end(), Item);
-    if (it == FItems.end())
+    if (std::erase(FItems, Item) == 0)
         return;
-    FItems.erase(it);
     Item->FParent = nullptr;
-    if (FMenu && Item->FAction)
-        FMenu->removeAction(Item->FAction);
+    FMenu->removeAction(Item->FAction.get());
 }
 
 TMainMenu::TMainMenu(TComponent* AOwner)
     : TComponent(AOwner)
-    , FMenuBar(new QMenuBar) {
+    , FMenuBar(std::make_unique<QMenuBar>()) {
     FMenuBar->hide();
 }
 
 TMainMenu::~TMainMenu() {
     for (TMenuItem* item : FItems)
         item->FMainMenu = nullptr;
-    delete FMenuBar.data();
 }
 
 const TClassInfo& TMainMenu::StaticClassInfo() {
@@ -144,17 +140,14 @@ void TMainMenu::Add(TMenuItem* Item) {
         Item->FMainMenu->Remove(Item);
     FItems.push_back(Item);
     Item->FMainMenu = this;
-    FMenuBar->addAction(Item->FAction);
+    FMenuBar->addAction(Item->FAction.get());
 }
 
 void TMainMenu::Remove(TMenuItem* Item) {
-    auto it = std::find(FItems.begin(), FItems.end(), Item);
-    if (it == FItems.end())
+    if (std::erase(FItems, Item) == 0)
         return;
-    FItems.erase(it);
     Item->FMainMenu = nullptr;
-    if (FMenuBar && Item->FAction)
-        FMenuBar->removeAction(Item->FAction);
+    FMenuBar->removeAction(Item->FAction.get());
 }
 
 } // namespace vcl

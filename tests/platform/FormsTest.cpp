@@ -138,6 +138,28 @@ TEST(FormMenu, RemovingTheMenuObjectTakesTheBarAwayAndInsertingItBringsItBack) {
     EXPECT_EQ(menu->Items(0), file);
 }
 
+TEST(FormMenu, AMenuOwnedElsewhereKeepsItsBarWhenItsFormGoes) {
+    vcl::TComponent owner(nullptr);
+    auto* menu = new vcl::TMainMenu(&owner);
+    auto* file = new vcl::TMenuItem(&owner);
+    file->SetCaption("&File");
+    menu->Add(file);
+    {
+        vcl::TForm form(nullptr);
+        form.SetMenu(menu);
+        form.Show();
+        ASSERT_EQ(menu->MenuBar()->parentWidget(), form.Widget());
+    }
+    ASSERT_NE(menu->MenuBar(), nullptr);
+    EXPECT_EQ(menu->MenuBar()->parentWidget(), nullptr);
+    EXPECT_EQ(menu->MenuBar()->actions().value(0), file->Action());
+
+    vcl::TForm next(nullptr);
+    next.SetMenu(menu);
+    next.Show();
+    EXPECT_TRUE(menu->MenuBar()->isVisible());
+}
+
 TEST(FormShow, OnShowRunsWhenTheFormIsShown) {
     vcl::TForm form(nullptr);
     int shows = 0;

@@ -2,7 +2,6 @@
 
 #include <vcl/Classes.h>
 
-#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -29,7 +28,7 @@ public:
     const TClassInfo& ClassInfo() const override;
     static const TClassInfo& StaticClassInfo();
 
-    QWidget* Widget() const { return FWidget; }
+    QWidget* Widget() const { return FWidget.get(); }
 
     TWinControl* Parent() const { return FParent; }
     // Places the control into Container (nullptr takes it out).
@@ -71,7 +70,7 @@ protected:
     TControl(TComponent* AOwner, QWidget* Widget);
 
 private:
-    QPointer<QWidget> FWidget;
+    std::unique_ptr<QWidget> FWidget;
     TWinControl* FParent = nullptr;
     TAlign FAlign = alNone;
     bool FShowHint = false;

@@ -6,8 +6,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
-
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,15 +46,16 @@ public:
     void Add(TMenuItem* Item);
     void Remove(TMenuItem* Item);
 
-    QAction* Action() const { return FAction; }
+    QAction* Action() const { return FAction.get(); }
     // The drop-down of an item that has sub-items, else nullptr.
-    QMenu* SubMenu() const { return FMenu; }
+    QMenu* SubMenu() const { return FMenu.get(); }
 
 private:
     friend class TMainMenu;
 
-    QPointer<QAction> FAction;
-    QPointer<QMenu> FMenu;
+    std::unique_ptr<QAction> FAction;
+    // After FAction, so that the drop-down goes before the action that shows it.
+    std::unique_ptr<QMenu> FMenu;
     TMenuItem* FParent = nullptr;
     TMainMenu* FMainMenu = nullptr;
     // Qt reports a hidden action as disabled, so the item keeps its own enabled flag.
@@ -78,10 +78,11 @@ public:
     void Add(TMenuItem* Item);
     void Remove(TMenuItem* Item);
 
-    QMenuBar* MenuBar() const { return FMenuBar; }
+    QMenuBar* MenuBar() const { return FMenuBar.get(); }
 
 private:
-    QPointer<QMenuBar> FMenuBar;
+    // A form that shows the bar gives it back before the form goes.
+    std::unique_ptr<QMenuBar> FMenuBar;
     std::vector<TMenuItem*> FItems;
 };
 
