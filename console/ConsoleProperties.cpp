@@ -6,21 +6,24 @@
 
 using namespace vcl;
 
-// The properties' plain reads, and the events' writes: each checks for the GUI thread.
+namespace {
+// Field, once the caller is known to be on the GUI thread; Member names the caller.
+template <class T> const T& OnGuiThread(const char* Member, const T& Field) {
+    CheckGuiThread(Member);
+    return Field;
+}
+} // namespace
 
 TTextEncoding TConsole::TextEncoding() const {
-    CheckGuiThread("TConsole::TextEncoding");
-    return FTextEncoding;
+    return OnGuiThread("TConsole::TextEncoding", FTextEncoding);
 }
 
 bool TConsole::Active() const {
-    CheckGuiThread("TConsole::Active");
-    return FActive;
+    return OnGuiThread("TConsole::Active", FActive);
 }
 
 TKeyPressEvent TConsole::OnKeyPress() const {
-    CheckGuiThread("TConsole::OnKeyPress");
-    return FOnKeyPress;
+    return OnGuiThread("TConsole::OnKeyPress", FOnKeyPress);
 }
 
 void TConsole::SetOnKeyPress(TKeyPressEvent Value) {
@@ -29,8 +32,7 @@ void TConsole::SetOnKeyPress(TKeyPressEvent Value) {
 }
 
 TInputLineEvent TConsole::OnInputLine() const {
-    CheckGuiThread("TConsole::OnInputLine");
-    return FOnInputLine;
+    return OnGuiThread("TConsole::OnInputLine", FOnInputLine);
 }
 
 void TConsole::SetOnInputLine(TInputLineEvent Value) {
@@ -39,8 +41,7 @@ void TConsole::SetOnInputLine(TInputLineEvent Value) {
 }
 
 TNotifyEvent TConsole::OnResize() const {
-    CheckGuiThread("TConsole::OnResize");
-    return FOnResize;
+    return OnGuiThread("TConsole::OnResize", FOnResize);
 }
 
 void TConsole::SetOnResize(TNotifyEvent Value) {
@@ -49,8 +50,7 @@ void TConsole::SetOnResize(TNotifyEvent Value) {
 }
 
 ConsoleString TConsole::InputMark() const {
-    CheckGuiThread("TConsole::InputMark");
-    return FInputMark;
+    return OnGuiThread("TConsole::InputMark", FInputMark);
 }
 
 void TConsole::SetInputMark(const ConsoleString& Value) {
@@ -59,86 +59,69 @@ void TConsole::SetInputMark(const ConsoleString& Value) {
 }
 
 bool TConsole::TimeStamp() const {
-    CheckGuiThread("TConsole::TimeStamp");
-    return FTimeStamp;
+    return OnGuiThread("TConsole::TimeStamp", FTimeStamp);
 }
 
 ConsoleString TConsole::Journal() const {
-    CheckGuiThread("TConsole::Journal");
-    return FJournal;
+    return OnGuiThread("TConsole::Journal", FJournal);
 }
 
 bool TConsole::Logging() const {
-    CheckGuiThread("TConsole::Logging");
-    return FLogging;
+    return OnGuiThread("TConsole::Logging", FLogging);
 }
 
 std::int16_t TConsole::Height() const {
-    CheckGuiThread("TConsole::Height");
-    return FHeight;
+    return OnGuiThread("TConsole::Height", FHeight);
 }
 
 std::int16_t TConsole::Width() const {
-    CheckGuiThread("TConsole::Width");
-    return FWidth;
+    return OnGuiThread("TConsole::Width", FWidth);
 }
 
 std::int16_t TConsole::TopEdge() const {
-    CheckGuiThread("TConsole::TopEdge");
-    return FTopEdge;
+    return OnGuiThread("TConsole::TopEdge", FTopEdge);
 }
 
 std::int16_t TConsole::LeftEdge() const {
-    CheckGuiThread("TConsole::LeftEdge");
-    return FLeftEdge;
+    return OnGuiThread("TConsole::LeftEdge", FLeftEdge);
 }
 
 TConsolePosition TConsole::Position() const {
-    CheckGuiThread("TConsole::Position");
-    return FPosition;
+    return OnGuiThread("TConsole::Position", FPosition);
 }
 
 bool TConsole::MainMenu() const {
-    CheckGuiThread("TConsole::MainMenu");
-    return FMainMenu;
+    return OnGuiThread("TConsole::MainMenu", FMainMenu);
 }
 
 bool TConsole::ToolBar() const {
-    CheckGuiThread("TConsole::ToolBar");
-    return FToolBar;
+    return OnGuiThread("TConsole::ToolBar", FToolBar);
 }
 
 bool TConsole::StayOnTop() const {
-    CheckGuiThread("TConsole::StayOnTop");
-    return FStayOnTop;
+    return OnGuiThread("TConsole::StayOnTop", FStayOnTop);
 }
 
 bool TConsole::LineWrap() const {
-    CheckGuiThread("TConsole::LineWrap");
-    return FLineWrap;
+    return OnGuiThread("TConsole::LineWrap", FLineWrap);
 }
 
 TMainMenu* TConsole::SavedMainMenu() const {
-    CheckGuiThread("TConsole::SavedMainMenu");
-    return FSavedMainMenu;
+    return OnGuiThread("TConsole::SavedMainMenu", FSavedMainMenu);
 }
 
 bool TConsole::JournalAssigned() const {
-    CheckGuiThread("TConsole::JournalAssigned");
-    return FJournalAssigned;
+    return OnGuiThread("TConsole::JournalAssigned", FJournalAssigned);
 }
 
 bool TConsole::CaptionSet() const {
-    CheckGuiThread("TConsole::CaptionSet");
-    return FCaptionSet;
+    return OnGuiThread("TConsole::CaptionSet", FCaptionSet);
 }
 
 TConsoleForm* TConsole::ConsoleForm() const {
-    CheckGuiThread("TConsole::ConsoleForm");
-    return FConsoleForm;
+    return OnGuiThread("TConsole::ConsoleForm", FConsoleForm);
 }
 
 ConsoleString TConsole::PendingText() const {
-    CheckGuiThread("TConsole::PendingText");
-    return FPendingText;
+    return OnGuiThread("TConsole::PendingText", FPendingText);
 }

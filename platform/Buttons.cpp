@@ -30,6 +30,11 @@ static QIcon GlyphIcon(const TBitmap& Glyph, int NumGlyphs) {
     return icon;
 }
 
+static void ShowGlyph(QAbstractButton& Button, const TBitmap& Glyph, int NumGlyphs) {
+    Button.setIcon(GlyphIcon(Glyph, NumGlyphs));
+    Button.setIconSize(GlyphSize(Glyph, NumGlyphs));
+}
+
 // The glyph as a form definition writes it: the path of its picture, empty for none.
 template <class C> static TPropInfo GlyphProperty() {
     return StringProperty<C>(
@@ -95,8 +100,7 @@ void TSpeedButton::CopyGlyphAndHint(const TSpeedButton& Source) {
 }
 
 void TSpeedButton::UpdateIcon() {
-    Button()->setIcon(GlyphIcon(FGlyph, FNumGlyphs));
-    Button()->setIconSize(GlyphSize(FGlyph, FNumGlyphs));
+    ShowGlyph(*Button(), FGlyph, FNumGlyphs);
 }
 
 TBitBtn::TBitBtn(TComponent* AOwner)
@@ -125,8 +129,7 @@ QPushButton* TBitBtn::Button() const {
 
 void TBitBtn::SetGlyph(const TBitmap& Value) {
     FGlyph = Value;
-    Button()->setIcon(GlyphIcon(FGlyph, 1));
-    Button()->setIconSize(GlyphSize(FGlyph, 1));
+    ShowGlyph(*Button(), FGlyph, 1);
 }
 
 std::string TBitBtn::Caption() const {

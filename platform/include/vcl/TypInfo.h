@@ -90,15 +90,22 @@ template <class C, class G, class S> TPropInfo IntegerProperty(std::string Name,
     return p;
 }
 
-template <class C, class G, class S> TPropInfo BooleanProperty(std::string Name, G Get, S Set) {
+// A property whose value a TPropValue holds as V: Get returns something a V can be made from,
+// Set takes a V.
+template <class C, class V, class G, class S>
+TPropInfo ValueProperty(std::string Name, TPropKind Kind, G Get, S Set) {
     TPropInfo p;
     p.Name = std::move(Name);
-    p.Kind = TPropKind::Boolean;
-    p.Get = [Get](TObject& o) { return TPropValue(bool(std::invoke(Get, static_cast<C&>(o)))); };
+    p.Kind = Kind;
+    p.Get = [Get](TObject& o) { return TPropValue(V(std::invoke(Get, static_cast<C&>(o)))); };
     p.Set = [Set](TObject& o, const TPropValue& v) {
-        std::invoke(Set, static_cast<C&>(o), std::get<bool>(v));
+        std::invoke(Set, static_cast<C&>(o), std::get<V>(v));
     };
     return p;
+}
+
+template <class C, class G, class S> TPropInfo BooleanProperty(std::string Name, G Get, S Set) {
+    return ValueProperty<C, bool>(std::move(Name), TPropKind::Boolean, Get, Set);
 }
 
 // E is an enumeration whose ordinals 0..n-1 are named by Identifiers.
@@ -153,31 +160,13 @@ TPropInfo SetProperty(std::string Name, std::vector<std::string> Identifiers, G 
     return p;
 }
 
-// Get returns something a std::string can be made from; Set takes a const std::string&.
 template <class C, class G, class S> TPropInfo StringProperty(std::string Name, G Get, S Set) {
-    TPropInfo p;
-    p.Name = std::move(Name);
-    p.Kind = TPropKind::String;
-    p.Get = [Get](TObject& o) {
-        return TPropValue(std::string(std::invoke(Get, static_cast<C&>(o))));
-    };
-    p.Set = [Set](TObject& o, const TPropValue& v) {
-        std::invoke(Set, static_cast<C&>(o), std::get<std::string>(v));
-    };
-    return p;
+    return ValueProperty<C, std::string>(std::move(Name), TPropKind::String, Get, Set);
 }
 
 template <class C, class G, class S> TPropInfo StringListProperty(std::string Name, G Get, S Set) {
-    TPropInfo p;
-    p.Name = std::move(Name);
-    p.Kind = TPropKind::StringList;
-    p.Get = [Get](TObject& o) {
-        return TPropValue(std::vector<std::string>(std::invoke(Get, static_cast<C&>(o))));
-    };
-    p.Set = [Set](TObject& o, const TPropValue& v) {
-        std::invoke(Set, static_cast<C&>(o), std::get<std::vector<std::string>>(v));
-    };
-    return p;
+    return ValueProperty<C, std::vector<std::string>>(std::move(Name), TPropKind::StringList, Get,
+                                                      Set);
 }
 
 // A reference to another component of the form, written by its name.
