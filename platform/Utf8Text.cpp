@@ -16,11 +16,10 @@ std::uint8_t EncodedLength(char32_t Code) {
     return Code < 0x80 ? 1 : Code < 0x800 ? 2 : Code < 0x10000 ? 3 : 4;
 }
 
-// Appends the characters that Decoded holds for the bytes Run. ASCII bytes are characters of
-// their own. Qt's decoder gives one U+FFFD
-// for each byte that is part of no valid sequence, and every valid sequence its shortest
-// form; so a U+FFFD stands for one byte unless the bytes there encode U+FFFD itself.
-// Returns the number of bytes accounted for.
+// Appends the characters that Decoded holds for the bytes Run; returns the bytes accounted for.
+// ASCII bytes are characters of their own. Qt's decoder gives one U+FFFD for each byte that is
+// part of no valid sequence, and every valid sequence its shortest form; so a U+FFFD stands for
+// one byte unless the bytes there encode U+FFFD itself.
 std::size_t MapDecoded(std::string_view Run, const QChar* Decoded, const QChar* End,
                        std::vector<TUtf8Char>& Out) {
     std::size_t at = 0;

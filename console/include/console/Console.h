@@ -321,6 +321,5 @@ public:
     void MainMenu_Options_LineWrapClick(vcl::TObject* Sender);
 
 private:
-    // The console that owns this window.
     TConsole& Console() const;
 };

@@ -116,7 +116,7 @@ void CloseFile(TextFile& F);
 
 // Whether Name is an existing regular file; a folder is not a file.
 bool FileExists(const std::string& Name);
-// Whether Name is an existing folder.
+// Whether Name is an existing folder, or a link to one.
 bool DirectoryExists(const std::string& Name);
 // Whether Name names anything that exists: a file, a folder, a device, a pipe.
 bool NameExists(const std::string& Name);
