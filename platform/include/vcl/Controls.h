@@ -70,6 +70,7 @@ protected:
     TControl(TComponent* AOwner, QWidget* Widget);
 
 private:
+    // Qt never deletes it: a container gives its children back before its own widget goes.
     std::unique_ptr<QWidget> FWidget;
     TWinControl* FParent = nullptr;
     TAlign FAlign = alNone;
