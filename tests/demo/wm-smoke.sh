@@ -48,8 +48,8 @@ wait_for "$(basename "$exe")"
 xdotool key Return
 wait_gone "$(basename "$exe")" "the message box did not close"
 
-# The window manager's close key closes the window as its close box does: it only hides.
-xdotool windowactivate --sync "$(window "Second Console")" key alt+F4
+# The window manager's close command, as its close box sends it: the window only hides.
+wmctrl -i -c "$(window "Second Console")"
 wait_gone "Second Console" "\"Second Console\" is still shown after closing it"
 kill -0 "$demo" || fail "the demo ended when a console was closed"
 click_at $((fx + 224 + 68)) $((fy + 144 + 12))

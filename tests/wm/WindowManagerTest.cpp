@@ -162,9 +162,9 @@ TEST_F(DemoOnADesktop, TheCloseBoxOnlyHidesTheConsole) {
     Form1->Console2->Show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.Widget()));
     Form1->Console2->WriteLn("kept");
-    // The window manager's close command, as its close box sends it.
-    QProcess::execute("xdotool", {"windowactivate", "--sync",
-                                  QString::number(window.Widget()->winId()), "key", "alt+F4"});
+    // The window manager's close command, as its close box sends it; asked for by the window's
+    // id, so that it closes this window whichever has the focus.
+    QProcess::execute("wmctrl", {"-i", "-c", QString::number(window.Widget()->winId())});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Visible(); })) << "!window.Visible()";
     EXPECT_FALSE(Form1->Console2->Active());
     Form1->Console2->Show();
