@@ -25,6 +25,8 @@ public:
     explicit TMemoStrings(LineViewWidget& View)
         : FView(View) {}
 
+    // The other members count the display lines first, which lays a hidden view out at its
+    // current size before they read them.
     int Count() const override {
         FView.EnsureLaidOut();
         return static_cast<int>(FView.Buffer().DisplayCount());
