@@ -25,7 +25,12 @@ public:
     explicit TMemoStrings(LineViewWidget& View)
         : FView(View) {}
 
-    int Count() const override { return static_cast<int>(FView.Buffer().DisplayCount()); }
+    // The other members count the display lines first, which lays a hidden view out at its
+    // current size before they read them.
+    int Count() const override {
+        FView.EnsureLaidOut();
+        return static_cast<int>(FView.Buffer().DisplayCount());
+    }
 
     std::string Strings(int Index) const override {
         CheckIndex(Index, Count());
@@ -40,11 +45,12 @@ public:
     }
 
     void Insert(int Index, const std::string& S) override {
-        CheckIndex(Index, Count() + 1);
+        const int count = Count();
+        CheckIndex(Index, count + 1);
         const LineBuffer& buffer = FView.Buffer();
         const std::size_t position =
-            Index == Count() ? buffer.TextLength()
-                             : buffer.DisplayLine(static_cast<std::size_t>(Index)).Start;
+            Index == count ? buffer.TextLength()
+                           : buffer.DisplayLine(static_cast<std::size_t>(Index)).Start;
         FView.InsertLine(position, S);
     }
 
@@ -95,8 +101,9 @@ const TClassInfo& TMemo::ClassInfo() const {
     return StaticClassInfo();
 }
 
-const LineBuffer& TMemo::DisplayLines() const {
-    return FView->Buffer();
+LineBuffer::SavedTextReader TMemo::SavedText() const {
+    FView->EnsureLaidOut();
+    return LineBuffer::SavedTextReader(FView->Buffer());
 }
 
 void TMemo::DeleteFirstLines(int Count) {

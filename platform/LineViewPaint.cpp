@@ -1,6 +1,6 @@
 #include <vcl/LineViewWidget.h>
 
-#include <vcl/Guard.h>
+#include <vcl/GuardedPaint.h>
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -27,8 +27,7 @@ QChar ShownChar(int Byte) {
 } // namespace
 
 void LineViewWidget::UpdateFont() {
-    if (FBuffer.LayoutApplied())
-        FFollowEnd = LastLineVisible(FRows);
+    KeepEndInSight();
     SaveTopAnchor();
     for (std::size_t c = 0; c < FDisplayChars.size(); ++c)
         FDisplayChars[c] = ShownChar(static_cast<int>(c));
@@ -87,9 +86,9 @@ QString LineViewWidget::DisplayString(std::string_view Bytes) const {
 }
 
 void LineViewWidget::paintEvent(QPaintEvent* Event) {
-    Guarded([&] {
+    GuardedPaint([&] {
         if (QRegion(viewport()->rect()).subtracted(Event->region()).isEmpty())
-            FRepaintPending = false;
+            FState.RepaintPending = false;
         FlushLayout();
         QPainter painter(viewport());
         painter.setFont(FDrawFont);

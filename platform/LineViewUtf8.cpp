@@ -34,8 +34,7 @@ void LineViewWidget::MeasureCharacters() {
 void LineViewWidget::SetTextEncoding(TTextEncoding Value) {
     if (Value == FBuffer.TextEncoding())
         return;
-    if (FBuffer.LayoutApplied())
-        FFollowEnd = LastLineVisible(FRows);
+    KeepEndInSight();
     SaveTopAnchor();
     FBuffer.SetTextEncoding(Value);
     SnapSelection();

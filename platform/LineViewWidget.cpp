@@ -36,58 +36,60 @@ LineViewWidget::LineViewWidget() {
 
 LineViewWidget::~LineViewWidget() = default;
 
-const LineBuffer& LineViewWidget::Buffer() {
-    LayOutWhileHidden();
-    return FBuffer;
-}
-
-// Qt lays out a hidden scroll area only when it is shown; doing it now lets the display lines
-// follow a size given while hidden.
-void LineViewWidget::LayOutWhileHidden() {
-    if (isVisible() || size() == FHiddenSize)
+void LineViewWidget::EnsureLaidOut() {
+    if (isVisible() || size() == FState.HiddenSize)
         return;
-    FHiddenSize = size();
+    FState.HiddenSize = size();
     QResizeEvent resize(size(), size());
     QCoreApplication::sendEvent(this, &resize);
     ViewportResized();
 }
 
 void LineViewWidget::RepaintAll() {
-    if (FRepaintPending)
+    if (FState.RepaintPending)
         return;
-    FRepaintPending = true;
+    FState.RepaintPending = true;
     viewport()->update();
 }
 
 void LineViewWidget::MarkLayoutDirty() {
-    if (FLayoutDirty)
+    if (FState.LayoutDirty)
         return;
-    FLayoutDirty = true;
+    FState.LayoutDirty = true;
     RepaintAll();
 }
 
 std::size_t LineViewWidget::ViewTop() const {
-    return FTopAnchorSaved ? FBuffer.DisplayLineAt(FTopAnchor)
-                           : static_cast<std::size_t>(verticalScrollBar()->value());
+    return FState.TopAnchor ? FBuffer.DisplayLineAt(*FState.TopAnchor)
+                            : static_cast<std::size_t>(verticalScrollBar()->value());
 }
 
 // Whether the view, Rows display lines high, shows the last line where the next layout puts it.
 bool LineViewWidget::LastLineVisible(int Rows) const {
-    return FFollowEnd || ViewTop() + static_cast<std::size_t>(Rows) >= FBuffer.DisplayCount();
+    return FState.FollowEnd || ViewTop() + static_cast<std::size_t>(Rows) >= FBuffer.DisplayCount();
+}
+
+void LineViewWidget::KeepEndInSight() {
+    if (FBuffer.LayoutApplied())
+        FState.FollowEnd = LastLineVisible(FState.Rows);
 }
 
 std::size_t LineViewWidget::TopPosition() const {
-    if (FTopAnchorSaved)
-        return FTopAnchor;
+    if (FState.TopAnchor)
+        return *FState.TopAnchor;
     const auto top = static_cast<std::size_t>(verticalScrollBar()->value());
     return top < FBuffer.DisplayCount() ? FBuffer.DisplayLine(top).Start : FBuffer.TextLength();
 }
 
 void LineViewWidget::SaveTopAnchor() {
-    if (FTopAnchorSaved)
-        return;
-    FTopAnchor = TopPosition();
-    FTopAnchorSaved = true;
+    if (!FState.TopAnchor)
+        FState.TopAnchor = TopPosition();
+}
+
+void LineViewWidget::KeepTopAt(std::size_t Position) {
+    FState.TopAnchor = Position;
+    MarkLayoutDirty();
+    FState.FollowEnd = false;
 }
 
 int LineViewWidget::FullRows() const {
@@ -95,10 +97,10 @@ int LineViewWidget::FullRows() const {
 }
 
 void LineViewWidget::FlushLayout() {
-    if (!FLayoutDirty)
+    if (!FState.LayoutDirty)
         return;
-    FLayoutDirty = false;
-    const TScrollByProgram byProgram(*this);
+    FState.LayoutDirty = false;
+    const TScrollByProgram byProgram(FState);
     const int count = static_cast<int>(FBuffer.DisplayCount());
     const int rows = FullRows();
     QScrollBar* vertical = verticalScrollBar();
@@ -114,37 +116,34 @@ void LineViewWidget::FlushLayout() {
     horizontal->setRange(0, std::max(0, textWidth - viewWidth));
     horizontal->setPageStep(std::max(1, viewWidth));
     horizontal->setSingleStep(static_cast<int>(std::ceil(FAverageAdvance)));
-    if (FFollowEnd)
+    if (FState.FollowEnd)
         vertical->setValue(vertical->maximum());
-    else if (FTopAnchorSaved)
-        vertical->setValue(static_cast<int>(FBuffer.DisplayLineAt(FTopAnchor)));
-    FFollowEnd = false;
-    FTopAnchorSaved = false;
-    FRows = rows;
+    else if (FState.TopAnchor)
+        vertical->setValue(static_cast<int>(FBuffer.DisplayLineAt(*FState.TopAnchor)));
+    FState.FollowEnd = false;
+    FState.TopAnchor.reset();
+    FState.Rows = rows;
 }
 
 std::size_t LineViewWidget::TopLine() {
-    LayOutWhileHidden();
+    EnsureLaidOut();
     FlushLayout();
     return static_cast<std::size_t>(verticalScrollBar()->value());
 }
 
 void LineViewWidget::AddLine(std::string_view S) {
-    FFollowEnd = FFollowing || LastLineVisible(FullRows());
+    FState.FollowEnd = FState.Following || LastLineVisible(FullRows());
     MarkLayoutDirty();
     FBuffer.Add(S);
 }
 
 void LineViewWidget::InsertLine(std::size_t Position, std::string_view S) {
-    LayOutWhileHidden();
+    EnsureLaidOut();
     const std::size_t top = TopPosition();
     const std::size_t after = std::min(FBuffer.Insert(Position, S), FBuffer.TextLength());
     FAnchor = FCaret = after;
     FCaretAtLineEnd = false;
-    FTopAnchor = top < Position ? top : Position;
-    FTopAnchorSaved = true;
-    MarkLayoutDirty();
-    FFollowEnd = false;
+    KeepTopAt(top < Position ? top : Position);
 }
 
 void LineViewWidget::RemoveText(std::size_t Start, std::size_t End) {
@@ -154,7 +153,7 @@ void LineViewWidget::RemoveText(std::size_t Start, std::size_t End) {
 }
 
 void LineViewWidget::DeleteDisplayLine(std::size_t Index) {
-    LayOutWhileHidden();
+    EnsureLaidOut();
     const std::size_t top = TopPosition();
     const std::size_t start = FBuffer.DisplayLine(Index).Start;
     FBuffer.DeleteDisplayLine(Index);
@@ -162,7 +161,7 @@ void LineViewWidget::DeleteDisplayLine(std::size_t Index) {
 }
 
 void LineViewWidget::DeleteFirstDisplayLines(std::size_t Count) {
-    LayOutWhileHidden();
+    EnsureLaidOut();
     if (Count == 0)
         return;
     const std::size_t top = TopPosition();
@@ -176,10 +175,7 @@ void LineViewWidget::AfterRemoval(std::size_t Start, std::size_t TopPosition) {
     const std::size_t at = std::min(Start, FBuffer.TextLength());
     FAnchor = FCaret = at;
     FCaretAtLineEnd = false;
-    FTopAnchor = TopPosition < Start ? TopPosition : at;
-    FTopAnchorSaved = true;
-    MarkLayoutDirty();
-    FFollowEnd = false;
+    KeepTopAt(TopPosition < Start ? TopPosition : at);
 }
 
 void LineViewWidget::ClearText() {
@@ -257,11 +253,8 @@ void LineViewWidget::ResetToStart() {
     FAnchor = FCaret = 0;
     FCaretAtLineEnd = false;
     FDesiredX = -1;
-    MarkLayoutDirty();
-    FFollowEnd = false;
-    FTopAnchor = 0;
-    FTopAnchorSaved = true;
-    const TScrollByProgram byProgram(*this);
+    KeepTopAt(0);
+    const TScrollByProgram byProgram(FState);
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
 }
@@ -272,10 +265,8 @@ void LineViewWidget::resizeEvent(QResizeEvent* Event) {
 }
 
 void LineViewWidget::ViewportResized() {
-    // A view that showed the last line keeps showing it.
-    if (FBuffer.LayoutApplied())
-        FFollowEnd = LastLineVisible(FRows);
-    FRows = FullRows();
+    KeepEndInSight();
+    FState.Rows = FullRows();
     const double width = viewport()->width() - 2 * TextMargin;
     if (FBuffer.WordWrap() && width != FBuffer.WrapWidth())
         SaveTopAnchor();
@@ -290,15 +281,15 @@ void LineViewWidget::changeEvent(QEvent* Event) {
 }
 
 void LineViewWidget::scrollContentsBy(int, int DeltaY) {
-    if (!FScrollingByProgram) {
+    if (!FState.ScrollingByProgram) {
         // A scroll while a layout is pending overrides where that layout would put the view.
-        if (FLayoutDirty) {
-            FFollowEnd = false;
-            FTopAnchorSaved = false;
+        if (FState.LayoutDirty) {
+            FState.FollowEnd = false;
+            FState.TopAnchor.reset();
         }
         if (DeltaY != 0) {
             const QScrollBar* vertical = verticalScrollBar();
-            FFollowing = vertical->value() >= vertical->maximum();
+            FState.Following = vertical->value() >= vertical->maximum();
         }
     }
     RepaintAll();

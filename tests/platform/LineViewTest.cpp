@@ -1,3 +1,5 @@
+#include "ModalAnswerer.h"
+#include <vcl/GuardedPaint.h>
 #include <vcl/LineView.h>
 #include <vcl/LineViewWidget.h>
 #include <vcl/SysUtils.h>
@@ -10,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -24,6 +27,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -551,6 +555,42 @@ TEST_F(Pane, LinesListReadsInsertsAndChecksItsIndexes) {
     Memo->Lines()->Clear();
     EXPECT_EQ(Memo->GetTextLen(), 0);
     EXPECT_EQ(Memo->Lines()->Count(), 0);
+}
+
+// A widget whose first paint raises, under the guard that the pane's paint uses.
+class RaisingPaint : public QWidget {
+public:
+    bool Painting = false;
+    bool Raised = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        Painting = true;
+        vcl::GuardedPaint([this] {
+            if (!std::exchange(Raised, true))
+                throw vcl::Exception("Paint failed");
+        });
+        Painting = false;
+    }
+};
+
+TEST(GuardedPaint, AnErrorInAPaintIsShownOnceThePaintHasReturned) {
+    ModalAnswerer answerer;
+    RaisingPaint widget;
+    bool paintingWhenShown = true;
+    QString shown;
+    answerer.Then([&](QWidget* Modal) {
+        paintingWhenShown = widget.Painting;
+        if (auto* box = qobject_cast<QMessageBox*>(Modal))
+            shown = box->text();
+        if (auto* dialog = qobject_cast<QDialog*>(Modal))
+            dialog->accept();
+    });
+    widget.resize(40, 40);
+    widget.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return widget.Raised && answerer.Pending() == 0; }));
+    EXPECT_EQ(shown, "Paint failed.");
+    EXPECT_FALSE(paintingWhenShown);
 }
 
 } // namespace

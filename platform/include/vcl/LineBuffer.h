@@ -1,5 +1,34 @@
 #pragma once
 
+// How LineBuffer stores its text (for the next one to change it):
+//
+// Offsets. Bytes are named by 64-bit offsets rather than by their place in the buffer: the
+// buffer holds the bytes from offset FOrigin on (At), FStarts holds each logical line's start
+// offset, and FFirst is the first slot still in use. Dropping the top lines only advances
+// FFirst; compaction later moves the kept bytes to the buffer's front and raises FOrigin by
+// as much, so it rewrites no stored offset. Only edits that move bytes (Insert, and the side
+// that Remove moves) shift the starts of the lines they move. A text position is an offset
+// less FStarts[FFirst].
+//
+// Display sums. FDisplayEnds holds, per slot, the running sum of display lines up to and
+// including its line, counted on from FDisplayBase, the sum before line FFirst; display line
+// N is the one whose sum first exceeds FDisplayBase + N. A removal that moves the text before
+// it leaves the sums after it untouched and shifts those before it, and FDisplayBase with
+// them, by the display lines it took away: the old count less the new, which is below zero
+// when the joined line wraps into more display lines than those it replaced ("aa b  abba"
+// at 4 columns is two, without its two spaces three). So the base moves both ways; it
+// starts at 2^62, so that the unsigned sums never wrap however the text is edited.
+//
+// Remove(Start, End) joins the lines that hold Start and End into one, in one slot, and moves
+// whichever side of the removal is shorter: the head (bytes, starts and sums of the lines
+// before, then FFirst forward past the slots in between) or the tail (bytes, starts and sums
+// of the lines after, then the slots in between erased). Afterwards, as after every change,
+// every line ends with CR LF, FStarts rises from FFirst on, each display sum is the one
+// before it plus its line's display lines, and the cost was that of the side that moved. The
+// two sides stay two code paths because they drop slots differently: the head's by advancing
+// FFirst, which keeps removing the top lines free of the lines that stay, the tail's by
+// erasing them.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +64,8 @@ using TCharAdvances = std::array<double, 256>;
 //
 // All bytes live in one buffer, appended at its end and dropped from its front; the table of
 // line starts and the running sum of display lines per logical line are kept in the same way,
-// so removing the top lines costs time for what is removed, not for what stays.
+// so removing the top lines costs time for what is removed, not for what stays (see the note
+// at the top of this file).
 //
 // With the UTF-8 encoding, lines that hold bytes beyond ASCII are measured and wrapped by
 // characters (see Utf8Layout), and breaks fall between characters; positions still count bytes.
@@ -179,7 +209,7 @@ private:
 
     std::unique_ptr<char, FreeBytes> FBytes;
     std::size_t FAllocated = 0;
-    // Offsets are counted from an origin that moves only when the buffer is compacted.
+    // The offset of the buffer's first byte; it moves only when the buffer is compacted.
     std::uint64_t FOrigin = 0;
     std::uint64_t FEnd = 0;
     // Per logical line, from index FFirst on: its start offset, and the running sum of display
@@ -187,7 +217,7 @@ private:
     std::vector<std::uint64_t> FStarts;
     mutable std::vector<std::uint64_t> FDisplayEnds;
     std::size_t FFirst = 0;
-    // The running sum before line FFirst. Sums start high so that they may move both ways.
+    // The running sum before line FFirst; it starts high (see the note at the top).
     mutable std::uint64_t FDisplayBase;
     std::size_t FCapacity = DefaultCapacity;
 

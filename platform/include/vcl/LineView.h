@@ -4,6 +4,7 @@
 #include <vcl/Controls.h>
 #include <vcl/LineBuffer.h>
 #include <vcl/MouseEvents.h>
+#include <vcl/ScrollStyle.h>
 #include <vcl/TextEncoding.h>
 
 #include <cstddef>
@@ -11,8 +12,6 @@
 #include <string>
 
 namespace vcl {
-
-enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 class LineViewWidget;
 
@@ -46,9 +45,7 @@ public:
     TStrings* Lines() const { return FLines.get(); }
     // Reads the display lines as saving writes them, each followed by carriage return and line
     // feed. The view must not change while it reads.
-    LineBuffer::SavedTextReader SavedText() const {
-        return LineBuffer::SavedTextReader(DisplayLines());
-    }
+    LineBuffer::SavedTextReader SavedText() const;
 
     // Removes display lines 0 to Count - 1, leaving what deleting them from Count - 1 down to 0
     // leaves; in time for what is removed when the block ends with a whole line, as Select All
@@ -114,8 +111,6 @@ public:
     void SetOnMouseUp(TMouseEvent Value) { FOnMouseUp = std::move(Value); }
 
 private:
-    const LineBuffer& DisplayLines() const;
-
     LineViewWidget* FView;
     std::unique_ptr<TStrings> FLines;
     TMouseEvent FOnMouseUp;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <vcl/LineBuffer.h>
-#include <vcl/LineView.h>
 #include <vcl/MouseEvents.h>
+#include <vcl/ScrollStyle.h>
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -10,19 +10,20 @@
 #include <QList>
 #include <QPointF>
 #include <QRawFont>
+#include <QSize>
 
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace vcl {
 
 // The Qt side of TMemo: it holds the text, the selection and the scroll position, paints the
 // visible display lines and takes mouse and keyboard input. Scroll bar ranges are brought up
-// to date lazily, before painting and before anything reads the scroll position, so that
-// adding a line costs no more than storing it. Painting lives in LineViewPaint.cpp, mouse and
-// keyboard input in LineViewInput.cpp.
+// to date lazily (see TViewState), so that adding a line costs no more than storing it.
+// Painting lives in LineViewPaint.cpp, mouse and keyboard input in LineViewInput.cpp.
 class LineViewWidget : public QAbstractScrollArea {
 public:
     // Pixels between the view's edges and its text, left and right.
@@ -31,8 +32,12 @@ public:
     LineViewWidget();
     ~LineViewWidget() override;
 
-    // The text and its display lines at the view's current width.
-    const LineBuffer& Buffer();
+    // The text and its display lines. While the view is hidden they are at the width of its
+    // last layout: call EnsureLaidOut first to read display lines at the current size.
+    const LineBuffer& Buffer() const { return FBuffer; }
+    // Qt lays out a hidden scroll area only when it is shown; this lays it out now when its
+    // size changed since, so that display lines follow a size given while hidden.
+    void EnsureLaidOut();
     void SetCapacity(std::size_t Value) { FBuffer.SetCapacity(Value); }
 
     void AddLine(std::string_view S);
@@ -65,6 +70,7 @@ public:
 
     // Selection and scroll position back to the start of the text.
     void ResetToStart();
+    // The display line at the top, once the pending layout is applied.
     std::size_t TopLine();
 
     // Called after a mouse button was released over the view, in viewport coordinates.
@@ -93,13 +99,17 @@ private:
 
     void ApplyScrollBars(TScrollStyle Value);
     void UpdateFont();
-    void LayOutWhileHidden();
     void ViewportResized();
     void MarkLayoutDirty();
     std::size_t ViewTop() const;
     bool LastLineVisible(int Rows) const;
+    // Before a change that wraps the text anew: a view that showed the last line at its last
+    // layout keeps showing it.
+    void KeepEndInSight();
     // Remembers the text at the top before a change that wraps the text anew.
     void SaveTopAnchor();
+    // After an edit: the next layout puts Position at the top.
+    void KeepTopAt(std::size_t Position);
     void FlushLayout();
     void AfterRemoval(std::size_t Start, std::size_t TopPosition);
     std::size_t TopPosition() const;
@@ -153,30 +163,54 @@ private:
     double FAscent = 0;
     double FAverageAdvance = 1;
 
-    bool FLayoutDirty = false;
-    bool FRepaintPending = false; // since RepaintAll, no paint has covered the whole view
-    int FRows = 1;                // full rows at the last layout
-    QSize FHiddenSize;            // the size at which the hidden view was last laid out
-    bool FFollowEnd = false;
-    // New lines bring the view to the end. Only the user's scrolling changes it: scrolling
-    // away from the end stops following, scrolling back to the end follows again.
-    bool FFollowing = true;
-    // Set while the view moves its own scroll bars, which is no scrolling by the user.
-    bool FScrollingByProgram = false;
+    // Where the view stands between a change and the layout that applies it (FlushLayout,
+    // which runs before painting, before mouse and keyboard input and before the scroll
+    // position is read).
+    //
+    // LayoutDirty: a layout is pending. Set, with a repaint, by every change of the text,
+    //   the size, the font, the wrapping, the scroll bars or the encoding (MarkLayoutDirty);
+    //   cleared by FlushLayout.
+    // FollowEnd: the pending layout scrolls to the end. AddLine sets it while Following or
+    //   while the last line is in sight; a rewrap (resize, font, encoding) sets it when the
+    //   last line was in sight at the last layout (KeepEndInSight). Edits that keep a top
+    //   line clear it (KeepTopAt), as do the user's scrolling while the layout is pending and
+    //   FlushLayout.
+    // TopAnchor: the text position the pending layout puts at the top, unless FollowEnd is
+    //   set. Saved before a rewrap (SaveTopAnchor) and by edits (KeepTopAt); cleared with
+    //   FollowEnd. While it is set, it is the view's top (ViewTop, TopPosition), since the
+    //   scroll bar still counts the display lines of the last layout.
+    // Following: new lines bring the view to the end. Only the user's scrolling changes it:
+    //   scrolling away from the end stops following, scrolling back to the end follows again.
+    // ScrollingByProgram: the view moves its own scroll bars, which is no scrolling by the
+    //   user; set for the span of a TScrollByProgram.
+    // Rows: full rows at the last layout or resize; whether the last line was in sight before
+    //   a resize is judged at the rows it was shown at.
+    // RepaintPending: since RepaintAll, no paint has covered the whole view; RepaintAll asks
+    //   Qt only once until then.
+    // HiddenSize: the size at which the hidden view was last laid out (EnsureLaidOut).
+    struct TViewState {
+        bool LayoutDirty = false;
+        bool FollowEnd = false;
+        std::optional<std::size_t> TopAnchor;
+        bool Following = true;
+        bool ScrollingByProgram = false;
+        int Rows = 1;
+        bool RepaintPending = false;
+        QSize HiddenSize;
+    };
+    TViewState FState;
     struct TScrollByProgram {
-        explicit TScrollByProgram(LineViewWidget& View)
-            : FView(View)
-            , FWas(View.FScrollingByProgram) {
-            FView.FScrollingByProgram = true;
+        explicit TScrollByProgram(TViewState& State)
+            : FState(State)
+            , FWas(State.ScrollingByProgram) {
+            FState.ScrollingByProgram = true;
         }
-        ~TScrollByProgram() { FView.FScrollingByProgram = FWas; }
+        ~TScrollByProgram() { FState.ScrollingByProgram = FWas; }
         TScrollByProgram(const TScrollByProgram&) = delete;
         TScrollByProgram& operator=(const TScrollByProgram&) = delete;
-        LineViewWidget& FView;
+        TViewState& FState;
         bool FWas;
     };
-    bool FTopAnchorSaved = false;
-    std::size_t FTopAnchor = 0;
 
     bool FDragging = false;
     QPoint FDragPoint;
