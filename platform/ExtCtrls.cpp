@@ -2,6 +2,7 @@
 
 #include <vcl/Events.h>
 #include <vcl/Guard.h>
+#include <vcl/GuardedPaint.h>
 #include <vcl/TextCodec.h>
 #include <vcl/TypInfo.h>
 
@@ -22,7 +23,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* Event) override {
         QFrame::paintEvent(Event);
-        Guarded([this] {
+        GuardedPaint([this] {
             if (Caption.isEmpty())
                 return;
             QPainter painter(this);
@@ -93,7 +94,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        Guarded([this] { Paint(); });
+        GuardedPaint([this] { Paint(); });
     }
 
 private:

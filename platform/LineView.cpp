@@ -1,7 +1,6 @@
 #include <vcl/LineView.h>
 
 #include <vcl/Events.h>
-#include <vcl/Guard.h>
 #include <vcl/LineViewWidget.h>
 #include <vcl/SysUtils.h>
 #include <vcl/TypInfo.h>
@@ -72,14 +71,13 @@ TMemo::TMemo(TComponent* AOwner)
     , FView(static_cast<LineViewWidget*>(Widget()))
     , FLines(std::make_unique<TMemoStrings>(*FView)) {
     FView->MouseUp = [this](TMouseButton Button, TShiftState Shift, int X, int Y) {
-        Guarded([&] { RaiseEvent(FOnMouseUp, this, Button, Shift, X, Y); });
+        RaiseEvent(FOnMouseUp, this, Button, Shift, X, Y);
     };
 }
 
 TMemo::~TMemo() {
     // The widget outlives this part of the memo until TControl deletes it.
-    if (Widget())
-        FView->MouseUp = nullptr;
+    FView->MouseUp = nullptr;
 }
 
 const TClassInfo& TMemo::StaticClassInfo() {
