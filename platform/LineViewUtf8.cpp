@@ -42,19 +42,16 @@ void LineViewWidget::SetTextEncoding(TTextEncoding Value) {
 }
 
 std::size_t LineViewWidget::CharacterStart(std::size_t Position) const {
-    if (FBuffer.TextEncoding() != teUtf8)
-        return Position;
-    const std::size_t line = FBuffer.LineOf(Position);
-    if (line == FBuffer.LineCount())
-        return Position;
-    const std::size_t start = FBuffer.LineStart(line);
-    const std::string_view text = FBuffer.Line(line);
-    if (Position - start >= text.size())
-        return Position;
-    return start + Utf8CharStart(text, Position - start);
+    return SnapToCharacter(Position, Utf8CharStart);
 }
 
 std::size_t LineViewWidget::CharacterEnd(std::size_t Position) const {
+    return SnapToCharacter(Position, Utf8CharEnd);
+}
+
+std::size_t LineViewWidget::SnapToCharacter(std::size_t Position,
+                                            std::size_t (*Boundary)(std::string_view,
+                                                                    std::size_t)) const {
     if (FBuffer.TextEncoding() != teUtf8)
         return Position;
     const std::size_t line = FBuffer.LineOf(Position);
@@ -64,7 +61,7 @@ std::size_t LineViewWidget::CharacterEnd(std::size_t Position) const {
     const std::string_view text = FBuffer.Line(line);
     if (Position - start >= text.size())
         return Position;
-    return start + Utf8CharEnd(text, Position - start);
+    return start + Boundary(text, Position - start);
 }
 
 void LineViewWidget::SnapSelection() {

@@ -139,6 +139,9 @@ private:
     // The boundaries of the character that holds Position; Position itself under Latin-1.
     std::size_t CharacterStart(std::size_t Position) const;
     std::size_t CharacterEnd(std::size_t Position) const;
+    // Position moved to the character boundary that Boundary finds in its line under UTF-8.
+    std::size_t SnapToCharacter(std::size_t Position,
+                                std::size_t (*Boundary)(std::string_view, std::size_t)) const;
     // Widens the selection to whole characters; an empty one moves to its character's start.
     void SnapSelection();
     void DrawText(QPainter& Painter, std::string_view Bytes, QPointF Origin) const;
