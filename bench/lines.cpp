@@ -6,6 +6,8 @@
 //     same lines to a file in the same folder, with the layer's text file alone beside them.
 // Every variant processes events after each 1,000 lines, inside its timing.
 
+#include "LineRounds.h"
+
 #include <console/Console.h>
 #include <vcl/Application.h>
 #include <vcl/LineView.h>
@@ -31,11 +33,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr int Rounds = 8;
-constexpr std::size_t LinesPerRound = 10'000;
-constexpr std::size_t LinesPerEventPass = 1'000;
+using namespace bench;
 
 const char* const Words[] = {"alpha", "coffee", "tea",   "journal", "console", "pane",
                              "line",  "the",    "quick", "brown",   "fox",     "jumps"};
@@ -52,39 +50,6 @@ std::vector<std::string> MakeLines(std::size_t Count) {
         lines.push_back(line.substr(0, length));
     }
     return lines;
-}
-
-class Variant {
-public:
-    Variant(const char* Name, std::function<void(std::size_t Index)> AddLine)
-        : Name(Name)
-        , AddLine(std::move(AddLine)) {}
-
-    const char* Name;
-    std::function<void(std::size_t Index)> AddLine;
-    double Seconds = 0;
-    std::vector<double> RoundNanos; // per line, one entry per round
-};
-
-void RunRound(Variant& V) {
-    const auto start = Clock::now();
-    for (std::size_t i = 0; i < LinesPerRound; ++i) {
-        V.AddLine(i);
-        if ((i + 1) % LinesPerEventPass == 0)
-            QCoreApplication::processEvents();
-    }
-    const std::chrono::duration<double> elapsed = Clock::now() - start;
-    V.Seconds += elapsed.count();
-    V.RoundNanos.push_back(elapsed.count() * 1e9 / LinesPerRound);
-}
-
-double PerLine(const Variant& V) {
-    return V.Seconds * 1e9 / (static_cast<double>(Rounds) * LinesPerRound);
-}
-
-double Median(std::vector<double> Values) {
-    std::sort(Values.begin(), Values.end());
-    return Values[Values.size() / 2];
 }
 
 // A shown console on Host with the default settings: wrap on, logging off.
@@ -130,14 +95,7 @@ int main(int argc, char** argv) {
     // The peer view: the pane's size, font, wrap mode and scroll bars.
     vcl::TMemo& pane = *console->ConsoleForm()->Memo_Out;
     QPlainTextEdit peer;
-    peer.setReadOnly(true);
-    peer.setFont(pane.Widget()->font());
-    peer.setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    peer.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    peer.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    peer.resize(pane.Width(), pane.Height());
-    peer.show();
-    QCoreApplication::processEvents();
+    MatchPeerToPane(peer, pane);
 
     vcl::TMemo& ownPane = *paneOwner->ConsoleForm()->Memo_Out;
     Variant writeLn{"TConsole::WriteLn", [&](std::size_t i) { console->WriteLn(consoleLines[i]); }};
@@ -169,12 +127,7 @@ int main(int argc, char** argv) {
                         vcl::CloseFile(textFile);
                     }};
 
-    std::vector<Variant*> order = {&writeLn, &add, &append, &logged, &posix, &journal};
-    for (int round = 0; round < Rounds; ++round) {
-        for (Variant* v : order)
-            RunRound(*v);
-        std::reverse(order.begin(), order.end());
-    }
+    RunInterleaved({&writeLn, &add, &append, &logged, &posix, &journal});
 
     std::size_t characters = 0;
     for (const std::string& line : text)

@@ -7,6 +7,8 @@
 // rule of 1.3 times the text bytes plus 32 bytes a line. Every variant processes events after
 // each 1,000 lines, inside its timing.
 
+#include "LineRounds.h"
+
 #include <console/Console.h>
 #include <vcl/Application.h>
 #include <vcl/LineView.h>
@@ -26,11 +28,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace bench;
 
-constexpr int Rounds = 8;
-constexpr std::size_t LinesPerRound = 10'000;
-constexpr std::size_t LinesPerEventPass = 1'000;
 constexpr std::size_t MemoryLines = 1'000'000;
 
 const char* const MixedWords[] = {"Gr\xC3\xBC\xC3\x9F"
@@ -65,38 +64,6 @@ std::vector<std::string> MakeLines(std::size_t Count, const char* const (&Words)
         lines.push_back(line);
     }
     return lines;
-}
-
-struct Variant {
-    Variant(const char* Name, std::function<void(std::size_t Index)> AddLine)
-        : Name(Name)
-        , AddLine(std::move(AddLine)) {}
-
-    const char* Name;
-    std::function<void(std::size_t Index)> AddLine;
-    double Seconds = 0;
-    std::vector<double> RoundNanos;
-};
-
-void RunRound(Variant& V) {
-    const auto start = Clock::now();
-    for (std::size_t i = 0; i < LinesPerRound; ++i) {
-        V.AddLine(i);
-        if ((i + 1) % LinesPerEventPass == 0)
-            QCoreApplication::processEvents();
-    }
-    const std::chrono::duration<double> elapsed = Clock::now() - start;
-    V.Seconds += elapsed.count();
-    V.RoundNanos.push_back(elapsed.count() * 1e9 / LinesPerRound);
-}
-
-double PerLine(const Variant& V) {
-    return V.Seconds * 1e9 / (static_cast<double>(Rounds) * LinesPerRound);
-}
-
-double Median(std::vector<double> Values) {
-    std::sort(Values.begin(), Values.end());
-    return Values[Values.size() / 2];
 }
 
 TConsole* ShownConsole(vcl::TForm& Host, vcl::TTextEncoding Encoding) {
@@ -134,14 +101,7 @@ int main(int argc, char** argv) {
 
     vcl::TMemo& pane = *mixedConsole->ConsoleForm()->Memo_Out;
     QPlainTextEdit peer;
-    peer.setReadOnly(true);
-    peer.setFont(pane.Widget()->font());
-    peer.setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    peer.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    peer.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    peer.resize(pane.Width(), pane.Height());
-    peer.show();
-    QCoreApplication::processEvents();
+    MatchPeerToPane(peer, pane);
 
     Variant mixedWriteLn{"WriteLn, UTF-8, mixed-language",
                          [&](std::size_t i) { mixedConsole->WriteLn(mixedLines[i]); }};
@@ -152,12 +112,7 @@ int main(int argc, char** argv) {
     Variant asciiOff{"WriteLn, Latin-1, ASCII",
                      [&](std::size_t i) { asciiLatin1->WriteLn(asciiLines[i]); }};
 
-    std::vector<Variant*> order = {&mixedWriteLn, &append, &asciiOn, &asciiOff};
-    for (int round = 0; round < Rounds; ++round) {
-        for (Variant* v : order)
-            RunRound(*v);
-        std::reverse(order.begin(), order.end());
-    }
+    RunInterleaved({&mixedWriteLn, &append, &asciiOn, &asciiOff});
 
     std::size_t mixedBytes = 0;
     for (const std::string& line : mixed)
