@@ -247,10 +247,16 @@ void LineBuffer::AddLine(std::string_view S) {
     at[S.size()] = '\r';
     at[S.size() + 1] = '\n';
     FEnd += bytes;
-    if (FLongestValid)
-        NoteWidth(S);
-    // Counting found the new line's breaks; output asks for its last display line next.
-    if (FLayoutValid && FWordWrap && Utf8Text(S)) {
+    // Counting found the new line's breaks and characters; output asks for its last display
+    // line next.
+    const bool counted = FLayoutValid && FWordWrap && Utf8Text(S);
+    if (FLongestValid) {
+        if (counted)
+            FLongestWidth = std::max(FLongestWidth, FUtf8->BrokenTextWidth(FAdvances));
+        else
+            NoteWidth(S);
+    }
+    if (counted) {
         FBreaks.swap(FUtf8Breaks);
         FBreaksLine = LineCount() - 1;
     }

@@ -1,8 +1,10 @@
 #include <vcl/LineViewWidget.h>
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <vector>
@@ -26,6 +28,7 @@ QString ShownCharacter(char32_t Code) {
 // The font's own advance of each character, or of the fallback font that has it; the pane's
 // font lacks most of them.
 void LineViewWidget::MeasureCharacters() {
+    FCharacterGlyphs.clear();
     FBuffer.SetCharacterMeasure([metrics = QFontMetricsF(FDrawFont)](char32_t Code) {
         return std::max(0.0, metrics.horizontalAdvance(ShownCharacter(Code)));
     });
@@ -91,6 +94,23 @@ LineViewWidget::TPlace LineViewWidget::PlaceInUtf8Row(const LineBuffer::TDisplay
     return {Line.Start + at, at == Line.Length && !Line.LastOfLine};
 }
 
+const std::vector<LineViewWidget::TCharacterGlyphs>& LineViewWidget::GlyphsOf(char32_t Code) const {
+    auto [entry, added] = FCharacterGlyphs.try_emplace(Code);
+    if (!added)
+        return entry->second;
+    QTextLayout layout(ShownCharacter(Code), FDrawFont);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        TCharacterGlyphs glyphs{run.rawFont(), run.glyphIndexes(), {}};
+        for (const QPointF& at : run.positions())
+            glyphs.Offsets.push_back(QPointF(at.x(), at.y() - line.ascent()));
+        entry->second.push_back(std::move(glyphs));
+    }
+    return entry->second;
+}
+
 // As PaintLine, by characters: runs of ASCII go through the glyph table, every other
 // character is drawn by itself at the place that measuring gave it, in the font that has it.
 void LineViewWidget::PaintUtf8Line(QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,
@@ -119,6 +139,19 @@ void LineViewWidget::PaintUtf8Line(QPainter& Painter, const LineBuffer::TDisplay
         }
         inRun = false;
     };
+    // The glyphs of other characters not drawn yet, all of one font and one colour.
+    QGlyphRun glyphs;
+    bool glyphsSelected = false;
+    const auto drawGlyphs = [&] {
+        if (FBatchGlyphs.isEmpty())
+            return;
+        Painter.setPen(glyphsSelected ? highlightedText : text);
+        glyphs.setGlyphIndexes(FBatchGlyphs);
+        glyphs.setPositions(FBatchPositions);
+        Painter.drawGlyphRun(QPointF(0, baseline), glyphs);
+        FBatchGlyphs.clear();
+        FBatchPositions.clear();
+    };
     std::size_t at = 0;
     for (const TUtf8Char& c : chars) {
         if (x >= viewWidth)
@@ -129,6 +162,8 @@ void LineViewWidget::PaintUtf8Line(QPainter& Painter, const LineBuffer::TDisplay
         const bool ascii = c.Code < 0x80;
         if (!ascii || !visible || (inRun && selected != runSelected))
             drawRun(at);
+        if (ascii || !visible || selected != glyphsSelected)
+            drawGlyphs();
         if (visible && selected)
             Painter.fillRect(QRectF(x, Y, advance, FLineHeight), highlight);
         if (visible && ascii && !inRun) {
@@ -137,13 +172,22 @@ void LineViewWidget::PaintUtf8Line(QPainter& Painter, const LineBuffer::TDisplay
             runX = x;
             runSelected = selected;
         } else if (visible && !ascii) {
-            Painter.setPen(selected ? highlightedText : text);
-            Painter.drawText(QPointF(x, baseline), ShownCharacter(c.Code));
+            glyphsSelected = selected;
+            for (const TCharacterGlyphs& shown : GlyphsOf(c.Code)) {
+                if (shown.Font != glyphs.rawFont()) {
+                    drawGlyphs();
+                    glyphs.setRawFont(shown.Font);
+                }
+                FBatchGlyphs.append(shown.Indexes);
+                for (const QPointF& offset : shown.Offsets)
+                    FBatchPositions.push_back(QPointF(x + offset.x(), offset.y()));
+            }
         }
         x += advance;
         at += c.Length;
     }
     drawRun(at);
+    drawGlyphs();
     const std::size_t lineBreak = Line.Start + Line.Length;
     if (Line.LastOfLine && at == bytes.size() && SelFrom <= lineBreak && SelTo > lineBreak)
         Painter.fillRect(QRectF(x, Y, FBuffer.Advance(' '), FLineHeight), highlight);

@@ -33,6 +33,10 @@ double Utf8Layout::Measured(char32_t Code) const {
 double Utf8Layout::TextWidth(std::string_view Text, const TCharAdvances& Bytes) const {
     FChars.clear();
     SplitUtf8(Text, FChars);
+    return BrokenTextWidth(Bytes);
+}
+
+double Utf8Layout::BrokenTextWidth(const TCharAdvances& Bytes) const {
     double width = 0;
     for (const TUtf8Char& c : FChars)
         width += Advance(c, Bytes);

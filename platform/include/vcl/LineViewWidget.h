@@ -17,6 +17,8 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace vcl {
 
@@ -135,6 +137,14 @@ private:
     void MeasureCharacters();
     void PaintUtf8Line(QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,
                        std::size_t SelFrom, std::size_t SelTo) const;
+    // The glyphs that show Code, from whichever font has them, with their offsets from the
+    // character's place on the baseline; laid out once per character and font.
+    struct TCharacterGlyphs {
+        QRawFont Font;
+        QList<quint32> Indexes;
+        QList<QPointF> Offsets;
+    };
+    const std::vector<TCharacterGlyphs>& GlyphsOf(char32_t Code) const;
     TPlace PlaceInUtf8Row(const LineBuffer::TDisplayLine& Line, double X) const;
     // The boundaries of the character that holds Position; Position itself under Latin-1.
     std::size_t CharacterStart(std::size_t Position) const;
@@ -157,6 +167,10 @@ private:
 
     QFont FDrawFont;
     QRawFont FRawFont;
+    mutable std::unordered_map<char32_t, std::vector<TCharacterGlyphs>> FCharacterGlyphs;
+    // The glyphs beyond ASCII of one font that a paint gathers before it draws them at once.
+    mutable QList<quint32> FBatchGlyphs;
+    mutable QList<QPointF> FBatchPositions;
     std::array<quint32, 256> FGlyphs{};
     bool FGlyphsComplete = false;
     mutable QList<quint32> FRunGlyphs;

@@ -33,6 +33,8 @@ public:
     // Where every display line of Text starts, 0 first, decoding Text once.
     void Breaks(std::string_view Text, double WidthLimit, const TCharAdvances& Bytes,
                 std::vector<std::size_t>& Out) const;
+    // The width of the text that Breaks split last, without decoding it again.
+    double BrokenTextWidth(const TCharAdvances& Bytes) const;
 
 private:
     using TPage = std::array<double, 256>;
