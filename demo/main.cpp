@@ -1,4 +1,5 @@
 #include "Unit1.h"
+
 #include <vcl/Application.h>
 
 int main(int argc, char** argv) {

@@ -7,10 +7,11 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 
-#include <csignal>
 #include <fcntl.h>
-#include <iterator>
 #include <unistd.h>
+
+#include <csignal>
+#include <iterator>
 
 namespace vcl {
 

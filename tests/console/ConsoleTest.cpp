@@ -1,6 +1,6 @@
 #include "HostedConsole.h"
-#include <console/Console.h>
 
+#include <console/Console.h>
 #include <vcl/Buttons.h>
 #include <vcl/ExtCtrls.h>
 #include <vcl/FormReader.h>

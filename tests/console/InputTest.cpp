@@ -1,9 +1,8 @@
 #include "HostedConsole.h"
-#include <console/Console.h>
-
 #include "ModalAnswerer.h"
 #include "TestEvents.h"
 
+#include <console/Console.h>
 #include <vcl/LineView.h>
 #include <vcl/StdCtrls.h>
 

@@ -1,9 +1,9 @@
 #include "HostedConsole.h"
-#include <console/Console.h>
-
 #include "ModalAnswerer.h"
 #include "TestEvents.h"
 #include "TestFiles.h"
+
+#include <console/Console.h>
 #include <vcl/Application.h>
 #include <vcl/Buttons.h>
 #include <vcl/Guard.h>

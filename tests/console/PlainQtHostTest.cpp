@@ -1,6 +1,7 @@
 #include <console/Console.h>
 
 #include "ModalAnswerer.h"
+
 #include <vcl/Application.h>
 #include <vcl/Buttons.h>
 #include <vcl/Menus.h>

@@ -1,8 +1,7 @@
 #include "HostedConsole.h"
-#include <console/Console.h>
-
 #include "TestFiles.h"
 
+#include <console/Console.h>
 #include <vcl/FormReader.h>
 #include <vcl/FormWriter.h>
 #include <vcl/LineView.h>

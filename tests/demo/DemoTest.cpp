@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "ModalAnswerer.h"
+
 #include <vcl/Application.h>
 #include <vcl/ExtCtrls.h>
 #include <vcl/LineView.h>

@@ -1,4 +1,5 @@
 #include "ModalAnswerer.h"
+
 #include <vcl/Application.h>
 #include <vcl/Buttons.h>
 #include <vcl/Forms.h>

@@ -1,6 +1,7 @@
 #include <vcl/Dialogs.h>
 
 #include "ModalAnswerer.h"
+
 #include <vcl/TypInfo.h>
 
 #include <QAbstractButton>

@@ -1,4 +1,5 @@
 #include "ModalAnswerer.h"
+
 #include <vcl/ExtCtrls.h>
 #include <vcl/Forms.h>
 #include <vcl/SysUtils.h>

@@ -1,6 +1,7 @@
 #include <vcl/FormReader.h>
 
 #include "FormTestClasses.h"
+
 #include <vcl/FormSyntax.h>
 
 #include <QAction>

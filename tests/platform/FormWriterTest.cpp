@@ -1,6 +1,7 @@
 #include <vcl/FormWriter.h>
 
 #include "FormTestClasses.h"
+
 #include <vcl/FormReader.h>
 
 #include <gtest/gtest.h>

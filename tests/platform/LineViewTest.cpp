@@ -1,4 +1,5 @@
 #include "ModalAnswerer.h"
+
 #include <vcl/GuardedPaint.h>
 #include <vcl/LineView.h>
 #include <vcl/LineViewWidget.h>

@@ -2,6 +2,7 @@
 
 #include "ModalAnswerer.h"
 #include "TestEvents.h"
+
 #include <vcl/Forms.h>
 #include <vcl/SysUtils.h>
 #include <vcl/TypInfo.h>

@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+
 #include <vcl/SysUtils.h>
 #include <vcl/TextFiles.h>
 

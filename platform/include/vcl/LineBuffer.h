@@ -29,6 +29,9 @@
 // FFirst, which keeps removing the top lines free of the lines that stay, the tail's by
 // erasing them.
 
+#include <vcl/TextEncoding.h>
+#include <vcl/Utf8Text.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -38,9 +41,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <vcl/TextEncoding.h>
-#include <vcl/Utf8Text.h>
 
 namespace vcl {
 

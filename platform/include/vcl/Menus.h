@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+
 #include <memory>
 #include <string>
 #include <vector>
