@@ -23,6 +23,11 @@ using Clock = std::chrono::steady_clock;
 constexpr auto SliceBudget = std::chrono::milliseconds(4);
 // Lines between two looks at the clock.
 constexpr std::size_t LinesPerClockCheck = 64;
+// A run of lines that keep failing alike is reported when it ends, when no line has come for
+// QuietBeforeReport, and at the latest LongestUnreportedRun after its first line failed: a
+// flood against a lasting fault gives at most one box in that time.
+constexpr auto QuietBeforeReport = std::chrono::milliseconds(200);
+constexpr auto LongestUnreportedRun = std::chrono::seconds(1);
 // The queue's bound: 64 chunks, 65,536 lines, at most 17 MB of text.
 constexpr std::size_t MaxQueuedChunks = 64;
 
@@ -47,6 +52,9 @@ public:
         : FOwner(Owner) {}
 
     void Stop() { FSlices.stop(); }
+    // Reports the pending run of failures once no slice has run for a while.
+    void ReportWhenQuiet() { FQuiet.start(static_cast<int>(QuietBeforeReport.count()), this); }
+    void CancelQuietReport() { FQuiet.stop(); }
 
 protected:
     // Only wake-up events come here. The event is not read: it was made on a writer's thread
@@ -57,13 +65,18 @@ protected:
     }
 
     void timerEvent(QTimerEvent* Event) override {
-        if (Event->timerId() == FSlices.timerId())
+        if (Event->timerId() == FSlices.timerId()) {
             vcl::Guarded([this] { FOwner.Slice(); });
+        } else if (Event->timerId() == FQuiet.timerId()) {
+            FQuiet.stop();
+            vcl::Guarded([this] { FOwner.ReportPendingRun(); });
+        }
     }
 
 private:
     WorkerOutput& FOwner;
     QBasicTimer FSlices;
+    QBasicTimer FQuiet;
 };
 
 WorkerOutput::WorkerOutput(TCarryOut CarryOut)
@@ -124,15 +137,24 @@ void WorkerOutput::Slice() {
             FCarryOut(line);
         } catch (const vcl::EInOutError& e) {
             // Only the journal raises input/output errors, and it writes a line already shown.
-            failure = {e.what(), true, 1};
+            failure = {e.what(), true, 1, {}};
         } catch (const std::exception& e) {
-            failure = {e.what(), false, 1};
+            failure = {e.what(), false, 1, {}};
         }
         NoteOutcome(failure);
         if (done % LinesPerClockCheck == 0 && Clock::now() >= deadline)
             break;
     }
-    if (FRun.Lines > 0)
+    if (FRun.Lines == 0)
+        return;
+    if (Clock::now() - FRun.Since >= LongestUnreportedRun)
+        ReportFailures();
+    else
+        FPump->ReportWhenQuiet();
+}
+
+void WorkerOutput::ReportPendingRun() {
+    if (FRun.Lines > 0 && !FReporting)
         ReportFailures();
 }
 
@@ -142,13 +164,15 @@ void WorkerOutput::NoteOutcome(const FailureRun& Line) {
         ReportFailures();
     if (Line.Lines == 0)
         return;
-    if (FRun.Lines == 0)
+    if (FRun.Lines == 0) {
         FRun = Line;
-    else
+        FRun.Since = Clock::now();
+    } else
         ++FRun.Lines;
 }
 
 void WorkerOutput::ReportFailures() {
+    FPump->CancelQuietReport();
     const FailureRun run = std::exchange(FRun, FailureRun());
     const bool one = run.Lines == 1;
     const std::string lines = one ? "1 line written by another thread"

@@ -4,6 +4,7 @@
 
 #include <console/ConsoleString.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,7 +16,8 @@
 // line; lines are queued in the order of their WriteLn calls and carried out on the GUI thread
 // in slices of a few milliseconds, so that input and painting go on between them. A line that
 // fails is reported to the application's error handler once per run of lines that fail alike,
-// with the queue paused while the report is shown.
+// when the run ends or the lines stop coming (a lasting fault under a flood at most once a
+// second), with the queue paused while the report is shown.
 class WorkerOutput {
 public:
     using TCarryOut = std::function<void(const ConsoleString& Line)>;
@@ -36,6 +38,7 @@ private:
         std::string Message;
         bool JournalOnly = false; // the lines are in the pane, missing only from the journal
         std::size_t Lines = 0;
+        std::chrono::steady_clock::time_point Since; // when its first line failed
     };
 
     ConsoleString& PendingOfThisThread();
@@ -45,6 +48,8 @@ private:
     // Line is the outcome of one line: no lines for a success.
     void NoteOutcome(const FailureRun& Line);
     void ReportFailures();
+    // Reports the run of failures not reported yet, unless a report is being shown.
+    void ReportPendingRun();
 
     const std::uint64_t FSerial; // tells this console's pending text apart on each thread
     TCarryOut FCarryOut;

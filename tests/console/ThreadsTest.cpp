@@ -216,10 +216,11 @@ TEST_F(ThreadsFixture, AJournalFaultDuringAFloodIsShownOnceWithTheLinesTheJourna
     faulted = true;
     ASSERT_TRUE(ProcessUntilPaneHolds(Total));
     TearDown();
+    // The run is reported when it ends or once no line has come for a while.
+    ASSERT_TRUE(ProcessUntil([&] { return !boxText.isEmpty(); })) << "no box came up";
     // A second box would come up in this time.
-    QTest::qWait(200);
+    QTest::qWait(500);
 
-    ASSERT_FALSE(boxText.isEmpty()) << "no box came up";
     EXPECT_FALSE(second->Shown) << second->Text.toStdString();
     ASSERT_EQ(PaneLines().Count(), Total);
     for (int i = 0; i < Total; ++i)
@@ -238,6 +239,56 @@ TEST_F(ThreadsFixture, AJournalFaultDuringAFloodIsShownOnceWithTheLinesTheJourna
         if (i < Before || i >= Before + missed)
             expected += Numbered(0, i) + "\r\n";
     EXPECT_EQ(FileBytes(JournalName()), expected);
+}
+
+TEST_F(ThreadsFixture, ALastingJournalFaultUnderAFloodIsNotShownOnceASlice) {
+    constexpr int Before = 5'000;
+    constexpr int Total = 20'000;
+    StartLogging();
+    std::atomic<bool> faulted = false;
+    StartWriter([&] {
+        for (int i = 0; i < Total; ++i) {
+            if (i == Before)
+                while (!faulted)
+                    std::this_thread::yield();
+            Console->WriteLn(Numbered(0, i));
+        }
+    });
+    ASSERT_TRUE(ProcessUntilPaneHolds(Before));
+    ModalAnswerer answerer;
+    std::vector<std::shared_ptr<const ModalAnswerer::MessageBoxSeen>> boxes;
+    // Enough answers for a box each slice, so that such a flood of boxes ends.
+    for (int i = 0; i < 256; ++i)
+        boxes.push_back(answerer.AcceptMessageBox());
+    // The fault, never repaired while the lines come.
+    const std::string aside = JournalName() + ".aside";
+    ASSERT_EQ(std::rename(JournalName().c_str(), aside.c_str()), 0);
+    faulted = true;
+    ASSERT_TRUE(ProcessUntilPaneHolds(Total));
+    TearDown();
+    // The last run is reported once no line has come for a while.
+    ASSERT_TRUE(ProcessUntil([&] { return boxes.front()->Shown; })) << "no box came up";
+    QTest::qWait(500);
+
+    int shown = 0;
+    int missed = 0;
+    for (const auto& box : boxes) {
+        if (!box->Shown)
+            continue;
+        ++shown;
+        int lines = 0;
+        ASSERT_EQ(std::sscanf(box->Text.toStdString().c_str(), "File not found: %d lines", &lines),
+                  1)
+            << box->Text.toStdString();
+        missed += lines;
+    }
+    // Slices of a few milliseconds would each have had their box.
+    EXPECT_LE(shown, 3);
+    EXPECT_EQ(missed, Total - Before);
+    std::string expected;
+    for (int i = 0; i < Before; ++i)
+        expected += Numbered(0, i) + "\r\n";
+    EXPECT_EQ(FileBytes(aside), expected);
 }
 
 struct GuiOnlyCall {
