@@ -25,6 +25,19 @@ void RunAsEvent(std::function<void()> Call) {
     ASSERT_TRUE(*done) << "the event did not finish";
 }
 
+bool LoopEndsByItself(const std::function<void()>& RunLoop) {
+    bool ended = true;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        ended = false;
+        QCoreApplication::exit(1);
+    });
+    watchdog.start(5000);
+    RunLoop();
+    return ended;
+}
+
 void PickFromList(QComboBox* Combo, int Index) {
     Combo->showPopup();
     QAbstractItemView* view = Combo->view();

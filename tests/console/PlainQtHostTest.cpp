@@ -1,6 +1,7 @@
 #include <console/Console.h>
 
 #include "ModalAnswerer.h"
+#include "TestEvents.h"
 
 #include <vcl/Application.h>
 #include <vcl/Buttons.h>
@@ -130,12 +131,9 @@ TEST_P(ProgramEnd, EndsTheEventLoopWhateverTheConsoleShows) {
         QTimer::singleShot(0, &MainWindow, &QWidget::close);
     else
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    // Should the loop go on, it is ended from here with another status and the test fails.
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    watchdog.start(5000);
-    EXPECT_EQ(QApplication::exec(), 0);
+    int status = -1;
+    EXPECT_TRUE(LoopEndsByItself([&] { status = QApplication::exec(); }));
+    EXPECT_EQ(status, 0);
     EXPECT_FALSE(MainWindow.isVisible());
     EXPECT_FALSE(Window().Visible());
 }

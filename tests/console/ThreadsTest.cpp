@@ -55,6 +55,20 @@ protected:
         });
     }
 
+    // Starts a writer of Total numbered lines, which waits before line Before until Faulted is set;
+    // true once the pane holds the lines before it.
+    bool StartFloodHeldAt(int Before, int Total, const std::atomic<bool>& Faulted) {
+        StartWriter([this, Before, Total, &Faulted] {
+            for (int i = 0; i < Total; ++i) {
+                if (i == Before)
+                    while (!Faulted)
+                        std::this_thread::yield();
+                Console->WriteLn(Numbered(0, i));
+            }
+        });
+        return ProcessUntilPaneHolds(Before);
+    }
+
     std::string JournalName() const { return Folder.filePath("journal.log").toStdString(); }
 
     void StartLogging() {
@@ -190,15 +204,7 @@ TEST_F(ThreadsFixture, AJournalFaultDuringAFloodIsShownOnceWithTheLinesTheJourna
     StartLogging();
     const std::string aside = JournalName() + ".aside";
     std::atomic<bool> faulted = false;
-    StartWriter([&] {
-        for (int i = 0; i < Total; ++i) {
-            if (i == Before)
-                while (!faulted)
-                    std::this_thread::yield();
-            Console->WriteLn(Numbered(0, i));
-        }
-    });
-    ASSERT_TRUE(ProcessUntilPaneHolds(Before));
+    ASSERT_TRUE(StartFloodHeldAt(Before, Total, faulted));
 
     ModalAnswerer answerer;
     QString boxText;
@@ -246,15 +252,7 @@ TEST_F(ThreadsFixture, ALastingJournalFaultUnderAFloodIsNotShownOnceASlice) {
     constexpr int Total = 20'000;
     StartLogging();
     std::atomic<bool> faulted = false;
-    StartWriter([&] {
-        for (int i = 0; i < Total; ++i) {
-            if (i == Before)
-                while (!faulted)
-                    std::this_thread::yield();
-            Console->WriteLn(Numbered(0, i));
-        }
-    });
-    ASSERT_TRUE(ProcessUntilPaneHolds(Before));
+    ASSERT_TRUE(StartFloodHeldAt(Before, Total, faulted));
     ModalAnswerer answerer;
     std::vector<std::shared_ptr<const ModalAnswerer::MessageBoxSeen>> boxes;
     // Enough answers for a box each slice, so that such a flood of boxes ends.

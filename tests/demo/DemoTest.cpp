@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "ModalAnswerer.h"
+#include "TestEvents.h"
 
 #include <vcl/Application.h>
 #include <vcl/ExtCtrls.h>
@@ -234,22 +235,12 @@ INSTANTIATE_TEST_SUITE_P(ClientWidths, DemoFormWidening,
                                            Widening{300, true}));
 
 TEST_F(DemoForm, ClosingTheMainFormEndsTheMessageLoopAlthoughAConsoleIsStillShown) {
-    bool loopEnded = true;
     QTimer::singleShot(0, Form1->Widget(), [] {
         QTest::mouseClick(Form1->Button2->Widget(), Qt::LeftButton);
         ASSERT_TRUE(Window(Form1->Console2).Visible());
         Form1->Close();
     });
-    // Should the close not end it, the loop is ended from here and the test fails.
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        loopEnded = false;
-        QCoreApplication::exit(1);
-    });
-    watchdog.start(5000);
-    Application->Run();
-    EXPECT_TRUE(loopEnded);
+    EXPECT_TRUE(LoopEndsByItself([] { Application->Run(); }));
     EXPECT_FALSE(Form1->Visible());
 
     // What the application does next: the form goes, and the console windows with it.

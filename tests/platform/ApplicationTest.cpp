@@ -1,4 +1,5 @@
 #include "ModalAnswerer.h"
+#include "TestEvents.h"
 
 #include <vcl/Application.h>
 #include <vcl/Forms.h>
@@ -102,16 +103,7 @@ TEST(Run, ATerminationSignalClosesTheMainFormAndTheHandlersFoundBeforeComeBack) 
         pipesWhileRunning = OpenPipes().size();
         std::raise(SIGTERM);
     });
-    bool loopEnded = true;
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        loopEnded = false;
-        QCoreApplication::exit(1);
-    });
-    watchdog.start(5000);
-    vcl::Application->Run();
-    EXPECT_TRUE(loopEnded);
+    EXPECT_TRUE(LoopEndsByItself([] { vcl::Application->Run(); }));
     EXPECT_FALSE(form->Visible());
     delete form;
 
