@@ -1,0 +1,73 @@
+#include "ConsoleEmbedding.h"
+
+#include <vcl/Forms.h>
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+// The host's widget that holds the contents. Its destructor runs before Qt deletes its
+// children, so the contents leave it first.
+class ContentsHolder : public QWidget {
+public:
+    ContentsHolder(QWidget* Parent, ConsoleEmbedding& Embedding)
+        : QWidget(Parent)
+        , FEmbedding(&Embedding) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    ~ContentsHolder() override {
+        if (FEmbedding)
+            FEmbedding->HolderDestroyed();
+    }
+    // The embedding deletes this holder itself and needs no word of it.
+    void Release() { FEmbedding = nullptr; }
+
+private:
+    ConsoleEmbedding* FEmbedding;
+};
+
+ConsoleEmbedding::ConsoleEmbedding(vcl::TForm& Window, std::function<void()> HolderGone)
+    : FWindow(Window)
+    , FHolderGone(std::move(HolderGone)) {}
+
+ConsoleEmbedding::~ConsoleEmbedding() {
+    Leave();
+}
+
+QWidget* ConsoleEmbedding::Holder() const {
+    return FHolder;
+}
+
+QWidget* ConsoleEmbedding::Enter(QWidget* Parent, bool Shown) {
+    Leave();
+    QWidget* contents = FWindow.Widget();
+    FWindowFlags = contents->windowFlags();
+    auto* holder = new ContentsHolder(Parent, *this);
+    contents->setParent(holder, Qt::Widget);
+    holder->layout()->addWidget(contents);
+    // Explicitly, so that the form's own visibility flag tells it.
+    contents->setVisible(Shown);
+    FHolder = holder;
+    return holder;
+}
+
+void ConsoleEmbedding::Leave() {
+    if (!FHolder)
+        return;
+    ContentsHolder* holder = FHolder;
+    TakeOut();
+    holder->Release();
+    delete holder;
+}
+
+void ConsoleEmbedding::TakeOut() {
+    QWidget* contents = FWindow.Widget();
+    contents->hide();
+    contents->setParent(nullptr, FWindowFlags);
+    FHolder = nullptr;
+}
+
+void ConsoleEmbedding::HolderDestroyed() {
+    TakeOut();
+    FHolderGone();
+}
