@@ -5,6 +5,17 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+namespace {
+// Moves Contents to Parent with Flags. The focus is cleared first: Qt's own reparenting clears
+// it only along the new parents, and the old ones would keep pointing at a widget that may be
+// destroyed.
+void Reparent(QWidget& Contents, QWidget* Parent, Qt::WindowFlags Flags) {
+    if (QWidget* focused = Contents.focusWidget())
+        focused->clearFocus();
+    Contents.setParent(Parent, Flags);
+}
+} // namespace
+
 // The host's widget that holds the contents. Its destructor runs before Qt deletes its
 // children, so the contents leave it first.
 class ContentsHolder : public QWidget {
@@ -43,7 +54,7 @@ QWidget* ConsoleEmbedding::Enter(QWidget* Parent, bool Shown) {
     QWidget* contents = FWindow.Widget();
     FWindowFlags = contents->windowFlags();
     auto* holder = new ContentsHolder(Parent, *this);
-    contents->setParent(holder, Qt::Widget);
+    Reparent(*contents, holder, Qt::Widget);
     holder->layout()->addWidget(contents);
     // Explicitly, so that the form's own visibility flag tells it.
     contents->setVisible(Shown);
@@ -63,7 +74,7 @@ void ConsoleEmbedding::Leave() {
 void ConsoleEmbedding::TakeOut() {
     QWidget* contents = FWindow.Widget();
     contents->hide();
-    contents->setParent(nullptr, FWindowFlags);
+    Reparent(*contents, nullptr, FWindowFlags);
     FHolder = nullptr;
 }
 
