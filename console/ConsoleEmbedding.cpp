@@ -20,9 +20,10 @@ void Reparent(QWidget& Contents, QWidget* Parent, Qt::WindowFlags Flags) {
 // children, so the contents leave it first.
 class ContentsHolder : public QWidget {
 public:
-    ContentsHolder(QWidget* Parent, ConsoleEmbedding& Embedding)
+    ContentsHolder(QWidget* Parent, ConsoleEmbedding& Embedding, QSize WindowSize)
         : QWidget(Parent)
-        , FEmbedding(&Embedding) {
+        , FEmbedding(&Embedding)
+        , FWindowSize(WindowSize) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
     }
@@ -32,9 +33,12 @@ public:
     }
     // The embedding deletes this holder itself and needs no word of it.
     void Release() { FEmbedding = nullptr; }
+    // A dock or a layout gives the contents the room they had as a window, where it can.
+    QSize sizeHint() const override { return FWindowSize; }
 
 private:
     ConsoleEmbedding* FEmbedding;
+    QSize FWindowSize;
 };
 
 ConsoleEmbedding::ConsoleEmbedding(vcl::TForm& Window, std::function<void()> HolderGone)
@@ -53,7 +57,7 @@ QWidget* ConsoleEmbedding::Enter(QWidget* Parent, bool Shown) {
     Leave();
     QWidget* contents = FWindow.Widget();
     FWindowFlags = contents->windowFlags();
-    auto* holder = new ContentsHolder(Parent, *this);
+    auto* holder = new ContentsHolder(Parent, *this, contents->size());
     Reparent(*contents, holder, Qt::Widget);
     holder->layout()->addWidget(contents);
     // Explicitly, so that the form's own visibility flag tells it.

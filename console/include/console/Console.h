@@ -197,7 +197,8 @@ public:
     void StartLogging();
     void StopLogging();
 
-    // For Qt hosts: the console's signals, emitted beside its events (see TConsoleSignals).
+    // For Qt hosts: the console's signals, emitted beside its events (see TConsoleSignals). It
+    // lives as long as the console.
     TConsoleSignals& Signals() const { return *FSignals; }
 
     // For Qt hosts: moves the window's contents (menu bar, tool bar, output pane, input line)
