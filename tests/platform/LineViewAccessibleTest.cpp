@@ -198,6 +198,52 @@ INSTANTIATE_TEST_SUITE_P(
             },
             {8, 12, Utf8Text.mid(8, 4)}}));
 
+// Under UTF-8 the offsets of line starts are kept between queries: every edit must leave them
+// right, whichever lines a query had counted before it.
+TEST_F(AccessiblePane, Utf8OffsetsFollowEveryEdit) {
+    Memo->SetTextEncoding(teUtf8);
+    const auto expected = [&] {
+        QString text = QString::fromUtf8(Memo->Text());
+        return text.replace("\r\n", "\n");
+    };
+    const auto check = [&](const char* Step) {
+        QAccessibleTextInterface* text = Text();
+        const QString whole = expected();
+        ASSERT_EQ(text->characterCount(), whole.size()) << Step;
+        EXPECT_EQ(text->text(0, text->characterCount()), whole) << Step;
+        if (whole.isEmpty())
+            return;
+        Range last;
+        last.Text = text->textAtOffset(static_cast<int>(whole.size()) - 1,
+                                       QAccessible::ParagraphBoundary, &last.Start, &last.End);
+        const auto start = static_cast<int>(whole.lastIndexOf('\n', whole.size() - 2) + 1);
+        EXPECT_EQ(last, (Range{start, static_cast<int>(whole.size()), whole.mid(start)})) << Step;
+    };
+    for (int i = 0; i < 40; ++i)
+        Memo->Lines()->Add(std::to_string(i) + " \xC3\xA9\xE2\x82\xAC \xF0\x9F\x98\x80");
+    check("added");
+    Memo->Lines()->Add("\xC3\xA9nd");
+    check("added after a query");
+    Memo->DeleteFirstLines(5);
+    check("top lines deleted");
+    Memo->Lines()->Delete(10);
+    check("a middle line deleted");
+    Memo->Lines()->Insert(3, "\xE2\x82\xAC inserted");
+    check("a line inserted");
+    Memo->SetSelStart(20);
+    Memo->SetSelLength(30);
+    Memo->SetReadOnly(false);
+    Memo->CutToClipboard();
+    check("a cut across lines");
+    Memo->SetTextEncoding(teLatin1);
+    Memo->SetTextEncoding(teUtf8);
+    check("encoded anew");
+    Memo->Clear();
+    check("cleared");
+    Memo->Lines()->Add("\xC3\xA9");
+    check("added after clearing");
+}
+
 TEST_F(AccessiblePane, LinesAreTheDisplayLinesAsShown) {
     View()->resize(QFontMetrics(View()->font()).horizontalAdvance("abcdefgh") +
                        2 * LineViewWidget::TextMargin + 2 * View()->frameWidth(),
