@@ -208,6 +208,7 @@ TEST_F(AccessiblePane, Utf8OffsetsFollowEveryEdit) {
     };
     const auto check = [&](const char* Step) {
         QAccessibleTextInterface* text = Text();
+        ASSERT_NE(text, nullptr);
         const QString whole = expected();
         ASSERT_EQ(text->characterCount(), whole.size()) << Step;
         EXPECT_EQ(text->text(0, text->characterCount()), whole) << Step;
@@ -252,6 +253,7 @@ TEST_F(AccessiblePane, LinesAreTheDisplayLinesAsShown) {
     Add({"abcd efgh ijkl", "z"});
     ASSERT_EQ(Memo->Lines()->Count(), 4); // "abcd ", "efgh ", "ijkl", "z"
     QAccessibleTextInterface* text = Text();
+    ASSERT_NE(text, nullptr);
     Range line;
     line.Text = text->textAtOffset(6, QAccessible::LineBoundary, &line.Start, &line.End);
     EXPECT_EQ(line, (Range{5, 10, "efgh "}));
@@ -262,6 +264,7 @@ TEST_F(AccessiblePane, LinesAreTheDisplayLinesAsShown) {
 TEST_F(AccessiblePane, CharacterPlacesAndPointsAgree) {
     Add(Sample);
     QAccessibleTextInterface* text = Text();
+    ASSERT_NE(text, nullptr);
     const QRect first = text->characterRect(0);
     const QRect nextLine = text->characterRect(8);
     ASSERT_FALSE(first.isEmpty());
@@ -377,6 +380,7 @@ TEST_F(AnnouncingPane, AFloodIsAnnouncedAFewTimesASecondCoveringEveryLine) {
         QCoreApplication::processEvents();
     }
     QAccessibleTextInterface* text = Text();
+    ASSERT_NE(text, nullptr);
     const int count = text->characterCount();
     const auto covered = [&] {
         return !Events.empty() && Events.back().Position + Events.back().Text.size() == count;
