@@ -6,7 +6,6 @@
 #include <vcl/Utf8Text.h>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace vcl {
@@ -108,7 +107,6 @@ TextSearch::TextSearch(const QString& Text, TFindOptions Options, TTextEncoding 
             FFold[c] = static_cast<unsigned char>(c - 'A' + 'a');
         FNeedle = folded.toStdString();
     }
-    FFolded = !matchCase;
     for (char& c : FNeedle)
         c = static_cast<char>(FFold[static_cast<unsigned char>(c)]);
     if (FNeedle.empty())
@@ -137,11 +135,6 @@ std::size_t TextSearch::ScanBytes(std::string_view Line, std::size_t From) const
     const std::size_t length = FNeedle.size();
     if (From + length > Line.size())
         return NotFound;
-    if (!FFolded) {
-        const void* found = memmem(Line.data() + From, Line.size() - From, FNeedle.data(), length);
-        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - Line.data())
-                     : NotFound;
-    }
     const auto* text = reinterpret_cast<const unsigned char*>(Line.data());
     const auto* needle = reinterpret_cast<const unsigned char*>(FNeedle.data());
     const std::size_t last = length - 1;

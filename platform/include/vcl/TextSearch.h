@@ -72,9 +72,8 @@ private:
     bool FWholeWord = false;
     bool FNeverMatches = false;
     // Plain text: the needle's bytes, folded when case does not count, and the fold and the
-    // skip per byte for the scan (a Horspool search; memmem where no fold applies).
+    // skip per byte for the scan (a Horspool search, which beats memmem on short lines).
     std::string FNeedle;
-    bool FFolded = false;
     std::array<unsigned char, 256> FFold{};
     std::array<std::size_t, 256> FSkip{};
     // Lines beyond ASCII searched by characters, and whether a line of ASCII can match at all.
