@@ -91,15 +91,18 @@ void TButton::Click() {
     RaiseEvent(FOnClick, this);
 }
 
+TButton::~TButton() {
+    delete FCancel;
+}
+
 void TButton::SetCancel(bool Value) {
-    FCancel.reset();
+    delete FCancel;
     if (!Value)
         return;
     QWidget* container = Parent() ? Parent()->ClientWidget() : FButton;
-    FCancel = std::make_unique<QShortcut>(QKeySequence(Qt::Key_Escape), container);
+    FCancel = new QShortcut(QKeySequence(Qt::Key_Escape), container);
     FCancel->setContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(FCancel.get(), &QShortcut::activated,
-                     [this] { Guarded([this] { Click(); }); });
+    QObject::connect(FCancel, &QShortcut::activated, [this] { Guarded([this] { Click(); }); });
 }
 
 void TButton::SetParent(TWinControl* Container) {

@@ -307,9 +307,12 @@ TEST_F(FindBarKeys, CtrlFTypingF3ShiftF3AndEscape) {
     EXPECT_EQ(Memo().SelLength(), 4);
     EXPECT_TRUE(CountBecomes("1 of 4")) << Count();
 
-    Key(Qt::Key_F3);
+    Key(Qt::Key_Return);
     EXPECT_EQ(Memo().SelStart(), 15);
     EXPECT_EQ(Count(), "2 of 4");
+    Key(Qt::Key_F3, Qt::ShiftModifier);
+    Key(Qt::Key_F3);
+    EXPECT_EQ(Memo().SelStart(), 15);
     Key(Qt::Key_F3);
     Key(Qt::Key_F3);
     EXPECT_EQ(Memo().SelStart(), 26);
@@ -347,7 +350,9 @@ TEST_F(FindBarKeys, TheOptionsCountAndTabReachesTheBarOnlyWhileOpen) {
     Key(Qt::Key_Tab);
     EXPECT_NE(Focus(), field);
     EXPECT_TRUE(Bar().Panel_Find->Widget()->isAncestorOf(Focus()));
-    Bar().Close();
+    // Escape closes the bar from any of its controls.
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(Bar().Opened());
     for (int i = 0; i < 6; ++i) {
         Key(Qt::Key_Tab);
         EXPECT_TRUE(InInputLine());

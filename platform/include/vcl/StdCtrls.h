@@ -4,6 +4,9 @@
 #include <vcl/Controls.h>
 #include <vcl/TextEncoding.h>
 
+#include <QPointer>
+#include <QShortcut>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,7 +16,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QShortcut;
 
 namespace vcl {
 
@@ -41,6 +43,7 @@ private:
 class TButton : public TControl {
 public:
     explicit TButton(TComponent* AOwner);
+    ~TButton() override;
 
     const TClassInfo& ClassInfo() const override;
     static const TClassInfo& StaticClassInfo();
@@ -61,7 +64,8 @@ public:
 private:
     QPushButton* FButton;
     TNotifyEvent FOnClick;
-    std::unique_ptr<QShortcut> FCancel;
+    // Qt's, as a child of the container's widget, which may go first.
+    QPointer<QShortcut> FCancel;
 };
 
 // A one-line text field.
