@@ -43,7 +43,8 @@ TMenuItem* MenuItem(TComponent& Owner, TMenuItem& Menu, const char* Caption, con
 
 TConsoleFindBar::TConsoleFindBar(TConsoleForm& Form)
     : TComponent(&Form)
-    , FForm(Form) {
+    , FForm(Form)
+    , FMemo(*Form.Memo_Out) {
     auto notify = [this](void (TConsoleFindBar::*Handler)(TObject*)) {
         return TNotifyEvent([this, Handler](TObject* Sender) { (this->*Handler)(Sender); });
     };
@@ -99,8 +100,9 @@ TConsoleFindBar::TConsoleFindBar(TConsoleForm& Form)
     Timer_FindCount->SetOnTimer(notify(&TConsoleFindBar::Timer_FindCountTimer));
 }
 
+// The window may be going already; its pane goes after this, which it made first.
 TConsoleFindBar::~TConsoleFindBar() {
-    FForm.Memo_Out->SetHighlights({});
+    FMemo.SetHighlights({});
 }
 
 bool TConsoleFindBar::Opened() const {
@@ -117,7 +119,7 @@ void TConsoleFindBar::Open() {
 void TConsoleFindBar::Close() {
     Panel_Find->Hide();
     Timer_FindCount->SetEnabled(false);
-    FForm.Memo_Out->SetHighlights({});
+    FMemo.SetHighlights({});
     FForm.Edit_In->SetFocus();
 }
 
@@ -151,7 +153,7 @@ void TConsoleFindBar::Button_FindCloseClick(TObject*) {
 // Typing and the options find from the current match's start, so that a longer text keeps
 // the match it extends.
 void TConsoleFindBar::Edit_FindChange(TObject*) {
-    const TMemo& memo = *FForm.Memo_Out;
+    const TMemo& memo = FMemo;
     SearchFrom(FCurrent ? FCurrent->Start : static_cast<std::size_t>(memo.SelStart()));
 }
 
@@ -191,7 +193,7 @@ void TConsoleFindBar::SearchFrom(std::size_t From) {
     const QString text = DecodeText(Edit_Find->Text(), Edit_Find->TextEncoding());
     if (!text.isEmpty()) {
         try {
-            FSearch = std::make_shared<TextSearch>(text, Options(), FForm.Memo_Out->TextEncoding());
+            FSearch = std::make_shared<TextSearch>(text, Options(), FMemo.TextEncoding());
         } catch (const Exception& Error) {
             // A pattern being typed is often not valid yet: say so where the count goes.
             Label_FindCount->SetCaption(Latin1Bytes(QString::fromStdString(Error.Message())));
@@ -199,7 +201,7 @@ void TConsoleFindBar::SearchFrom(std::size_t From) {
     }
     if (FSearch) {
         FCount = std::make_unique<MatchCount>(FSearch);
-        Found(FForm.Memo_Out->FindMatch(*FSearch, From, TFindDirection::Forward));
+        Found(FMemo.FindMatch(*FSearch, From, TFindDirection::Forward));
     } else if (text.isEmpty()) {
         Label_FindCount->SetCaption("");
     }
@@ -215,12 +217,12 @@ void TConsoleFindBar::FindAgain(TFindDirection Direction) {
     }
     if (!FSearch)
         return;
-    const TMemo& memo = *FForm.Memo_Out;
+    const TMemo& memo = FMemo;
     const auto start = static_cast<std::size_t>(memo.SelStart());
     const std::size_t from = Direction == TFindDirection::Forward
                                  ? start + static_cast<std::size_t>(memo.SelLength())
                                  : start;
-    Found(FForm.Memo_Out->FindMatch(*FSearch, from, Direction));
+    Found(FMemo.FindMatch(*FSearch, from, Direction));
     Highlight();
 }
 
@@ -230,7 +232,7 @@ void TConsoleFindBar::Found(std::optional<TTextMatch> Match) {
 }
 
 void TConsoleFindBar::ShowCount() {
-    const LineBuffer& buffer = FForm.Memo_Out->Buffer();
+    const LineBuffer& buffer = FMemo.Buffer();
     if (!FCurrent)
         Label_FindCount->SetCaption("No matches");
     else if (!FCount->Done(buffer))
@@ -245,7 +247,7 @@ void TConsoleFindBar::Timer_FindCountTimer(TObject*) {
         Timer_FindCount->SetEnabled(false);
         return;
     }
-    const LineBuffer& buffer = FForm.Memo_Out->Buffer();
+    const LineBuffer& buffer = FMemo.Buffer();
     if (FCount->Done(buffer))
         return;
     const bool done = FCount->Advance(buffer, CountSlice);
@@ -255,7 +257,7 @@ void TConsoleFindBar::Timer_FindCountTimer(TObject*) {
 }
 
 void TConsoleFindBar::Highlight() {
-    TMemo& memo = *FForm.Memo_Out;
+    TMemo& memo = FMemo;
     if (!FSearch || !Opened()) {
         memo.SetHighlights({});
         return;

@@ -12,6 +12,7 @@ class TButton;
 class TCheckBox;
 class TEdit;
 class TLabel;
+class TMemo;
 class TMenuItem;
 class TPanel;
 class TTimer;
@@ -76,6 +77,7 @@ private:
     void Highlight();
 
     TConsoleForm& FForm;
+    vcl::TMemo& FMemo;
     // The search of the field's text, none while it is empty or not a valid expression.
     std::shared_ptr<const vcl::TextSearch> FSearch;
     std::optional<vcl::TTextMatch> FCurrent;
