@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -247,6 +248,8 @@ TEST_F(HostedConsole, WithoutTheFindBarTheWindowHasNoFindCommandsNorShortCuts) {
                            "Select To &Line []", "- []", "&Delete []", "&Time Stamp []",
                            "Line &Wrap []", "&Stay On Top []", "Tool &Bar []"}));
     const int components = Window().ComponentCount();
+    const auto shortCuts = [&] { return Window().Widget()->findChildren<QShortcut*>().size(); };
+    EXPECT_EQ(shortCuts(), 0);
     EXPECT_FALSE(Console->FindBar());
     EXPECT_EQ(Window().FindBar(), nullptr);
 
@@ -260,8 +263,11 @@ TEST_F(HostedConsole, WithoutTheFindBarTheWindowHasNoFindCommandsNorShortCuts) {
     EXPECT_EQ(Window().FindBar()->MainMenu_Edit_FindNext->ShortCut(), "F3");
     EXPECT_EQ(Window().FindBar()->MainMenu_Edit_FindPrevious->ShortCut(), "Shift+F3");
 
+    EXPECT_GT(shortCuts(), 0);
+
     Console->SetFindBar(false);
     EXPECT_EQ(MenuShape(Window()), defined);
+    EXPECT_EQ(shortCuts(), 0);
     EXPECT_EQ(Window().ComponentCount(), components);
     EXPECT_EQ(Window().FindBar(), nullptr);
 }
