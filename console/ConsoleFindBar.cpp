@@ -10,6 +10,8 @@
 #include <vcl/SysUtils.h>
 #include <vcl/TextCodec.h>
 
+#include <QWidget>
+
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -57,6 +59,9 @@ TConsoleFindBar::TConsoleFindBar(TConsoleForm& Form)
     MainMenu_Edit_FindNext->SetOnClick(notify(&TConsoleFindBar::MainMenu_Edit_FindNextClick));
     MainMenu_Edit_FindPrevious->SetOnClick(
         notify(&TConsoleFindBar::MainMenu_Edit_FindPreviousClick));
+    // The window answers their keys also while its menu bar is hidden.
+    for (TMenuItem* item : {MainMenu_Edit_Find, MainMenu_Edit_FindNext, MainMenu_Edit_FindPrevious})
+        Form.Widget()->addAction(item->Action());
 
     // Above the input line, which was aligned to the bottom first.
     Panel_Find = new TPanel(this);

@@ -335,6 +335,17 @@ TEST_F(FindBarKeys, CtrlFTypingF3ShiftF3AndEscape) {
     EXPECT_TRUE(InInputLine());
 }
 
+TEST_F(FindBarKeys, TheKeysWorkWithTheMenuBarHidden) {
+    Console->SetMainMenu(false);
+    Key(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(Bar().Opened());
+    QTest::keyClicks(Focus(), "beta");
+    Key(Qt::Key_F3);
+    EXPECT_EQ(Memo().SelStart(), 15);
+    Key(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(Memo().SelStart(), 4);
+}
+
 TEST_F(FindBarKeys, TheOptionsCountAndTabReachesTheBarOnlyWhileOpen) {
     Key(Qt::Key_F, Qt::ControlModifier);
     Bar().CheckBox_MatchCase->SetChecked(true);

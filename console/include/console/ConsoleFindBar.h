@@ -22,8 +22,9 @@ class TConsoleForm;
 
 // The find bar of a console window, above the input line, and its commands at the end of the
 // Edit menu: "&Find..." (Ctrl+F) opens the bar, "Find &Next" (F3) and "Find &Previous"
-// (Shift+F3) go to the next and previous match. It exists while the console's FindBar is on;
-// it is a component of the window, and its controls and menu items are its own.
+// (Shift+F3) go to the next and previous match; their keys work with the menu bar hidden too. It
+// exists while the console's FindBar is on; it is a component of the window, and its controls and
+// menu items are its own.
 //
 // Typing finds as you type, from the start of the current match on. Every match in the rows
 // shown is highlighted, the current one more strongly, and the bar counts all matches a slice
