@@ -190,15 +190,16 @@ struct CountResult {
     std::string Shown;
 };
 
-CountResult CountCommonWord(TConsole& Console) {
+CountResult CountCommonWord(TConsole& Console, const char* Word, bool Expression) {
     Console.SetFindBar(true);
     TConsoleFindBar& bar = *Console.ConsoleForm()->FindBar();
     bar.Open();
+    bar.CheckBox_RegularExpression->SetChecked(Expression);
     QCoreApplication::processEvents();
     InputProbe probe(Console.ConsoleForm()->Edit_In->ComboBox());
     ProcessEventsFor(50ms);
     const auto start = Clock::now();
-    bar.Edit_Find->SetText("the");
+    bar.Edit_Find->SetText(Word);
     bar.Edit_FindChange(nullptr);
     while (bar.Label_FindCount->Caption().find(" of ") == std::string::npos &&
            Clock::now() - start < 60s)
@@ -264,7 +265,8 @@ int main(int argc, char** argv) {
     const double oursMs = TimeOurFind(*console, {});
     const double oursCaseMs = TimeOurFind(*console, {vcl::foMatchCase});
     const double oursRegexMs = TimeOurFind(*console, {vcl::foRegularExpression});
-    const CountResult count = CountCommonWord(*console);
+    const CountResult count = CountCommonWord(*console, "the", false);
+    const CountResult expressionCount = CountCommonWord(*console, "\\bthe\\b", true);
     console.reset();
     double paintPlain = 0;
     double paintHighlighted = 0;
@@ -287,6 +289,11 @@ int main(int argc, char** argv) {
                 count.Milliseconds, "");
     std::printf("%-66s %10s %10s\n", "  count shown", count.Shown.c_str(), "");
     std::printf("%-66s %10.1f %10s\n", "  p99 input delay meanwhile (ms)", count.P99, "<= 20");
+    std::printf("%-66s %10.0f %10s\n", "count of \\bthe\\b (expression) in 1,000,000 lines (ms)",
+                expressionCount.Milliseconds, "");
+    std::printf("%-66s %10s %10s\n", "  count shown", expressionCount.Shown.c_str(), "");
+    std::printf("%-66s %10.1f %10s\n", "  p99 input delay meanwhile (ms)", expressionCount.P99,
+                "<= 20");
     std::printf("%-66s %10.1f %10s\n", "one repaint, rows without matches highlighted (us)",
                 paintPlain, "");
     std::printf("%-66s %10.1f %10s\n", "one repaint, every row with a highlighted match (us)",
@@ -296,7 +303,8 @@ int main(int argc, char** argv) {
     std::printf("  find in 1,000,000 lines under 20 ms: %s\n", Verdict(oursMs < 20));
     std::printf("  at least 30 times QPlainTextEdit per line searched: %s\n",
                 Verdict(perLine(peerMs, PeerLines) / perLine(oursMs, OurLines) >= 30));
-    std::printf("  p99 input delay while counting at most 20 ms: %s\n", Verdict(count.P99 <= 20));
+    std::printf("  p99 input delay while counting at most 20 ms: %s\n",
+                Verdict(std::max(count.P99, expressionCount.P99) <= 20));
     std::printf("  highlighted rows paint within 1.5 times: %s\n",
                 Verdict(paintHighlighted / paintPlain <= 1.5));
     return 0;
