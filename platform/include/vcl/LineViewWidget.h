@@ -3,6 +3,7 @@
 #include <vcl/LineBuffer.h>
 #include <vcl/MouseEvents.h>
 #include <vcl/ScrollStyle.h>
+#include <vcl/TextHighlight.h>
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -94,6 +95,11 @@ public:
     // Called after a key was released while the view had the focus.
     std::function<void(int Key, TShiftState)> KeyUp;
 
+    // Highlights drawn under the text of the rows shown (LineViewFind.cpp).
+    void SetHighlights(THighlightSource Source);
+    // Selects from Anchor to Caret and scrolls the caret into view as the user's own moves do.
+    void SelectAndShow(std::size_t Anchor, std::size_t Caret);
+
 protected:
     void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
@@ -147,6 +153,9 @@ private:
     bool HandleMovementKey(QKeyEvent* Event);
     void RestartBlink();
 
+    std::vector<TTextHighlight> HighlightsOfRows(std::size_t First, std::size_t Last) const;
+    void PaintHighlights(class QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,
+                         const std::vector<TTextHighlight>& Highlights) const;
     void PaintLine(class QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,
                    std::size_t SelFrom, std::size_t SelTo) const;
 
@@ -177,6 +186,7 @@ private:
     LineBuffer FBuffer;
     std::unique_ptr<LineViewCharacters> FCharacters;
     std::unique_ptr<LineViewAnnouncer> FAnnouncer;
+    THighlightSource FHighlights;
     std::size_t FAnchor = 0;
     std::size_t FCaret = 0;
     bool FCaretAtLineEnd = false;
