@@ -1,5 +1,6 @@
 #include <console/Console.h>
 
+#include <vcl/Dialogs.h>
 #include <vcl/LineView.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/TextCodec.h>
@@ -22,6 +23,9 @@ void TConsole::SetTextEncoding(TTextEncoding Value) {
     CheckGuiThread("TConsole::SetTextEncoding");
     FTextEncoding = Value;
     if (FConsoleForm) {
+        FConsoleForm->SetTextEncoding(Value);
+        FConsoleForm->OpenDialog1->SetTextEncoding(Value);
+        FConsoleForm->OpenDialog2->SetTextEncoding(Value);
         FConsoleForm->Memo_Out->SetTextEncoding(Value);
         FConsoleForm->Edit_In->SetTextEncoding(Value);
     }

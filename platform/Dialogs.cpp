@@ -33,7 +33,7 @@ bool TOpenDialog::Execute() {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowModality(Qt::ApplicationModal);
     if (!FTitle.empty())
-        dialog.setWindowTitle(Latin1(FTitle));
+        dialog.setWindowTitle(DecodeText(FTitle, FTextEncoding));
     dialog.setFileMode(QFileDialog::AnyFile);
     // Only the save mode asks before an existing file is chosen.
     dialog.setAcceptMode(FOptions.Contains(ofOverwritePrompt) ? QFileDialog::AcceptSave

@@ -172,10 +172,16 @@ const TClassInfo& TForm::ClassInfo() const {
 }
 
 std::string TForm::Caption() const {
-    return Latin1Bytes(FFormWidget->windowTitle());
+    return EncodeText(FFormWidget->windowTitle(), FTextEncoding);
 }
 void TForm::SetCaption(const std::string& Value) {
-    FFormWidget->setWindowTitle(Latin1(Value));
+    FFormWidget->setWindowTitle(DecodeText(Value, FTextEncoding));
+}
+
+void TForm::SetTextEncoding(TTextEncoding Value) {
+    const std::string caption = Caption();
+    FTextEncoding = Value;
+    SetCaption(caption);
 }
 
 TFormStyle TForm::FormStyle() const {

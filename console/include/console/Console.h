@@ -91,8 +91,9 @@ public:
     // How the console's bytes map to characters: teLatin1, one byte each; or teUtf8, whose
     // characters the output pane shows and the input line takes whole (a line cut at 255
     // bytes drops a character it would split). Lines, the journal and saved files hold the
-    // same bytes either way. Mirrored into the window's output pane and input line. The
-    // default is teLatin1, which a form definition does not store.
+    // same bytes either way. Mirrored into the window (its caption, its dialogs' titles, the
+    // output pane and the input line). The default is teLatin1, which a form definition does not
+    // store.
     vcl::TTextEncoding TextEncoding() const;
     void SetTextEncoding(vcl::TTextEncoding Value);
     // S's characters by TextEncoding (OnInputLine's line as a QString, for example); under
