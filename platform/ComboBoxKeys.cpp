@@ -7,11 +7,13 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 
@@ -54,6 +56,8 @@ bool ComboBoxKeys::PastingEvent(QEvent& Event) {
         });
         return true;
     }
+    if (Event.type() == QEvent::Drop)
+        return Dropped(static_cast<QDropEvent&>(Event));
     if (Event.type() != QEvent::ContextMenu)
         return false;
     const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
@@ -67,6 +71,26 @@ bool ComboBoxKeys::PastingEvent(QEvent& Event) {
         }
     }
     menu->exec(static_cast<QContextMenuEvent&>(Event).globalPos());
+    return true;
+}
+
+bool ComboBoxKeys::Dropped(QDropEvent& Event) {
+    QLineEdit& edit = *FOwner.ComboBox()->lineEdit();
+    // Text moved or copied within the field was typed there already: Qt moves it.
+    if (Event.source() == &edit || !Event.mimeData()->hasText())
+        return false;
+    // Ends the field's drop indicator as Qt's own drop does. Straight to the field: through
+    // the application it would also end the drag's target.
+    QDragLeaveEvent leave;
+    static_cast<QObject&>(edit).event(&leave);
+    Event.acceptProposedAction();
+    const QString text = Event.mimeData()->text();
+    const QPoint at = Event.position().toPoint();
+    Guarded([&] {
+        edit.deselect();
+        edit.setCursorPosition(edit.cursorPositionAt(at));
+        TypeText(text);
+    });
     return true;
 }
 

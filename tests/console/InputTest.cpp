@@ -11,8 +11,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -381,7 +383,7 @@ protected:
     }
 };
 
-TEST_P(PastedText, GivesWhatTypingItGives) {
+TEST_P(PastedText, PastedCommittedOrDroppedGivesWhatTypingItGives) {
     const PasteCase& c = GetParam();
     HandleKeys();
     HandleLines();
@@ -407,6 +409,18 @@ TEST_P(PastedText, GivesWhatTypingItGives) {
     QCoreApplication::sendEvent(Field(), &commit);
     typed.Keys = typed.Keys.substr(1);
     EXPECT_EQ(Result(), typed);
+    Forget();
+
+    // Dragged from another program and dropped.
+    QMimeData dragged;
+    dragged.setText(text);
+    const QPoint at = Field()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Field(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Field(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(Result(), typed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -416,6 +430,7 @@ INSTANTIATE_TEST_SUITE_P(
         // One line break, as a terminal takes it.
         PasteCase{"CarriageReturnAndLineFeedSubmitOnce", "a\r\nb", {"a"}, "b", "a\rb"},
         PasteCase{"TabIsOfferedNotInserted", "x\ty", {}, "xy"},
+        PasteCase{"TildeIsPrintable", "a~b", {}, "a~b"},
         PasteCase{"BeyondLatin1IsDroppedAlone", "price 5 \u20AC", {}, "price 5 "},
         PasteCase{"LongTextStopsAt255", std::string(400, 'p'), {}, std::string(255, 'p')}),
     [](const auto& Info) { return std::string(Info.param.Name); });
