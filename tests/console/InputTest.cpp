@@ -7,16 +7,20 @@
 #include <vcl/StdCtrls.h>
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -381,6 +385,26 @@ protected:
         Window().Memo_Out->Lines()->Clear();
         EditIn().SetText("");
     }
+    // Picks Paste in the field's context menu, as a user does.
+    void PasteFromContextMenu() {
+        bool picked = false;
+        QTimer picker;
+        QObject::connect(&picker, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions())
+                if (action->text().startsWith(QLineEdit::tr("&Paste")))
+                    action->trigger();
+            menu->close();
+            picked = true;
+        });
+        picker.start(10);
+        const QPoint at = Field()->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, Field()->mapToGlobal(at));
+        QCoreApplication::sendEvent(Field(), &event);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picked; })) << "no context menu came up";
+    }
 };
 
 TEST_P(PastedText, PastedCommittedOrDroppedGivesWhatTypingItGives) {
@@ -391,7 +415,7 @@ TEST_P(PastedText, PastedCommittedOrDroppedGivesWhatTypingItGives) {
     for (QChar character : c.TypedAs.empty() ? text : QString::fromStdString(c.TypedAs))
         QTest::sendKeyEvent(QTest::Click, Field(), Qt::Key_unknown, QString(character),
                             Qt::NoModifier);
-    Outcome typed = Result();
+    const Outcome typed = Result();
     EXPECT_EQ(typed.Submitted, c.Submitted);
     EXPECT_EQ(typed.Field, c.Field);
     Forget();
@@ -399,7 +423,11 @@ TEST_P(PastedText, PastedCommittedOrDroppedGivesWhatTypingItGives) {
     QApplication::clipboard()->setText(text);
     QTest::sendKeyEvent(QTest::Click, Field(), Qt::Key_V, QString("\x16"), Qt::ControlModifier);
     // Ctrl+V itself is offered first.
-    typed.Keys = std::string("\x16") + typed.Keys;
+    const std::string ctrlV = "\x16";
+    EXPECT_EQ(Result(), (Outcome{typed.Submitted, ctrlV + typed.Keys, typed.Field, typed.Output}));
+    Forget();
+
+    PasteFromContextMenu();
     EXPECT_EQ(Result(), typed);
     Forget();
 
@@ -407,7 +435,6 @@ TEST_P(PastedText, PastedCommittedOrDroppedGivesWhatTypingItGives) {
     QInputMethodEvent commit;
     commit.setCommitString(text);
     QCoreApplication::sendEvent(Field(), &commit);
-    typed.Keys = typed.Keys.substr(1);
     EXPECT_EQ(Result(), typed);
     Forget();
 
