@@ -54,6 +54,13 @@ TConsole::~TConsole() {
     FConsoleForm = nullptr;
 }
 
+void TConsole::ComponentRemoved(TComponent* AComponent) {
+    if (AComponent != FConsoleForm)
+        return;
+    FConsoleForm = nullptr;
+    FActive = false;
+}
+
 const TClassInfo& TConsole::StaticClassInfo() {
     static const TClassInfo info{
         "TConsole",
@@ -99,6 +106,8 @@ const TClassInfo& TConsole::ClassInfo() const {
 
 bool TConsole::Show() {
     CheckGuiThread("TConsole::Show");
+    if (!FConsoleForm)
+        return false;
     FConsoleForm->Show();
     FActive = FConsoleForm->Visible();
     return FActive;
@@ -106,6 +115,8 @@ bool TConsole::Show() {
 
 void TConsole::Hide() {
     CheckGuiThread("TConsole::Hide");
+    if (!FConsoleForm)
+        return;
     FConsoleForm->Hide();
     FActive = FConsoleForm->Visible();
 }

@@ -15,9 +15,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScopedValueRollback>
-
-#include <memory>
 
 namespace vcl {
 
@@ -60,17 +59,19 @@ bool ComboBoxKeys::PastingEvent(QEvent& Event) {
         return Dropped(static_cast<QDropEvent&>(Event));
     if (Event.type() != QEvent::ContextMenu)
         return false;
-    const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    // The field owns the menu: while the menu runs, the field may go, and the menu with it.
+    const QPointer<QMenu> menu(edit.createStandardContextMenu());
     // Found by its text, in the field's own translation: the action has no other name.
     const QString pasteText = QLineEdit::tr("&Paste");
     for (QAction* action : menu->actions()) {
         if (action->text() == pasteText || action->text().startsWith(pasteText + '\t')) {
             QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
-            QObject::connect(action, &QAction::triggered, menu.get(),
+            QObject::connect(action, &QAction::triggered, menu,
                              [this] { Guarded([this] { Paste(QClipboard::Clipboard); }); });
         }
     }
     menu->exec(static_cast<QContextMenuEvent&>(Event).globalPos());
+    delete menu.data();
     return true;
 }
 

@@ -40,7 +40,9 @@ bool TOpenDialog::Execute() {
                                                               : QFileDialog::AcceptOpen);
     if (!FFileName.empty())
         dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(FFileName)));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const TWeakComponent<TOpenDialog> self(this);
+    // Whoever owns this dialog may destroy it while it runs: then the choice goes nowhere.
+    if (dialog.exec() != QDialog::Accepted || !self || dialog.selectedFiles().isEmpty())
         return false;
     FFileName = QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
     return true;

@@ -61,7 +61,8 @@ enum class TUnsentInput { Flush, Keep };
 // WriteLn waits while many lines are queued, or while an error box about such lines is open.
 class TConsole : public vcl::TComponent {
 public:
-    // Makes the window at once, hidden: ConsoleForm() is valid for the console's whole life.
+    // Makes the window at once, hidden: ConsoleForm() is valid for the console's whole life,
+    // unless the host destroys the window itself, which leaves nullptr and an inactive console.
     // AOwner, which may be nullptr, destroys the console; it is the Sender of OnKeyPress and
     // OnInputLine.
     explicit TConsole(vcl::TComponent* AOwner);
@@ -70,7 +71,7 @@ public:
     const vcl::TClassInfo& ClassInfo() const override;
     static const vcl::TClassInfo& StaticClassInfo();
 
-    // Shows the window; returns the new Active.
+    // Shows the window; returns the new Active (false once the window is gone).
     bool Show();
     void Hide();
 
@@ -182,6 +183,10 @@ public:
     bool CaptionSet() const;
     TConsoleForm* ConsoleForm() const;
     ConsoleString PendingText() const;
+
+protected:
+    // A window that the host destroys itself leaves the console inactive, without a window.
+    void ComponentRemoved(vcl::TComponent* AComponent) override;
 
 private:
     // Where the window's edge goes for Edge: measured from the owner form's OwnerEdge when

@@ -35,7 +35,8 @@ public:
     void SetOptions(TOpenOptions Value) { FOptions = Value; }
 
     // Runs the dialog modally over the whole application. True, with FileName set, when the
-    // user confirmed a file; false when they cancelled.
+    // user confirmed a file; false when they cancelled or this component was destroyed
+    // meanwhile.
     bool Execute();
 
 private:
