@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -44,6 +45,10 @@ struct Opening {
     std::function<void(TConsole& Console)> Open;
     Shown As = Shown::Modal;
 };
+
+void PrintTo(const Opening& O, std::ostream* Out) {
+    *Out << O.Name;
+}
 
 class Reentry : public HostedConsole,
                 public ::testing::WithParamInterface<std::tuple<Opening, Destroyed>> {
