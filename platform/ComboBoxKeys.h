@@ -17,8 +17,7 @@ namespace vcl {
 
 // Watches the keys of the editable field, the text that an input method commits to it, the
 // ways of pasting into it and text dropped on it, so that every character reaches the field as
-// a typed one. It is also
-// the context of the combo box's connections.
+// a typed one. It is also the context of the combo box's connections.
 class ComboBoxKeys : public QObject {
     static constexpr char CtrlV = 22;
 
