@@ -59,7 +59,14 @@ void TConsole::ComponentRemoved(TComponent* AComponent) {
     if (AComponent != FConsoleForm)
         return;
     FConsoleForm = nullptr;
-    FActive = false;
+    if (FEmbedding) {
+        FEmbedding->WindowDestroyed();
+        FEmbedding.reset();
+    }
+    if (FActive) {
+        FActive = false;
+        Q_EMIT FSignals->activeChanged(false);
+    }
 }
 
 const TClassInfo& TConsole::StaticClassInfo() {

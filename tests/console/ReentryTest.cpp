@@ -143,6 +143,14 @@ void OpenTheInputLinesContextMenu(TConsole& Console) {
     QCoreApplication::sendEvent(field, &event);
 }
 
+// The host's widget goes after the dialog, and with it the holder of the console's contents.
+void SaveAsInAHostsWidget(TConsole& Console) {
+    QWidget host;
+    Console.Embed(&host);
+    host.show();
+    Command(&TConsoleForm::MainMenu_File_SaveAs, Console);
+}
+
 const Opening Openings[] = {
     {"SaveAsDialog", NoUserStep,
      [](TConsole& C) { Command(&TConsoleForm::MainMenu_File_SaveAs, C); }},
@@ -158,6 +166,7 @@ const Opening Openings[] = {
      [](TConsole& C) { Command(&TConsoleForm::MainMenu_File_SaveAs, C); }},
     {"ErrorBoxOfATypedLine", NoUserStep, TypeALineThatTheHostFailsOn},
     {"ContextMenuOfTheInputLine", NoUserStep, OpenTheInputLinesContextMenu, Shown::Popup},
+    {"SaveAsDialogOfAnEmbeddedConsole", NoUserStep, SaveAsInAHostsWidget},
 };
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<Opening, Destroyed>>& Info) {
