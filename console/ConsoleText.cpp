@@ -1,4 +1,5 @@
 #include <console/Console.h>
+#include <console/ConsoleFindBar.h>
 
 #include <vcl/Dialogs.h>
 #include <vcl/LineView.h>
@@ -58,6 +59,8 @@ void TConsole::SetTextEncoding(TTextEncoding Value) {
         FConsoleForm->OpenDialog2->SetTextEncoding(Value);
         FConsoleForm->Memo_Out->SetTextEncoding(Value);
         FConsoleForm->Edit_In->SetTextEncoding(Value);
+        if (FConsoleForm->FindBar())
+            FConsoleForm->FindBar()->Edit_Find->SetTextEncoding(Value);
     }
 }
 
