@@ -462,7 +462,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {EINVAL, "Invalid filename"}},
         OpenFailure{"SocketWhereTheFileShouldBe",
                     [](const fs::path& Dir) { return BoundUnixSocket(Dir / "socket"); },
-                    {ENXIO, "Invalid drive"}},
+                    {EACCES, "File access denied"}},
         OpenFailure{"SymbolicLinkLoop",
                     [](const fs::path& Dir) {
                         fs::create_symlink("loop", Dir / "loop");

@@ -1,0 +1,33 @@
+#include "FileSizeSignal.h"
+
+#include <pthread.h>
+
+#include <ctime>
+
+namespace vcl {
+
+namespace {
+sigset_t FileSizeSignalOnly() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGXFSZ);
+    return set;
+}
+} // namespace
+
+FileSizeSignalHeld::FileSizeSignalHeld() {
+    const sigset_t held = FileSizeSignalOnly();
+    pthread_sigmask(SIG_BLOCK, &held, &FSaved);
+}
+
+FileSizeSignalHeld::~FileSizeSignalHeld() {
+    if (sigismember(&FSaved, SIGXFSZ))
+        return;
+    // Not held back before, the signal cannot have been pending then: a write raised it.
+    const sigset_t held = FileSizeSignalOnly();
+    const timespec now{};
+    sigtimedwait(&held, nullptr, &now);
+    pthread_sigmask(SIG_SETMASK, &FSaved, nullptr);
+}
+
+} // namespace vcl
