@@ -21,13 +21,15 @@ FileSizeSignalHeld::FileSizeSignalHeld() {
 }
 
 FileSizeSignalHeld::~FileSizeSignalHeld() {
+    pthread_sigmask(SIG_SETMASK, &FSaved, nullptr);
+}
+
+void FileSizeSignalHeld::TakeRaised() {
     if (sigismember(&FSaved, SIGXFSZ))
         return;
-    // Not held back before, the signal cannot have been pending then: a write raised it.
     const sigset_t held = FileSizeSignalOnly();
     const timespec now{};
     sigtimedwait(&held, nullptr, &now);
-    pthread_sigmask(SIG_SETMASK, &FSaved, nullptr);
 }
 
 } // namespace vcl

@@ -151,7 +151,8 @@ FileHandle OpenForWriting(const std::string& Name, int Flags) {
     if (Name.find('\0') == std::string::npos) {
         open_how how{};
         how.flags = static_cast<std::uint64_t>(Flags | NeverWaiting | O_NOFOLLOW);
-        how.mode = 0666;
+        // openat2 takes a mode only with a file to create.
+        how.mode = (Flags & O_CREAT) != 0 ? 0666 : 0;
         how.resolve = RESOLVE_NO_SYMLINKS;
         FileHandle handle(
             static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, Name.c_str(), &how, sizeof how)));

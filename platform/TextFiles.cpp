@@ -46,8 +46,12 @@ int WriteAll(int Handle, std::string_view Data) {
         ssize_t written = ::write(Handle, Data.data(), Data.size());
         if (written < 0 && errno == EINTR)
             continue;
-        if (written < 0)
-            return errno;
+        if (written < 0) {
+            const int error = errno;
+            if (error == EFBIG)
+                held.TakeRaised();
+            return error;
+        }
         if (written == 0)
             return ENOSPC;
         Data.remove_prefix(static_cast<std::size_t>(written));
@@ -72,8 +76,12 @@ int CopyBytes(int From, int To) {
                 ::pwrite(To, chunk.get() + done, static_cast<std::size_t>(got - done), at + done);
             if (put < 0 && errno == EINTR)
                 continue;
-            if (put < 0)
-                return errno;
+            if (put < 0) {
+                const int error = errno;
+                if (error == EFBIG)
+                    held.TakeRaised();
+                return error;
+            }
             if (put == 0)
                 return ENOSPC;
             done += put;
@@ -439,12 +447,8 @@ void TextFile::PutBackOldBytes() noexcept {
         }
     }
     const int handle = FHandle >= 0 ? FHandle : reopened.Get();
-    bool putBack = false;
-    {
-        FileSizeSignalHeld held;
-        putBack =
-            handle >= 0 && ::ftruncate(handle, 0) == 0 && CopyBytes(r.Aside.Get(), handle) == 0;
-    }
+    bool putBack =
+        handle >= 0 && ::ftruncate(handle, 0) == 0 && CopyBytes(r.Aside.Get(), handle) == 0;
     if (reopened.Valid() && ::close(reopened.Release()) != 0)
         putBack = false;
     r.Aside = FileHandle();
