@@ -106,6 +106,14 @@ public:
     // a cut split, Line without that character's bytes, kept in Shortened.
     const ConsoleString& WholeCharacters(const ConsoleString& Line, ConsoleString& Shortened) const;
 
+    // SGR escape sequences (ESC [ ... m) colour the text after them in the output pane, to the
+    // end of their line, and every escape sequence is removed from what the pane shows, copies
+    // and saves; the journal still gets each line's bytes as written. Applies to lines shown
+    // from then on. Mirrored into the output pane. The default is false, which a form
+    // definition does not store.
+    bool AnsiColors() const;
+    void SetAnsiColors(bool Value);
+
     // The window is visible; follows the window after every Show and Hide. False after
     // construction.
     bool Active() const;
@@ -214,6 +222,7 @@ private:
     std::unique_ptr<WorkerOutput> FWorkerOutput;
     // Read by other threads' Write and WriteLn of a QString.
     std::atomic<vcl::TTextEncoding> FTextEncoding = vcl::teLatin1;
+    bool FAnsiColors = false;
 };
 
 // The console's window: output pane, input line, tool bar and menu. Its owner is its console;
