@@ -7,7 +7,6 @@ namespace vcl {
 
 namespace {
 
-constexpr std::uint64_t HighBase = std::uint64_t{1} << 62;
 constexpr std::size_t FirstCollection = 4096;
 
 std::uint64_t Packed(const TAnsiColor& Color) {
@@ -25,9 +24,7 @@ std::uint64_t Packed(const TAnsiStyle& Style) {
 } // namespace
 
 LineColors::LineColors()
-    : FKeyBase(HighBase)
-    , FRunBase(HighBase)
-    , FStyles{TAnsiStyle{}}
+    : FStyles{TAnsiStyle{}}
     , FStyleIndexes{{Packed(TAnsiStyle{}), 0}}
     , FCollectAt(FirstCollection) {}
 
@@ -35,20 +32,22 @@ void LineColors::Clear() {
     *this = LineColors();
 }
 
-std::size_t LineColors::EntryOf(std::uint64_t Key) const {
-    const auto at =
-        std::lower_bound(FLines.begin(), FLines.end(), Key,
-                         [](const TLine& Line, std::uint64_t K) { return Line.Key < K; });
+std::size_t LineColors::EntryOf(std::size_t Line) const {
+    const auto at = std::lower_bound(FLines.begin(), FLines.end(), Line,
+                                     [this](const TLine& Entry, std::size_t L) {
+                                         return std::uint32_t(Entry.Key - FKeyBase) < L;
+                                     });
     return static_cast<std::size_t>(at - FLines.begin());
 }
 
 std::size_t LineColors::RunsEnd(std::size_t Entry) const {
-    return Entry + 1 < FLines.size() ? FLines[Entry + 1].FirstRun - FRunBase : FRuns.size();
+    return Entry + 1 < FLines.size() ? std::uint32_t(FLines[Entry + 1].FirstRun - FRunBase)
+                                     : FRuns.size();
 }
 
 LineColors::TRunList LineColors::RunListOf(std::size_t Entry) const {
-    const auto begin =
-        FRuns.begin() + static_cast<std::ptrdiff_t>(FLines[Entry].FirstRun - FRunBase);
+    const auto begin = FRuns.begin() + static_cast<std::ptrdiff_t>(
+                                           std::uint32_t(FLines[Entry].FirstRun - FRunBase));
     const auto end = FRuns.begin() + static_cast<std::ptrdiff_t>(RunsEnd(Entry));
     return TRunList(begin, end);
 }
@@ -95,18 +94,19 @@ void LineColors::Add(std::size_t Line, const TRuns& Runs) {
         return;
     if (FStyles.size() >= FCollectAt)
         CollectStyles();
-    FLines.push_back({FKeyBase + Line, FRunBase + FRuns.size()});
+    FLines.push_back({static_cast<std::uint32_t>(FKeyBase + Line),
+                      static_cast<std::uint32_t>(FRunBase + FRuns.size())});
     for (const TRun& run : Interned(Runs, 0))
         FRuns.push_back(run);
 }
 
 LineColors::TRuns LineColors::RunsOf(std::size_t Line) const {
-    const std::uint64_t key = FKeyBase + Line;
-    const std::size_t entry = EntryOf(key);
+    const auto key = static_cast<std::uint32_t>(FKeyBase + Line);
+    const std::size_t entry = EntryOf(Line);
     if (entry == FLines.size() || FLines[entry].Key != key)
         return {};
     TRuns runs;
-    for (std::size_t i = FLines[entry].FirstRun - FRunBase; i < RunsEnd(entry); ++i)
+    for (std::size_t i = std::uint32_t(FLines[entry].FirstRun - FRunBase); i < RunsEnd(entry); ++i)
         runs.push_back({FRuns[i].Start, FStyles[FRuns[i].Style]});
     return runs;
 }
@@ -120,10 +120,10 @@ void LineColors::Replace(std::size_t FromLine, std::size_t FromColumn, std::size
         return;
     if (FStyles.size() >= FCollectAt)
         CollectStyles();
-    const std::uint64_t fromKey = FKeyBase + FromLine;
-    const std::uint64_t toKey = FKeyBase + ToLine;
-    const std::size_t first = EntryOf(fromKey);
-    const std::size_t last = EntryOf(toKey + 1);
+    const auto fromKey = static_cast<std::uint32_t>(FKeyBase + FromLine);
+    const auto toKey = static_cast<std::uint32_t>(FKeyBase + ToLine);
+    const std::size_t first = EntryOf(FromLine);
+    const std::size_t last = EntryOf(ToLine + 1);
 
     // The new lines FromLine to FromLine + Inserted.size(): the head of FromLine before
     // FromColumn, what was inserted, and the tail of ToLine from ToColumn on.
@@ -151,7 +151,7 @@ void LineColors::Replace(std::size_t FromLine, std::size_t FromColumn, std::size
         lines.back().push_back({static_cast<std::uint32_t>(run.Start + tailOffset), run.Style});
 
     const std::size_t runFrom =
-        first < FLines.size() ? FLines[first].FirstRun - FRunBase : FRuns.size();
+        first < FLines.size() ? std::uint32_t(FLines[first].FirstRun - FRunBase) : FRuns.size();
     const std::size_t runTo = first < last ? RunsEnd(last - 1) : runFrom;
     std::vector<TLine> newLines;
     std::vector<TRun> newRuns;
@@ -166,7 +166,8 @@ void LineColors::Replace(std::size_t FromLine, std::size_t FromColumn, std::size
         }
         if (kept.empty())
             continue;
-        newLines.push_back({fromKey + i, FRunBase + runFrom + newRuns.size()});
+        newLines.push_back({static_cast<std::uint32_t>(fromKey + i),
+                            static_cast<std::uint32_t>(FRunBase + runFrom + newRuns.size())});
         newRuns.insert(newRuns.end(), kept.begin(), kept.end());
     }
     const auto runAt = [this](std::size_t I) {
@@ -182,8 +183,8 @@ void LineColors::Replace(std::size_t FromLine, std::size_t FromColumn, std::size
 
     // Lines after ToLine move by lineDelta, their runs by runDelta; unsigned wrapping adds the
     // negative ones. Either they move, or the bases and everything before them.
-    const std::uint64_t lineDelta = Inserted.size() - (ToLine - FromLine);
-    const std::uint64_t runDelta = newRuns.size() - (runTo - runFrom);
+    const auto lineDelta = static_cast<std::uint32_t>(Inserted.size() - (ToLine - FromLine));
+    const auto runDelta = static_cast<std::uint32_t>(newRuns.size() - (runTo - runFrom));
     const std::size_t moved = first + newLines.size();
     if (moved <= FLines.size() - moved) {
         FKeyBase -= lineDelta;

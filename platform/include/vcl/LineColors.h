@@ -11,11 +11,13 @@
 namespace vcl {
 
 // The styles of a text's coloured lines, kept beside its LineBuffer and told of its edits:
-// only a line with runs takes room, 16 bytes and 8 bytes a run. Lines are named by their index
+// only a line with runs takes room, 8 bytes and 8 bytes a run. Lines are named by their index
 // in the buffer, as the buffer numbers them now.
 //
 // Each coloured line is keyed by an absolute number, its index plus a base, in a deque in line
-// order, its runs in a second deque in the same order. Adding lines at the end costs time for
+// order, its runs in a second deque in the same order; both numbers are 32 bits wide and
+// taken less their base, wrapping, which holds as long as the text has fewer than 2^32 lines
+// and runs (a LineBuffer's capacity keeps it far below). Adding lines at the end costs time for
 // them; an edit that moves line numbers renumbers the coloured lines before it or those after
 // it, whichever are fewer, as LineBuffer moves its shorter side: dropping the top lines costs
 // time for the lines dropped. Styles are shared in a table whose unused entries are collected
@@ -47,12 +49,12 @@ private:
         std::uint32_t Style; // an index into FStyles; 0 is plain
     };
     struct TLine {
-        std::uint64_t Key;      // FKeyBase + the line's index
-        std::uint64_t FirstRun; // FRunBase + the index of its first run in FRuns
+        std::uint32_t Key;      // FKeyBase + the line's index
+        std::uint32_t FirstRun; // FRunBase + the index of its first run in FRuns
     };
     using TRunList = std::vector<TRun>;
 
-    std::size_t EntryOf(std::uint64_t Key) const; // the first entry whose key is not below Key
+    std::size_t EntryOf(std::size_t Line) const;  // the first entry of a line not before Line
     std::size_t RunsEnd(std::size_t Entry) const; // the index in FRuns after its runs
     TRunList RunListOf(std::size_t Entry) const;
     std::uint32_t StyleIndex(const TAnsiStyle& Style);
@@ -61,9 +63,8 @@ private:
 
     std::deque<TLine> FLines;
     std::deque<TRun> FRuns;
-    // Both start high, so that the unsigned keys keep their order however lines move.
-    std::uint64_t FKeyBase;
-    std::uint64_t FRunBase;
+    std::uint32_t FKeyBase = 0;
+    std::uint32_t FRunBase = 0;
 
     std::vector<TAnsiStyle> FStyles;
     std::unordered_map<std::uint64_t, std::uint32_t> FStyleIndexes;
