@@ -192,12 +192,15 @@ int main(int argc, char** argv) {
     std::vector<std::string> memoryLines;
     memoryLines.reserve(MemoryLines);
     double textBytes = 0;
-    double memoryRuns = 0;
+    double memoryRuns = 0;   // every change of style, the returns to plain included
+    double colouredRuns = 0; // those that are not plain
     for (std::size_t i = 0; i < MemoryLines; ++i) {
         memoryLines.push_back(ColouredLine(i));
         const vcl::TAnsiLine parsed = vcl::ParseAnsiLine(memoryLines.back());
         textBytes += static_cast<double>(parsed.Text.size() + 2);
         memoryRuns += static_cast<double>(parsed.Runs.size());
+        for (const vcl::TAnsiRun& run : parsed.Runs)
+            colouredRuns += run.Style.Plain() ? 0 : 1;
     }
     const std::size_t before = HeapInUse();
     double used = 0;
@@ -218,9 +221,14 @@ int main(int argc, char** argv) {
     }
     const double lines = static_cast<double>(MemoryLines);
     const double allowed = 1.3 * textBytes + 32 * lines + 8 * memoryRuns;
+    const double strict = 1.3 * textBytes + 32 * lines + 8 * colouredRuns;
     std::printf("\nMemory at %zu coloured lines: text %.1f bytes a line with CR LF, %.1f runs a "
-                "line;\n  %.1f bytes a line, allowed %.1f (1.3 x text + 32 + 8 a run): %s\n",
-                MemoryLines, textBytes / lines, memoryRuns / lines, used / lines, allowed / lines,
+                "line of which %.1f coloured: %.1f bytes a line\n",
+                MemoryLines, textBytes / lines, memoryRuns / lines, colouredRuns / lines,
+                used / lines);
+    std::printf("  1.3 x text + 32 + 8 a run, every run: %.1f allowed, %s\n", allowed / lines,
                 used <= allowed ? "met" : "NOT met");
+    std::printf("  1.3 x text + 32 + 8 a run, coloured runs only: %.1f allowed, %s\n",
+                strict / lines, used <= strict ? "met" : "NOT met");
     return 0;
 }
