@@ -92,7 +92,10 @@ const TClassInfo& TConsole::StaticClassInfo() {
                      std::string("teLatin1")),
          WithDefault(BooleanProperty<TConsole>("AnsiColors", &TConsole::AnsiColors,
                                                &TConsole::SetAnsiColors),
-                     false)},
+                     false),
+         WithDefault(
+             BooleanProperty<TConsole>("FindBar", &TConsole::FindBar, &TConsole::SetFindBar),
+             false)},
         Creator<TConsole>()};
     return info;
 }
