@@ -104,6 +104,9 @@ const TClassInfo& TConsole::StaticClassInfo() {
          WithDefault(EnumProperty<TConsole>("TextEncoding", {"teLatin1", "teUtf8"},
                                             &TConsole::TextEncoding, &TConsole::SetTextEncoding),
                      std::string("teLatin1")),
+         WithDefault(BooleanProperty<TConsole>("AnsiColors", &TConsole::AnsiColors,
+                                               &TConsole::SetAnsiColors),
+                     false),
          WithDefault(
              BooleanProperty<TConsole>("FindBar", &TConsole::FindBar, &TConsole::SetFindBar),
              false)},

@@ -64,6 +64,13 @@ void TConsole::SetTextEncoding(TTextEncoding Value) {
     }
 }
 
+void TConsole::SetAnsiColors(bool Value) {
+    CheckGuiThread("TConsole::SetAnsiColors");
+    FAnsiColors = Value;
+    if (FConsoleForm)
+        FConsoleForm->Memo_Out->SetAnsiColors(Value);
+}
+
 QString TConsole::Decode(const ConsoleString& S) const {
     return DecodeText(S.str(), FTextEncoding);
 }

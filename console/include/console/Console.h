@@ -119,6 +119,13 @@ public:
     // a cut split, Line without that character's bytes, kept in Shortened.
     const ConsoleString& WholeCharacters(const ConsoleString& Line, ConsoleString& Shortened) const;
 
+    // SGR escape sequences (ESC [ ... m) colour the text after them in the output pane, to the
+    // end of their line, and every escape sequence is removed from what the pane shows, copies
+    // and saves; the journal still gets each line's bytes as written. Applies to lines shown
+    // from then on. Mirrored into the output pane. The default is false, which a form
+    // definition does not store.
+    bool AnsiColors() const;
+    void SetAnsiColors(bool Value);
     // Finds Text in the output pane: the first match after the selection, or with foBackward
     // the last one before it, wrapping around the ends; selects it and scrolls it into view
     // as the user's own scrolling would (a view so taken from the last line stops following
@@ -282,6 +289,7 @@ private:
     std::unique_ptr<ConsoleEmbedding> FEmbedding;
     // Read by other threads' Write and WriteLn of a QString.
     std::atomic<vcl::TTextEncoding> FTextEncoding = vcl::teLatin1;
+    bool FAnsiColors = false;
     bool FFindBar = false;
 };
 
