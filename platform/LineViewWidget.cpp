@@ -35,6 +35,8 @@ LineViewWidget::LineViewWidget()
     : FCharacters(std::make_unique<LineViewCharacters>(FBuffer))
     , FAnnouncer(std::make_unique<LineViewAnnouncer>(*this, *FCharacters)) {
     LineViewAccessible::InstallFactory();
+    FBuffer.SetOnRemoving(
+        [this](std::size_t Start, std::size_t End) { ColorsRemoving(Start, End); });
     viewport()->setCursor(Qt::IBeamCursor);
     setFocusPolicy(Qt::StrongFocus);
     ApplyScrollBars(ssNone);
@@ -142,7 +144,10 @@ void LineViewWidget::AddLine(std::string_view S) {
     FState.FollowEnd = FState.Following || LastLineVisible(FullRows());
     MarkLayoutDirty();
     const std::size_t end = FBuffer.TextLength();
-    FBuffer.Add(S);
+    if (FAnsiColors && HasAnsiEscape(S))
+        AddAnsiLine(S);
+    else
+        FBuffer.Add(S);
     FAnnouncer->TextAdded(end);
 }
 
@@ -150,7 +155,7 @@ void LineViewWidget::InsertLine(std::size_t Position, std::string_view S) {
     EnsureLaidOut();
     const std::size_t top = TopPosition();
     const std::size_t length = FBuffer.TextLength();
-    const std::size_t after = std::min(FBuffer.Insert(Position, S), FBuffer.TextLength());
+    const std::size_t after = std::min(InsertText(Position, S), FBuffer.TextLength());
     FAnnouncer->TextInserted(after - (FBuffer.TextLength() - length), after);
     FAnchor = FCaret = after;
     FCaretAtLineEnd = false;
@@ -204,6 +209,7 @@ void LineViewWidget::ClearText() {
     FAnnouncer->BeforeRemoval(0, FBuffer.TextLength());
     FBuffer.Clear();
     FAnnouncer->AfterRemoval();
+    FColors.Clear();
     ResetToStart();
 }
 

@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <new>
 #include <set>
 #include <string>
 
@@ -30,6 +31,15 @@ TEST(HandleException, ShowsTheMessageWithAFullStopInAStopBoxCaptionedWithTheTitl
     EXPECT_EQ(seen->Title, "Console Tests");
     EXPECT_EQ(seen->Icon, QMessageBox::Critical);
     EXPECT_EQ(seen->ButtonCount, 1);
+}
+
+// A failed allocation's own message is the name of its class.
+TEST(HandleException, AFailedAllocationReadsOutOfMemory) {
+    ModalAnswerer answerer;
+    auto seen = answerer.AcceptMessageBox();
+    vcl::Application->HandleException(std::bad_alloc());
+    EXPECT_TRUE(seen->Shown);
+    EXPECT_EQ(seen->Text, "Out of memory.");
 }
 
 TEST(MessageBox, ShowsTextThatLooksLikeMarkupAsItIs) {
@@ -117,5 +127,46 @@ TEST(Run, ATerminationSignalClosesTheMainFormAndTheHandlersFoundBeforeComeBack) 
     sigaction(SIGTERM, &savedTerm, nullptr);
     sigaction(SIGINT, &savedInt, nullptr);
 }
+
+class IgnoredAtStart : public ::testing::TestWithParam<int> {};
+
+TEST_P(IgnoredAtStart, ATerminationSignalStaysIgnoredUnderRun) {
+    const int signal = GetParam();
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction saved = {};
+    ASSERT_EQ(sigaction(signal, &ignore, &saved), 0);
+
+    vcl::TForm* form = nullptr;
+    vcl::Application->CreateForm(form);
+    bool ignoredWhileRunning = false;
+    bool shownAfterSignal = false;
+    QTimer::singleShot(0, [&] {
+        struct sigaction now = {};
+        sigaction(signal, nullptr, &now);
+        ignoredWhileRunning = now.sa_handler == SIG_IGN;
+        std::raise(signal);
+        // Time for a signal that was caught to reach the loop and close the form.
+        QTimer::singleShot(100, [&] {
+            shownAfterSignal = form->Visible();
+            vcl::Application->Terminate();
+        });
+    });
+    EXPECT_TRUE(LoopEndsByItself([] { vcl::Application->Run(); }));
+    delete form;
+
+    EXPECT_TRUE(ignoredWhileRunning);
+    EXPECT_TRUE(shownAfterSignal);
+    struct sigaction after = {};
+    sigaction(signal, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, SIG_IGN);
+    sigaction(signal, &saved, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, IgnoredAtStart, ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& Info) {
+                             return Info.param == SIGINT ? "SIGINT" : "SIGTERM";
+                         });
 
 } // namespace
