@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -79,6 +81,36 @@ TEST_F(PanePalette, ADarkPaletteShowsLightTextOnADarkBaseAndItsHighlight) {
     }
     EXPECT_TRUE(highlight);
     EXPECT_TRUE(highlightedText);
+}
+
+// WCAG 2's contrast ratio of two colours.
+double Contrast(const QColor& A, const QColor& B) {
+    const auto luminance = [](const QColor& C) {
+        const auto channel = [](double V) {
+            return V <= 0.03928 ? V / 12.92 : std::pow((V + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(C.redF()) + 0.7152 * channel(C.greenF()) +
+               0.0722 * channel(C.blueF());
+    };
+    const double a = luminance(A) + 0.05;
+    const double b = luminance(B) + 0.05;
+    return std::max(a, b) / std::min(a, b);
+}
+
+TEST_F(PanePalette, ColouredLinesStayReadableOnADarkBase) {
+    Memo->SetAnsiColors(true);
+    for (const char* line :
+         {"\x1b[34mBLUE BLUE\x1b[0m", "\x1b[31mRED RED\x1b[0m", "\x1b[35mMAGENTA\x1b[0m"})
+        Memo->Lines()->Add(line);
+    const QImage picture = View()->viewport()->grab().toImage();
+    const int row = QFontMetrics(View()->font()).lineSpacing();
+    const QColor base = QApplication::palette().color(QPalette::Base);
+    for (int line = 0; line < 3; ++line) {
+        double best = 1;
+        for (int x = 0; x < picture.width(); ++x)
+            best = std::max(best, Contrast(picture.pixelColor(x, line * row + row / 2), base));
+        EXPECT_GE(best, 4.5) << "line " << line;
+    }
 }
 
 } // namespace
