@@ -12,16 +12,7 @@ TForm1* Form1 = nullptr;
 
 namespace {
 const bool Registered = (RegisterClass(TForm1::StaticClassInfo()), true);
-
-// The first console shows colours: each drink in its own, by an SGR sequence that the console
-// removes from the line it shows.
-ConsoleString InItsColour(const std::string& Drink) {
-    const char* colour = Drink == "tea"      ? "\x1b[32m"
-                         : Drink == "coffee" ? "\x1b[1;33m"
-                                             : "\x1b[34m";
-    return ConsoleString(colour) + Drink;
 }
-} // namespace
 
 TForm1::TForm1(TComponent* AOwner)
     : TForm(AOwner) {
@@ -63,7 +54,7 @@ void TForm1::FormShow(TObject*) {
 }
 
 void TForm1::ComboBox1Change(TObject*) {
-    Console1->WriteLn(InItsColour(ComboBox1->Text()));
+    Console1->WriteLn(ComboBox1->Text());
     Console2->WriteLn(ComboBox1->Text());
 }
 
