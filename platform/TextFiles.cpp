@@ -23,6 +23,7 @@
 #include <optional>
 #include <random>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace vcl {
@@ -229,18 +230,98 @@ std::optional<mode_t> TypeOf(const std::string& Name) {
 
 } // namespace
 
-// The file that RewriteReplacing writes, with what a failure needs to undo its writing.
-struct TextFile::Replacement {
-    ResolvedName Target;
-    // Replacing: the new file's name in Target's folder, empty once it took the file's place.
-    std::string Temporary;
-    // Writing in place: the copy of the old bytes, its folder and name in it.
-    FileHandle Aside;
-    FileHandle AsideFolder;
-    std::string AsideName;
-    // Writing in place: the mode to give the file back, which writing to it may have changed.
-    mode_t Mode = 0;
+// How the open file is written: each mode with what CloseFile commits once the file is closed
+// (0, or the errno value of a failure), and what a failure rolls back from the open until then.
+struct TextFile::WriteMode {
+    // Rewrite's, and RewriteReplacing's where it writes as Rewrite does: nothing to commit or
+    // undo.
+    struct Plain {
+        int Commit() { return 0; }
+        void RollBack(TextFile&) noexcept {}
+    };
+    // Append's: the file's size at Append, which a failure cuts it back to.
+    struct Appending {
+        off_t From;
+        int Commit() { return 0; }
+        void RollBack(TextFile& F) noexcept;
+    };
+    // RewriteReplacing's through Temporary, a new file in Target's folder that takes the file's
+    // place once all of it is written and closed.
+    struct Replacing {
+        ResolvedName Target;
+        std::string Temporary;
+        int Commit() { return PutInPlace(Target.Folder.Get(), Temporary, Target.Leaf); }
+        void RollBack(TextFile&) noexcept { ::unlinkat(Target.Folder.Get(), Temporary.c_str(), 0); }
+    };
+    // RewriteReplacing's in place: the old bytes copied aside, put back on failure.
+    struct InPlace {
+        explicit InPlace(ResolvedName Of)
+            : Target(std::move(Of))
+            , FileMode(Target.Info->st_mode) {}
+
+        ResolvedName Target;
+        // The copy, the folder it is in when that is not Target's, and its name there.
+        FileHandle Aside;
+        FileHandle AsideFolder;
+        std::string AsideName;
+        // The mode to give the file back, which writing to it may have changed.
+        mode_t FileMode;
+
+        int FolderOfAside() const {
+            return AsideFolder.Valid() ? AsideFolder.Get() : Target.Folder.Get();
+        }
+        // Writing may have taken set-user-ID and set-group-ID bits off the file.
+        void GiveModeBack(int Handle) const {
+            struct stat now;
+            if (::fstat(Handle, &now) == 0 && now.st_mode != FileMode)
+                ::fchmod(Handle, FileMode & 07777);
+        }
+        int Commit() {
+            ::unlinkat(FolderOfAside(), AsideName.c_str(), 0);
+            return 0;
+        }
+        void RollBack(TextFile& F) noexcept;
+    };
+
+    template <class M>
+    WriteMode(M Chosen)
+        : Current(std::move(Chosen)) {}
+
+    std::variant<Plain, Appending, Replacing, InPlace> Current;
 };
+
+void TextFile::WriteMode::Appending::RollBack(TextFile& F) noexcept {
+    int cut = -1;
+    if (F.FHandle >= 0) {
+        cut = ::ftruncate(F.FHandle, From);
+    } else {
+        // A failed close has let go of the handle already.
+        try {
+            cut = ::ftruncate(OpenForWriting(F.FName, O_WRONLY).Get(), From);
+        } catch (...) {
+        }
+    }
+    if (cut != 0)
+        F.FCutDue = From;
+}
+
+void TextFile::WriteMode::InPlace::RollBack(TextFile& F) noexcept {
+    FileHandle reopened;
+    if (F.FHandle < 0) {
+        try {
+            reopened = OpenForWriting(Target, O_WRONLY);
+        } catch (...) {
+        }
+    }
+    const int handle = F.FHandle >= 0 ? F.FHandle : reopened.Get();
+    bool putBack =
+        handle >= 0 && ::ftruncate(handle, 0) == 0 && CopyBytes(Aside.Get(), handle) == 0;
+    if (reopened.Valid() && ::close(reopened.Release()) != 0)
+        putBack = false;
+    // A copy whose bytes could not be put back is all that is left of them.
+    if (putBack)
+        ::unlinkat(FolderOfAside(), AsideName.c_str(), 0);
+}
 
 TextFile::TextFile() = default;
 
@@ -249,10 +330,9 @@ TextFile::TextFile(TextFile&& Other) noexcept
     , FHandle(std::exchange(Other.FHandle, -1))
     , FBuffer(std::move(Other.FBuffer))
     , FBuffered(std::exchange(Other.FBuffered, 0))
-    , FExpectedSize(std::exchange(Other.FExpectedSize, -1))
-    , FAppendedFrom(std::exchange(Other.FAppendedFrom, -1))
-    , FCutDue(std::exchange(Other.FCutDue, -1))
-    , FReplacement(std::move(Other.FReplacement)) {}
+    , FExpectedSize(std::exchange(Other.FExpectedSize, std::nullopt))
+    , FCutDue(std::exchange(Other.FCutDue, std::nullopt))
+    , FMode(std::move(Other.FMode)) {}
 
 TextFile& TextFile::operator=(TextFile&& Other) noexcept {
     if (this != &Other) {
@@ -261,10 +341,9 @@ TextFile& TextFile::operator=(TextFile&& Other) noexcept {
         FHandle = std::exchange(Other.FHandle, -1);
         FBuffer = std::move(Other.FBuffer);
         FBuffered = std::exchange(Other.FBuffered, 0);
-        FExpectedSize = std::exchange(Other.FExpectedSize, -1);
-        FAppendedFrom = std::exchange(Other.FAppendedFrom, -1);
-        FCutDue = std::exchange(Other.FCutDue, -1);
-        FReplacement = std::move(Other.FReplacement);
+        FExpectedSize = std::exchange(Other.FExpectedSize, std::nullopt);
+        FCutDue = std::exchange(Other.FCutDue, std::nullopt);
+        FMode = std::move(Other.FMode);
     }
     return *this;
 }
@@ -276,20 +355,25 @@ TextFile::~TextFile() {
 void TextFile::Open(int Flags) {
     if (FHandle >= 0)
         CloseFile(*this);
-    FHandle = OpenForWriting(FName, Flags).Release();
+    Opened(OpenForWriting(FName, Flags).Release(), WriteMode::Plain{});
+}
+
+void TextFile::Opened(int Handle, WriteMode Mode) {
+    FHandle = Handle;
+    FMode = std::make_unique<WriteMode>(std::move(Mode));
 }
 
 // Cuts off what a failed Append left of its lines when cutting them at the failure failed.
 void TextFile::CutLinesLeftPartial() {
-    if (FCutDue < 0)
+    if (!FCutDue)
         return;
     struct stat info;
     if (::fstat(FHandle, &info) != 0)
         Fail(errno);
-    if (info.st_size > FCutDue && ::ftruncate(FHandle, FCutDue) != 0)
+    if (info.st_size > *FCutDue && ::ftruncate(FHandle, *FCutDue) != 0)
         Fail(errno);
-    FCutDue = -1;
-    FExpectedSize = -1;
+    FCutDue.reset();
+    FExpectedSize.reset();
 }
 
 // Cuts a run of end-of-file marks that ends the file, within its last EndOfFileWindow bytes.
@@ -298,14 +382,14 @@ void TextFile::CutLinesLeftPartial() {
 // its size is unchanged while fetching the tail. Otherwise the end is looked up first.
 void TextFile::CutEndOfFilePadding() {
     char tail[EndOfFileWindow + 1];
-    off_t tailStart = std::max<off_t>(0, FExpectedSize - EndOfFileWindow);
+    off_t tailStart = std::max<off_t>(0, FExpectedSize.value_or(0) - EndOfFileWindow);
     ssize_t tailSize = -1;
-    if (FExpectedSize >= 0)
+    if (FExpectedSize)
         tailSize = ::pread(FHandle, tail, std::size(tail), tailStart);
-    if (FExpectedSize < 0 || tailSize != FExpectedSize - tailStart) {
+    if (!FExpectedSize || tailSize != *FExpectedSize - tailStart) {
         off_t size = ::lseek(FHandle, 0, SEEK_END);
         if (size < 0 && errno == ESPIPE) {
-            FExpectedSize = -1; // a terminal has no end to look at
+            FExpectedSize.reset(); // a terminal has no end to look at
             return;
         }
         if (size < 0)
@@ -319,26 +403,23 @@ void TextFile::CutEndOfFilePadding() {
     while (kept > 0 && tail[kept - 1] == EndOfFileMark)
         --kept;
     FExpectedSize = tailStart + kept;
-    if (kept < tailSize && ::ftruncate(FHandle, FExpectedSize) != 0)
+    if (kept < tailSize && ::ftruncate(FHandle, *FExpectedSize) != 0)
         Fail(errno);
 }
 
-void TextFile::OpenInPlace(std::unique_ptr<Replacement> Target) {
+void TextFile::OpenInPlace(ResolvedName Target) {
     FileHandle handle;
     try {
-        handle = OpenForWriting(Target->Target, O_RDWR);
+        handle = OpenForWriting(Target, O_RDWR);
     } catch (const EInOutError& E) {
         // A file that may be written but not read cannot be copied aside.
         if (E.ErrorCode() != EACCES)
             throw;
-        FHandle = OpenForWriting(Target->Target, O_WRONLY | O_TRUNC).Release();
+        Opened(OpenForWriting(Target, O_WRONLY | O_TRUNC).Release(), WriteMode::Plain{});
         return;
     }
-    FHandle = handle.Release();
-    FExpectedSize = -1;
-    Replacement& target = *Target;
-    FReplacement = std::move(Target);
-    target.Mode = target.Target.Info->st_mode;
+    FExpectedSize.reset();
+    WriteMode::InPlace inPlace(std::move(Target));
     // Beside the file, unless the kernel alone knows where it is; else where temporary files
     // go, and the usual place for them when TMPDIR names none that works.
     std::vector<std::string> folders;
@@ -346,28 +427,27 @@ void TextFile::OpenInPlace(std::unique_ptr<Replacement> Target) {
         folders.emplace_back(folder);
     folders.emplace_back("/tmp");
     int firstError = 0;
-    if (!target.Target.ThroughProcess) {
-        target.Aside = CreateTemporary(target.Target.Folder.Get(), target.AsideName);
-        firstError = target.Aside.Valid() ? 0 : errno;
+    if (!inPlace.Target.ThroughProcess) {
+        inPlace.Aside = CreateTemporary(inPlace.Target.Folder.Get(), inPlace.AsideName);
+        firstError = inPlace.Aside.Valid() ? 0 : errno;
     }
     for (const std::string& folder : folders) {
-        if (target.Aside.Valid())
+        if (inPlace.Aside.Valid())
             break;
-        target.AsideFolder = FileHandle(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (target.AsideFolder.Valid())
-            target.Aside = CreateTemporary(target.AsideFolder.Get(), target.AsideName);
-        if (!target.Aside.Valid() && firstError == 0)
+        inPlace.AsideFolder = FileHandle(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (inPlace.AsideFolder.Valid())
+            inPlace.Aside = CreateTemporary(inPlace.AsideFolder.Get(), inPlace.AsideName);
+        if (!inPlace.Aside.Valid() && firstError == 0)
             firstError = errno;
     }
-    if (!target.Aside.Valid())
-        Fail(firstError);
-    if (int error = CopyBytes(FHandle, target.Aside.Get())) {
-        const int folder =
-            target.AsideFolder.Valid() ? target.AsideFolder.Get() : target.Target.Folder.Get();
-        ::unlinkat(folder, target.AsideName.c_str(), 0);
-        target.Aside = FileHandle();
-        Fail(error);
+    if (!inPlace.Aside.Valid())
+        RaiseInOutError(firstError);
+    if (int error = CopyBytes(handle.Get(), inPlace.Aside.Get())) {
+        ::unlinkat(inPlace.FolderOfAside(), inPlace.AsideName.c_str(), 0);
+        RaiseInOutError(error);
     }
+    // From here on a failure puts the old bytes back.
+    Opened(handle.Release(), std::move(inPlace));
     if (::ftruncate(FHandle, 0) != 0)
         Fail(errno);
 }
@@ -378,8 +458,8 @@ void TextFile::Put(std::string_view Bytes) {
         if (Bytes.size() >= BufferSize) {
             if (int error = WriteAll(FHandle, Bytes))
                 Fail(error);
-            if (FExpectedSize >= 0)
-                FExpectedSize += static_cast<off_t>(Bytes.size());
+            if (FExpectedSize)
+                *FExpectedSize += static_cast<off_t>(Bytes.size());
             return;
         }
     }
@@ -393,23 +473,9 @@ void TextFile::Put(std::string_view Bytes) {
 void TextFile::Flush() {
     if (int error = WriteAll(FHandle, {FBuffer.get(), FBuffered}))
         Fail(error);
-    if (FExpectedSize >= 0)
-        FExpectedSize += static_cast<off_t>(FBuffered);
+    if (FExpectedSize)
+        *FExpectedSize += static_cast<off_t>(FBuffered);
     FBuffered = 0;
-}
-
-// Finishes what RewriteReplacing began, once all the lines are written and the file closed.
-void TextFile::CommitReplacement() {
-    Replacement& r = *FReplacement;
-    if (!r.Temporary.empty()) {
-        if (int error = PutInPlace(r.Target.Folder.Get(), r.Temporary, r.Target.Leaf))
-            Fail(error);
-        r.Temporary.clear();
-    } else if (r.Aside.Valid()) {
-        const int folder = r.AsideFolder.Valid() ? r.AsideFolder.Get() : r.Target.Folder.Get();
-        ::unlinkat(folder, r.AsideName.c_str(), 0);
-    }
-    FReplacement.reset();
 }
 
 void TextFile::Fail(int ErrorCode) {
@@ -417,66 +483,23 @@ void TextFile::Fail(int ErrorCode) {
     RaiseInOutError(ErrorCode);
 }
 
-void TextFile::CutBackAppended() noexcept {
-    if (FAppendedFrom < 0)
-        return;
-    int cut = -1;
-    if (FHandle >= 0) {
-        cut = ::ftruncate(FHandle, FAppendedFrom);
-    } else {
-        // A failed close has let go of the handle already.
-        try {
-            cut = ::ftruncate(OpenForWriting(FName, O_WRONLY).Get(), FAppendedFrom);
-        } catch (...) {
-        }
-    }
-    if (cut != 0)
-        FCutDue = FAppendedFrom;
-    FAppendedFrom = -1;
-}
-
-void TextFile::PutBackOldBytes() noexcept {
-    if (!FReplacement || !FReplacement->Aside.Valid())
-        return;
-    Replacement& r = *FReplacement;
-    FileHandle reopened;
-    if (FHandle < 0) {
-        try {
-            reopened = OpenForWriting(r.Target, O_WRONLY);
-        } catch (...) {
-        }
-    }
-    const int handle = FHandle >= 0 ? FHandle : reopened.Get();
-    bool putBack =
-        handle >= 0 && ::ftruncate(handle, 0) == 0 && CopyBytes(r.Aside.Get(), handle) == 0;
-    if (reopened.Valid() && ::close(reopened.Release()) != 0)
-        putBack = false;
-    r.Aside = FileHandle();
-    // A copy whose bytes could not be put back is all that is left of them.
-    const int folder = r.AsideFolder.Valid() ? r.AsideFolder.Get() : r.Target.Folder.Get();
-    if (putBack)
-        ::unlinkat(folder, r.AsideName.c_str(), 0);
-}
-
 void TextFile::Release() noexcept {
-    CutBackAppended();
-    PutBackOldBytes();
+    if (FMode)
+        std::visit([this](auto& Mode) { Mode.RollBack(*this); }, FMode->Current);
+    FMode.reset();
     if (FHandle >= 0)
         ::close(FHandle);
     FHandle = -1;
     FBuffered = 0;
-    FExpectedSize = -1;
-    if (FReplacement && !FReplacement->Temporary.empty())
-        ::unlinkat(FReplacement->Target.Folder.Get(), FReplacement->Temporary.c_str(), 0);
-    FReplacement.reset();
+    FExpectedSize.reset();
 }
 
 void AssignFile(TextFile& F, const std::string& Name) {
     if (F.FHandle >= 0)
         CloseFile(F);
     F.FName = Name;
-    F.FExpectedSize = -1;
-    F.FCutDue = -1;
+    F.FExpectedSize.reset();
+    F.FCutDue.reset();
 }
 
 void Rewrite(TextFile& F) {
@@ -484,19 +507,18 @@ void Rewrite(TextFile& F) {
 }
 
 void RewriteReplacing(TextFile& F) {
+    using Mode = TextFile::WriteMode;
     if (F.FHandle >= 0)
         CloseFile(F);
     // Replacing a link would cut it off from its file: the file it names is written instead.
-    auto replaced = std::make_unique<TextFile::Replacement>();
-    replaced->Target = ResolveName(F.FName);
-    const ResolvedName& target = replaced->Target;
+    ResolvedName target = ResolveName(F.FName);
     const bool exists = target.Info.has_value();
     if (exists && (target.ThroughProcess || !S_ISREG(target.Info->st_mode))) {
         // Only a regular file is ever copied aside or replaced; the rest is refused or written
         // as it is.
         if (S_ISREG(target.Info->st_mode))
-            return F.OpenInPlace(std::move(replaced));
-        F.FHandle = OpenForWriting(target, O_WRONLY | O_TRUNC).Release();
+            return F.OpenInPlace(std::move(target));
+        F.Opened(OpenForWriting(target, O_WRONLY | O_TRUNC).Release(), Mode::Plain{});
         return;
     }
     const int folder = target.Folder.Get();
@@ -511,10 +533,8 @@ void RewriteReplacing(TextFile& F) {
     if (made.Valid() &&
         (exists ? TakesOverAll(made.Get(), PathThrough(folder, target.Leaf), *target.Info)
                 : ::fchmod(made.Get(), 0666 & ~CurrentUmask()) == 0)) {
-        F.FHandle = made.Release();
-        replaced->Temporary = temporary;
-        F.FReplacement = std::move(replaced);
-        F.FExpectedSize = -1;
+        F.FExpectedSize.reset();
+        F.Opened(made.Release(), Mode::Replacing{std::move(target), std::move(temporary)});
         return;
     }
     if (made.Valid()) {
@@ -522,17 +542,19 @@ void RewriteReplacing(TextFile& F) {
         ::unlinkat(folder, temporary.c_str(), 0);
     }
     if (!exists) {
-        F.FHandle = OpenForWriting(target, O_WRONLY | O_CREAT | O_TRUNC).Release();
+        F.Opened(OpenForWriting(target, O_WRONLY | O_CREAT | O_TRUNC).Release(), Mode::Plain{});
         return;
     }
-    F.OpenInPlace(std::move(replaced));
+    F.OpenInPlace(std::move(target));
 }
 
 void Append(TextFile& F) {
     F.Open(O_RDWR | O_APPEND);
     F.CutLinesLeftPartial();
     F.CutEndOfFilePadding();
-    F.FAppendedFrom = F.FExpectedSize;
+    // A terminal has no size to cut back to.
+    if (F.FExpectedSize)
+        F.FMode->Current = TextFile::WriteMode::Appending{*F.FExpectedSize};
 }
 
 void WriteLn(TextFile& F, std::string_view S) {
@@ -564,17 +586,13 @@ void CloseFile(TextFile& F) {
     if (F.FHandle < 0)
         RaiseInOutError(FileNotOpen);
     F.Flush();
-    // Writing may have taken set-user-ID and set-group-ID bits off a file written in place.
-    if (F.FReplacement && F.FReplacement->Aside.Valid()) {
-        struct stat now;
-        if (::fstat(F.FHandle, &now) == 0 && now.st_mode != F.FReplacement->Mode)
-            ::fchmod(F.FHandle, F.FReplacement->Mode & 07777);
-    }
+    if (const auto* inPlace = std::get_if<TextFile::WriteMode::InPlace>(&F.FMode->Current))
+        inPlace->GiveModeBack(F.FHandle);
     if (::close(std::exchange(F.FHandle, -1)) != 0)
         F.Fail(errno);
-    F.FAppendedFrom = -1;
-    if (F.FReplacement)
-        F.CommitReplacement();
+    if (int error = std::visit([](auto& Mode) { return Mode.Commit(); }, F.FMode->Current))
+        F.Fail(error);
+    F.FMode.reset();
 }
 
 bool FileExists(const std::string& Name) {

@@ -6,10 +6,13 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace vcl {
+
+struct ResolvedName;
 
 // A text file of lines, each line followed by carriage return and line feed. Bind a name with
 // AssignFile, open with Rewrite or Append, write with WriteLn (or WriteFilled for bytes that bring
@@ -39,24 +42,23 @@ private:
     friend void WriteFilled(TextFile& F, const TFill& Fill);
     friend void CloseFile(TextFile& F);
 
-    struct Replacement;
+    struct WriteMode;
 
     void Open(int Flags);
+    // Holds Handle, open, written as Mode says.
+    void Opened(int Handle, WriteMode Mode);
     void CutLinesLeftPartial();
     void CutEndOfFilePadding();
     // Writes the file of Target in place, its old bytes copied aside first so that a failure can
     // put them back.
-    void OpenInPlace(std::unique_ptr<Replacement> Target);
+    void OpenInPlace(ResolvedName Target);
     // Adds Bytes to the buffer, writing what is buffered first when they do not fit; bytes that
     // would fill the buffer alone are written at once.
     void Put(std::string_view Bytes);
     void Flush();
-    void CommitReplacement();
     [[noreturn]] void Fail(int ErrorCode);
-    // Closes the file, undoing what an unfinished Append or rewrite in place did to it.
+    // Closes the file, undoing what its write mode did to it so far.
     void Release() noexcept;
-    void CutBackAppended() noexcept;
-    void PutBackOldBytes() noexcept;
 
     std::string FName;
     int FHandle = -1;
@@ -64,14 +66,13 @@ private:
     // opens its file for every line.
     std::unique_ptr<char[]> FBuffer;
     std::size_t FBuffered = 0;
-    // The file's size as this TextFile last left it, -1 when unknown; only a hint for Append.
-    off_t FExpectedSize = -1;
-    // While a file opened by Append is written: its size then, which a failure cuts it back to.
-    off_t FAppendedFrom = -1;
-    // A size that a failure could not cut the file back to; the next Append cuts it.
-    off_t FCutDue = -1;
-    // While RewriteReplacing writes: the file it replaces or writes in place, and how.
-    std::unique_ptr<Replacement> FReplacement;
+    // The file's size as this TextFile last left it, when known; only a hint for Append.
+    std::optional<off_t> FExpectedSize;
+    // A size that a failed Append could not cut the file back to; the next Append cuts it.
+    std::optional<off_t> FCutDue;
+    // How the open file is written, with what CloseFile commits and what a failure rolls back:
+    // set by each open, kept until the file is committed or rolled back.
+    std::unique_ptr<WriteMode> FMode;
 };
 
 // Binds F to the file Name, whole. An open F is closed first.
