@@ -20,6 +20,14 @@
 
 namespace vcl {
 
+namespace {
+// The control character that Ctrl and Letter type.
+constexpr char Ctrl(char Letter) {
+    return static_cast<char>(Letter - '@');
+}
+constexpr char CtrlV = Ctrl('V');
+} // namespace
+
 bool ComboBoxKeys::eventFilter(QObject* Watched, QEvent* Event) {
     QComboBox* combo = FOwner.ComboBox();
     if (combo->lineEdit() && Watched == combo->lineEdit() && PastingEvent(*Event))
@@ -237,13 +245,13 @@ void ComboBoxKeys::EditBy(QLineEdit& Edit, char Control) {
     switch (Control) {
     case '\b':
         return Edit.backspace();
-    case 3: // Ctrl+C
+    case Ctrl('C'):
         return Edit.copy();
     case CtrlV:
         return Paste(QClipboard::Clipboard);
-    case 24: // Ctrl+X
+    case Ctrl('X'):
         return Edit.cut();
-    case 26: // Ctrl+Z
+    case Ctrl('Z'):
         return Edit.undo();
     }
 }

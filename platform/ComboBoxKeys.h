@@ -19,8 +19,6 @@ namespace vcl {
 // ways of pasting into it and text dropped on it, so that every character reaches the field as
 // a typed one. It is also the context of the combo box's connections.
 class ComboBoxKeys : public QObject {
-    static constexpr char CtrlV = 22;
-
 public:
     explicit ComboBoxKeys(TComboBox& Owner)
         : FOwner(Owner) {}

@@ -3,6 +3,7 @@
 #include "FileErrors.h"
 #include "FileHandle.h"
 #include "FileSizeSignal.h"
+#include "LineEnd.h"
 #include "NameResolution.h"
 
 #include <vcl/SysUtils.h>
@@ -561,13 +562,9 @@ void WriteLn(TextFile& F, std::string_view S) {
     if (F.FHandle < 0)
         RaiseInOutError(FileNotOpen);
     // Most lines fit into what is left of the buffer.
-    if (F.FBuffer && S.size() + 2 <= BufferSize - F.FBuffered) {
-        char* at = F.FBuffer.get() + F.FBuffered;
-        if (!S.empty())
-            std::memcpy(at, S.data(), S.size());
-        at[S.size()] = '\r';
-        at[S.size() + 1] = '\n';
-        F.FBuffered += S.size() + 2;
+    if (F.FBuffer && S.size() + LineEndSize <= BufferSize - F.FBuffered) {
+        PutLine(F.FBuffer.get() + F.FBuffered, S);
+        F.FBuffered += S.size() + LineEndSize;
         return;
     }
     F.Put(S);
