@@ -24,11 +24,13 @@ TApplication::TApplication(int& argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     FTitle = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
     Application = this;
+    SetExceptionHandler(this);
 }
 
 TApplication::~TApplication() {
     // The forms go while Qt is still there.
     DestroyComponents();
+    SetExceptionHandler(nullptr);
     Application = nullptr;
 }
 

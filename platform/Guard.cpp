@@ -1,6 +1,6 @@
 #include <vcl/Guard.h>
 
-#include <vcl/Application.h>
+#include <vcl/ExceptionHandler.h>
 #include <vcl/MessageBoxes.h>
 
 #include <QApplication>
@@ -19,8 +19,8 @@ void NoteUnhandled() noexcept {
 
 void ReportException(const std::exception& E) noexcept {
     try {
-        if (Application)
-            Application->HandleException(E);
+        if (TExceptionHandler* handler = ExceptionHandler())
+            handler->HandleException(E);
         else if (qobject_cast<QApplication*>(QCoreApplication::instance()))
             ShowException(E);
         else

@@ -1,6 +1,6 @@
 #include <vcl/MessageBoxes.h>
 
-#include <vcl/Application.h>
+#include <vcl/ExceptionHandler.h>
 #include <vcl/TextCodec.h>
 
 #include <QCoreApplication>
@@ -24,8 +24,8 @@ void ShowMessageBox(const std::string& Text, const std::string& Caption, TMsgIco
 }
 
 std::string ApplicationTitle() {
-    if (Application)
-        return Application->Title();
+    if (TExceptionHandler* handler = ExceptionHandler())
+        return handler->Title();
     return QCoreApplication::applicationName().toStdString();
 }
 

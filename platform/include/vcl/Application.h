@@ -1,6 +1,7 @@
 #pragma once
 
 #include <vcl/Classes.h>
+#include <vcl/ExceptionHandler.h>
 #include <vcl/MessageBoxes.h>
 
 #include <QApplication>
@@ -14,14 +15,15 @@ namespace vcl {
 class TForm;
 
 // The program's application object: it owns the forms, runs the message loop and shows the
-// errors that reach it. Exactly one exists at a time; the global Application points to it.
-class TApplication : public TComponent {
+// errors that reach it: while it lives, it is the layer's exception handler. Exactly one exists
+// at a time; the global Application points to it.
+class TApplication : public TComponent, public TExceptionHandler {
 public:
     TApplication(int& argc, char** argv);
     ~TApplication() override;
 
     // The caption of error boxes. The default is the executable's file name without extension.
-    std::string Title() const { return FTitle; }
+    std::string Title() const override { return FTitle; }
     void SetTitle(const std::string& Value) { FTitle = Value; }
     // The executable's full path.
     std::string ExeName() const;
@@ -49,7 +51,7 @@ public:
                     TMsgIcon Icon = TMsgIcon::None);
     // Shows E's message followed by a full stop in a modal box with a stop icon, captioned
     // with Title; the program goes on.
-    void HandleException(const std::exception& E);
+    void HandleException(const std::exception& E) override;
 
 protected:
     void ComponentRemoved(TComponent* AComponent) override;

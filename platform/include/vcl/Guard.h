@@ -4,9 +4,9 @@
 
 namespace vcl {
 
-// Hands E to Application->HandleException; without a TApplication to the layer's default
-// handler ShowException, which shows the same box; without any QApplication it writes the
-// message to standard error. Never throws.
+// Hands E to the installed TExceptionHandler (the TApplication); without one to the layer's
+// default handler ShowException, which shows the same box; without any QApplication it writes
+// the message to standard error. Never throws.
 void ReportException(const std::exception& E) noexcept;
 
 // Reports the exception being handled as ReportException does. Never throws.

@@ -13,8 +13,8 @@ enum class TMsgIcon { None, Information, Stop };
 // A modal message box with one OK button; Text and Caption are shown as Latin-1 plain text.
 void ShowMessageBox(const std::string& Text, const std::string& Caption,
                     TMsgIcon Icon = TMsgIcon::None);
-// The caption of error boxes: the TApplication's Title, or without one the QApplication's
-// applicationName (the executable's name unless the host set one).
+// The caption of error boxes: the installed TExceptionHandler's Title (the TApplication's), or
+// without one the QApplication's applicationName (the executable's name unless the host set one).
 std::string ApplicationTitle();
 // The executable's file name, without its folder.
 std::string ExeFileName();

@@ -1,0 +1,17 @@
+#include <vcl/ExceptionHandler.h>
+
+namespace vcl {
+
+namespace {
+TExceptionHandler* Installed = nullptr;
+} // namespace
+
+TExceptionHandler* ExceptionHandler() {
+    return Installed;
+}
+
+void SetExceptionHandler(TExceptionHandler* Handler) {
+    Installed = Handler;
+}
+
+} // namespace vcl
