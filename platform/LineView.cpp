@@ -211,7 +211,7 @@ void TMemo::SetTextEncoding(TTextEncoding Value) {
 }
 
 void TMemo::ScrollBy(int, int) {
-    FView->RepaintAll();
+    FView->RepaintAtNextFrame();
 }
 
 int TMemo::TopLine() const {

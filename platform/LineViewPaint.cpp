@@ -87,9 +87,16 @@ QString LineViewWidget::DisplayString(std::string_view Bytes) const {
 
 void LineViewWidget::paintEvent(QPaintEvent* Event) {
     GuardedPaint([&] {
-        if (QRegion(viewport()->rect()).subtracted(Event->region()).isEmpty())
-            FState.RepaintPending = false;
+        // A layout applied here moves the view under this paint: a whole paint shows the
+        // result, any other paint is followed by a whole one.
+        const bool whole = QRegion(viewport()->rect()).subtracted(Event->region()).isEmpty();
+        if (whole)
+            FState.RepaintPending = true;
+        FState.Painting = true;
         FlushLayout();
+        FState.Painting = false;
+        if (whole)
+            FState.RepaintPending = false;
         QPainter painter(viewport());
         painter.setFont(FDrawFont);
         const auto top = static_cast<std::size_t>(verticalScrollBar()->value());

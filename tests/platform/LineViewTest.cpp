@@ -54,6 +54,7 @@ protected:
     }
 
     QAbstractScrollArea* View() const { return static_cast<QAbstractScrollArea*>(Memo->Widget()); }
+    vcl::LineViewWidget* Widget() const { return static_cast<vcl::LineViewWidget*>(View()); }
     QWidget* Viewport() const { return View()->viewport(); }
 
     void SetColumns(int Columns) {
@@ -471,20 +472,25 @@ private:
 
 TEST_F(Pane, ScrollByRepaintsAfterEveryPaintAndOnceForAPendingRepaint) {
     Add({"first", "second"});
+    Widget()->PaintPendingFrame();
     QCoreApplication::processEvents();
     WholePaints paints(Viewport());
+    auto paintFrame = [&] {
+        Widget()->PaintPendingFrame();
+        QCoreApplication::processEvents();
+    };
     for (int round = 1; round <= 3; ++round) {
         Memo->ScrollBy(0, -Memo->Height());
-        QCoreApplication::processEvents();
+        paintFrame();
         EXPECT_EQ(paints.Count, round);
     }
-    // A line added asks for a repaint; ScrollBy after it is served by the same one.
+    // ScrollBy after a line added is served by the same frame.
     Memo->Lines()->Add("third");
     Memo->ScrollBy(0, -Memo->Height());
-    QCoreApplication::processEvents();
+    paintFrame();
     EXPECT_EQ(paints.Count, 4);
     Memo->ScrollBy(0, -Memo->Height());
-    QCoreApplication::processEvents();
+    paintFrame();
     EXPECT_EQ(paints.Count, 5);
 }
 

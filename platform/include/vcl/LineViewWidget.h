@@ -24,7 +24,8 @@ namespace vcl {
 
 // The Qt side of TMemo: it holds the text, the selection and the scroll position, paints the
 // visible display lines and takes mouse and keyboard input. Scroll bar ranges are brought up
-// to date lazily (see TViewState), so that adding a line costs no more than storing it.
+// to date lazily (see TViewState) and lines added are painted once a frame, so that adding a
+// line costs no more than storing it.
 // Painting lives in LineViewPaint.cpp, mouse and keyboard input in LineViewInput.cpp.
 class LineViewWidget : public QAbstractScrollArea {
 public:
@@ -69,6 +70,11 @@ public:
 
     // Repaints the whole view soon; a repaint already pending is not asked for again.
     void RepaintAll();
+    // Repaints the whole view at the next frame (see ScheduleFrame).
+    void RepaintAtNextFrame();
+    // Does now what the pending frame would do: applies the layout and asks Qt to paint what
+    // it changed. For callers that look at the view right after adding lines.
+    void PaintPendingFrame();
 
     // Selection and scroll position back to the start of the text.
     void ResetToStart();
@@ -103,6 +109,10 @@ private:
     void UpdateFont();
     void ViewportResized();
     void MarkLayoutDirty();
+    // Lines added are painted at the display's pace: at most once per refresh interval of the
+    // screen, however many lines come in between.
+    void ScheduleFrame();
+    void RepaintNewRows();
     std::size_t ViewTop() const;
     bool LastLineVisible(int Rows) const;
     // Before a change that wraps the text anew: a view that showed the last line at its last
@@ -185,8 +195,8 @@ private:
     // position is read).
     //
     // LayoutDirty: a layout is pending. Set, with a repaint, by every change of the text,
-    //   the size, the font, the wrapping, the scroll bars or the encoding (MarkLayoutDirty);
-    //   cleared by FlushLayout.
+    //   the size, the font, the wrapping, the scroll bars or the encoding (MarkLayoutDirty),
+    //   and with a frame by AddLine; cleared by FlushLayout.
     // FollowEnd: the pending layout scrolls to the end. AddLine sets it while Following or
     //   while the last line is in sight; a rewrap (resize, font, encoding) sets it when the
     //   last line was in sight at the last layout (KeepEndInSight). Edits that keep a top
@@ -203,7 +213,13 @@ private:
     // Rows: full rows at the last layout or resize; whether the last line was in sight before
     //   a resize is judged at the rows it was shown at.
     // RepaintPending: since RepaintAll, no paint has covered the whole view; RepaintAll asks
-    //   Qt only once until then.
+    //   Qt only once until then. While it is set, a scroll repaints the whole view instead of
+    //   moving its picture.
+    // Painting: a paint event is running; a layout applied in it moves the view under it.
+    // RepaintAtFrame: the next frame repaints the whole view (RepaintAtNextFrame).
+    // PaintedRows: the display lines that the view's picture shows, or that a paint asked for
+    //   will show: AddLine leaves the rows from here on blank until the next frame paints them.
+    //   Set by RepaintAll and by every frame.
     // HiddenSize: the size at which the hidden view was last laid out (EnsureLaidOut).
     struct TViewState {
         bool LayoutDirty = false;
@@ -213,6 +229,9 @@ private:
         bool ScrollingByProgram = false;
         int Rows = 1;
         bool RepaintPending = false;
+        bool Painting = false;
+        bool RepaintAtFrame = false;
+        std::size_t PaintedRows = 0;
         QSize HiddenSize;
     };
     TViewState FState;
@@ -233,6 +252,7 @@ private:
     QPoint FDragPoint;
     QBasicTimer FAutoScroll;
     QBasicTimer FBlink;
+    QBasicTimer FFrame;
     bool FCaretShown = true;
 };
 
