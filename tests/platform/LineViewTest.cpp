@@ -494,6 +494,99 @@ TEST_F(Pane, ScrollByRepaintsAfterEveryPaintAndOnceForAPendingRepaint) {
     EXPECT_EQ(paints.Count, 5);
 }
 
+// Steps on a pane that change what it shows, each followed by the frame that paints it.
+struct FrameCase {
+    const char* Name;
+    std::function<void(vcl::TMemo&, QScrollBar& Vertical)> Before;
+    std::function<void(vcl::TMemo&, QScrollBar& Vertical)> Change;
+};
+
+void PrintTo(const FrameCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+void AddNumbered(vcl::TMemo& Memo, int Count, const std::string& Text = "line") {
+    const int first = Memo.Lines()->Count();
+    for (int i = 0; i < Count; ++i)
+        Memo.Lines()->Add(Text + " " + std::to_string(first + i));
+}
+
+class PaneFrames : public Pane, public testing::WithParamInterface<FrameCase> {
+protected:
+    void PaintFrame() {
+        Widget()->PaintPendingFrame();
+        QCoreApplication::processEvents();
+    }
+    // What the window's backing store, the offscreen platform's screen, holds of the viewport.
+    QImage OnScreen() const {
+        const QPoint at = Viewport()->mapTo(View()->window(), QPoint(0, 0));
+        return View()
+            ->screen()
+            ->grabWindow(View()->window()->winId(), at.x(), at.y(), Viewport()->width(),
+                         Viewport()->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    QImage Painted() const {
+        return Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+// Only the rows that a change adds or uncovers are painted; the screen must still show the
+// whole pane as a paint of all of it does.
+TEST_P(PaneFrames, TheScreenShowsWhatAWholePaintShows) {
+    const FrameCase& c = GetParam();
+    SetColumns(12);
+    QScrollBar& vertical = *View()->verticalScrollBar();
+    c.Before(*Memo, vertical);
+    PaintFrame();
+    ASSERT_EQ(OnScreen(), Painted()) << "before the change";
+    c.Change(*Memo, vertical);
+    PaintFrame();
+    EXPECT_EQ(OnScreen(), Painted());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PaneFrames,
+    testing::Values(
+        FrameCase{"LinesBelowTheLastOfAPaneNotFull",
+                  [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 2); },
+                  [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 3); }},
+        FrameCase{"LinesThatFillThePaneAndScrollIt",
+                  [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 6); },
+                  [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 7); }},
+        FrameCase{"LinesAtTheEndOfAFullPane",
+                  [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 30); },
+                  [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 3); }},
+        FrameCase{
+            "WrappedLinesAtTheEnd", [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 30); },
+            [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 2, "a line that wraps into rows"); }},
+        FrameCase{"MoreLinesThanRowsAtOnce", [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 30); },
+                  [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 25); }},
+        FrameCase{"AScrollUpByOneRow", [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 30); },
+                  [](vcl::TMemo&, QScrollBar& V) { V.setValue(V.value() - 1); }},
+        FrameCase{"AScrollDownByTwoRows",
+                  [](vcl::TMemo& M, QScrollBar& V) {
+                      AddNumbered(M, 30);
+                      M.TopLine();
+                      V.setValue(5);
+                  },
+                  [](vcl::TMemo&, QScrollBar& V) { V.setValue(7); }},
+        FrameCase{"AScrollWhileLinesWaitForTheFrame",
+                  [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 30); },
+                  [](vcl::TMemo& M, QScrollBar& V) {
+                      AddNumbered(M, 3);
+                      V.setValue(V.value() - 2);
+                  }},
+        FrameCase{"LinesUnderAScrolledUpView",
+                  [](vcl::TMemo& M, QScrollBar& V) {
+                      AddNumbered(M, 30);
+                      M.TopLine();
+                      V.setValue(5);
+                  },
+                  [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 10); }}),
+    [](const testing::TestParamInfo<FrameCase>& Info) { return std::string(Info.param.Name); });
+
 TEST_F(Pane, HorizontalScrollBarCoversTheLongestLineOnlyWithoutWrapping) {
     Memo->SetScrollBars(vcl::ssBoth);
     SetColumns(20);
