@@ -2,6 +2,8 @@
 
 #include <vcl/GuardedPaint.h>
 
+#include "RowPictures.h"
+
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPaintEvent>
@@ -98,7 +100,6 @@ void LineViewWidget::paintEvent(QPaintEvent* Event) {
         if (whole)
             FState.RepaintPending = false;
         QPainter painter(viewport());
-        painter.setFont(FDrawFont);
         const auto top = static_cast<std::size_t>(verticalScrollBar()->value());
         const QRect area = Event->rect();
         const std::size_t count = FBuffer.DisplayCount();
@@ -109,9 +110,27 @@ void LineViewWidget::paintEvent(QPaintEvent* Event) {
         const bool selectionShown = SelLength() > 0 && (hasFocus() || !FHideSelection);
         const std::size_t selFrom = selectionShown ? SelStart() : 0;
         const std::size_t selTo = selectionShown ? SelStart() + SelLength() : 0;
-        for (std::size_t row = first; row < last; ++row)
-            PaintLine(painter, FBuffer.DisplayLine(row), static_cast<int>(row - top) * FLineHeight,
-                      selFrom, selTo);
+        TRowLook look = RowLook();
+        FRowPictures->Reserve(static_cast<std::size_t>(viewport()->height() / FLineHeight + 2));
+        for (std::size_t row = first; row < last; ++row) {
+            const LineBuffer::TDisplayLine line = FBuffer.DisplayLine(row);
+            const std::size_t lineBreak = line.Start + line.Length;
+            look.Start = line.Start;
+            look.LastOfLine = line.LastOfLine;
+            look.SelectedFrom = std::clamp(selFrom, line.Start, lineBreak) - line.Start;
+            look.SelectedTo = std::clamp(selTo, line.Start, lineBreak) - line.Start;
+            look.BreakSelected = line.LastOfLine && selFrom <= lineBreak && selTo > lineBreak;
+            const QImage& picture =
+                FRowPictures->Picture(row, FBuffer.DisplayText(line), look, [&](QPainter& Row) {
+                    Row.setFont(FDrawFont);
+                    PaintLine(Row, line, 0, selFrom, selTo);
+                });
+            painter.drawImage(QPoint(0, static_cast<int>(row - top) * FLineHeight), picture);
+        }
+        const int below = static_cast<int>(std::max(last, first) - top) * FLineHeight;
+        if (below <= area.bottom())
+            painter.fillRect(QRect(area.left(), below, area.width(), area.bottom() + 1 - below),
+                             QColor::fromRgb(look.Base));
         if (hasFocus() && FCaretShown) {
             const std::size_t row = CaretRow();
             if (row >= top && row <= top + static_cast<std::size_t>(FullRows())) {
@@ -122,6 +141,19 @@ void LineViewWidget::paintEvent(QPaintEvent* Event) {
             }
         }
     });
+}
+
+TRowLook LineViewWidget::RowLook() const {
+    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    TRowLook look;
+    look.ScrollX = horizontalScrollBar()->value();
+    look.Size = QSize(viewport()->width(), FLineHeight);
+    look.PixelRatio = viewport()->devicePixelRatioF();
+    look.Base = viewport()->palette().color(viewport()->backgroundRole()).rgb();
+    look.Text = palette().color(group, QPalette::Text).rgb();
+    look.Highlight = palette().color(group, QPalette::Highlight).rgb();
+    look.HighlightedText = palette().color(group, QPalette::HighlightedText).rgb();
+    return look;
 }
 
 void LineViewWidget::PaintLine(QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,

@@ -1,5 +1,7 @@
 #include <vcl/LineViewWidget.h>
 
+#include "RowPictures.h"
+
 #include <vcl/Guard.h>
 #include <vcl/TextCodec.h>
 
@@ -28,8 +30,11 @@ std::string WithLinuxLineEnds(std::string_view Text) {
 
 } // namespace
 
-LineViewWidget::LineViewWidget() {
+LineViewWidget::LineViewWidget()
+    : FRowPictures(std::make_unique<RowPictures>()) {
     viewport()->setCursor(Qt::IBeamCursor);
+    // Every paint covers its area with rows and the base colour below them.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     ApplyScrollBars(ssNone);
     UpdateFont();
@@ -100,6 +105,7 @@ void LineViewWidget::RepaintNewRows() {
 
 void LineViewWidget::MarkLayoutDirty() {
     FState.LayoutDirty = true;
+    FRowPictures->Clear();
     RepaintAll();
 }
 

@@ -587,6 +587,87 @@ INSTANTIATE_TEST_SUITE_P(
                   [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 10); }}),
     [](const testing::TestParamInfo<FrameCase>& Info) { return std::string(Info.param.Name); });
 
+// Changes of what rows look like, made to a pane whose rows were painted before and to one
+// never painted.
+struct LookCase {
+    const char* Name;
+    std::function<void(vcl::TMemo&)> Change;
+};
+
+void PrintTo(const LookCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class PaneLooks : public testing::TestWithParam<LookCase> {
+protected:
+    // A pane without wrapping or focus, holding lines wider than it.
+    static std::unique_ptr<vcl::TMemo> MakePane() {
+        auto memo = std::make_unique<vcl::TMemo>(nullptr);
+        memo->SetWordWrap(false);
+        memo->SetScrollBars(vcl::ssBoth);
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(13);
+        memo->Widget()->setFont(font);
+        memo->Widget()->setFocusPolicy(Qt::NoFocus);
+        memo->Widget()->resize(200, 8 * QFontMetrics(font).lineSpacing());
+        for (int i = 0; i < 20; ++i)
+            memo->Lines()->Add("row " + std::to_string(i) + " Gr\xC3\xBC\xC3\x9F" +
+                               " wider than the pane");
+        return memo;
+    }
+    static QImage Painted(const vcl::TMemo& Memo) {
+        return static_cast<QAbstractScrollArea*>(Memo.Widget())->viewport()->grab().toImage();
+    }
+};
+
+TEST_P(PaneLooks, RowsPaintedBeforeAChangeShowItAsRowsNeverPainted) {
+    const LookCase& c = GetParam();
+    auto painted = MakePane();
+    painted->Widget()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(painted->Widget()));
+    const QImage before = Painted(*painted);
+    c.Change(*painted);
+    // Shown, but given no event that paints it before the change.
+    auto fresh = MakePane();
+    fresh->Widget()->show();
+    c.Change(*fresh);
+    const QImage after = Painted(*painted);
+    EXPECT_NE(after, before) << "the change shows nothing";
+    EXPECT_EQ(after, Painted(*fresh));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PaneLooks,
+    testing::Values(LookCase{"Selection",
+                             [](vcl::TMemo& M) {
+                                 M.SetHideSelection(false);
+                                 M.SetSelStart(M.GetTextLen() - 80);
+                                 M.SetSelLength(50);
+                             }},
+                    LookCase{"Palette",
+                             [](vcl::TMemo& M) {
+                                 QPalette palette = M.Widget()->palette();
+                                 palette.setColor(QPalette::Text, Qt::darkRed);
+                                 palette.setColor(QPalette::Base, Qt::yellow);
+                                 M.Widget()->setPalette(palette);
+                             }},
+                    LookCase{"Font",
+                             [](vcl::TMemo& M) {
+                                 QFont font = M.Widget()->font();
+                                 font.setPixelSize(15);
+                                 M.Widget()->setFont(font);
+                             }},
+                    LookCase{"HorizontalScroll",
+                             [](vcl::TMemo& M) {
+                                 M.TopLine();
+                                 static_cast<QAbstractScrollArea*>(M.Widget())
+                                     ->horizontalScrollBar()
+                                     ->setValue(20);
+                             }},
+                    LookCase{"TopLineDeleted", [](vcl::TMemo& M) { M.Lines()->Delete(0); }},
+                    LookCase{"Encoding", [](vcl::TMemo& M) { M.SetTextEncoding(vcl::teUtf8); }}),
+    [](const testing::TestParamInfo<LookCase>& Info) { return std::string(Info.param.Name); });
+
 TEST_F(Pane, HorizontalScrollBarCoversTheLongestLineOnlyWithoutWrapping) {
     Memo->SetScrollBars(vcl::ssBoth);
     SetColumns(20);

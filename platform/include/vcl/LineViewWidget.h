@@ -15,12 +15,16 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace vcl {
+
+class RowPictures;
+struct TRowLook;
 
 // The Qt side of TMemo: it holds the text, the selection and the scroll position, paints the
 // visible display lines and takes mouse and keyboard input. Scroll bar ranges are brought up
@@ -140,6 +144,9 @@ private:
     bool HandleMovementKey(QKeyEvent* Event);
     void RestartBlink();
 
+    // The look of the rows in view, less what is each row's own.
+    TRowLook RowLook() const;
+    // Draws the text runs of a display row, its selection included, at Y.
     void PaintLine(class QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,
                    std::size_t SelFrom, std::size_t SelTo) const;
 
@@ -186,6 +193,8 @@ private:
     mutable QList<quint32> FRunGlyphs;
     mutable QList<QPointF> FRunPositions;
     std::array<QChar, 256> FDisplayChars;
+    // The rows in view as last painted; forgotten when the layout changes (MarkLayoutDirty).
+    std::unique_ptr<RowPictures> FRowPictures;
     int FLineHeight = 1;
     double FAscent = 0;
     double FAverageAdvance = 1;
