@@ -201,6 +201,22 @@ double TimePaint(QAbstractScrollArea& View) {
     return Seconds(Clock::now() - start) * 1e6 / repaints;
 }
 
+// Microseconds per synchronous repaint of the viewport, scrolled by a page before each, so that
+// every row it shows is one it has not shown before.
+double TimePagedPaint(QAbstractScrollArea& View) {
+    constexpr int repaints = 200;
+    QScrollBar* vertical = View.verticalScrollBar();
+    const int page = vertical->pageStep();
+    vertical->setValue(0);
+    View.viewport()->repaint();
+    const auto start = Clock::now();
+    for (int i = 0; i < repaints; ++i) {
+        vertical->setValue((i + 1) * page);
+        View.viewport()->repaint();
+    }
+    return Seconds(Clock::now() - start) * 1e6 / repaints;
+}
+
 const char* Verdict(bool Met) {
     return Met ? "met" : "NOT MET";
 }
@@ -246,12 +262,15 @@ void ListViewFigures(
 
     const std::size_t count = Sizes.back();
     double oursUs = 0;
+    double oursPagedUs = 0;
     {
         auto memo = MakeMemo(false);
         for (std::size_t i = 0; i < count; ++i)
             memo->Lines()->Add(Lines[i]);
         QCoreApplication::processEvents();
-        oursUs = TimePaint(*static_cast<QAbstractScrollArea*>(memo->Widget()));
+        auto* view = static_cast<QAbstractScrollArea*>(memo->Widget());
+        oursUs = TimePaint(*view);
+        oursPagedUs = TimePagedPaint(*view);
     }
     double peerUs = 0;
     {
@@ -265,6 +284,8 @@ void ListViewFigures(
     std::printf("One repaint of the full view at %zu lines, wrap off: ours %.1f us, QListView "
                 "%.1f us: %.2f of it; goal at most 0.5: %s\n",
                 count, oursUs, peerUs, oursUs / peerUs, Verdict(oursUs <= 0.5 * peerUs));
+    std::printf("  ours with every row new to it (a page scrolled before each): %.1f us\n",
+                oursPagedUs);
 }
 
 } // namespace
