@@ -26,6 +26,19 @@ QChar ShownChar(int Byte) {
     return QChar(Byte);
 }
 
+// The parts of Highlights within Line, from its start on, into Within.
+void HighlightsWithin(const std::vector<TTextHighlight>& Highlights,
+                      const LineBuffer::TDisplayLine& Line, std::vector<TTextHighlight>& Within) {
+    Within.clear();
+    for (const TTextHighlight& highlight : Highlights) {
+        const std::size_t from = std::max(highlight.Start, Line.Start);
+        const std::size_t to =
+            std::min(highlight.Start + highlight.Length, Line.Start + Line.Length);
+        if (from < to)
+            Within.push_back({from - Line.Start, to - from, highlight.Current});
+    }
+}
+
 } // namespace
 
 void LineViewWidget::UpdateFont() {
@@ -110,6 +123,7 @@ void LineViewWidget::paintEvent(QPaintEvent* Event) {
         const bool selectionShown = SelLength() > 0 && (hasFocus() || !FHideSelection);
         const std::size_t selFrom = selectionShown ? SelStart() : 0;
         const std::size_t selTo = selectionShown ? SelStart() + SelLength() : 0;
+        const std::vector<TTextHighlight> highlights = HighlightsOfRows(first, last);
         TRowLook look = RowLook();
         FRowPictures->Reserve(static_cast<std::size_t>(viewport()->height() / FLineHeight + 2));
         for (std::size_t row = first; row < last; ++row) {
@@ -120,9 +134,12 @@ void LineViewWidget::paintEvent(QPaintEvent* Event) {
             look.SelectedFrom = std::clamp(selFrom, line.Start, lineBreak) - line.Start;
             look.SelectedTo = std::clamp(selTo, line.Start, lineBreak) - line.Start;
             look.BreakSelected = line.LastOfLine && selFrom <= lineBreak && selTo > lineBreak;
+            HighlightsWithin(highlights, line, look.Highlights);
+            // What a row shows is drawn here: its highlights, then its text and selection.
             const QImage& picture =
                 FRowPictures->Picture(row, FBuffer.DisplayText(line), look, [&](QPainter& Row) {
                     Row.setFont(FDrawFont);
+                    PaintHighlights(Row, line, 0, highlights);
                     PaintLine(Row, line, 0, selFrom, selTo);
                 });
             painter.drawImage(QPoint(0, static_cast<int>(row - top) * FLineHeight), picture);

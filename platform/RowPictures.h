@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QtGui/qrgb.h>
 
+#include <vcl/TextHighlight.h>
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -32,6 +34,8 @@ struct TRowLook {
     QRgb Text = 0;
     QRgb Highlight = 0;
     QRgb HighlightedText = 0;
+    // The highlights within the row, from its start on.
+    std::vector<TTextHighlight> Highlights;
 
     bool operator==(const TRowLook&) const = default;
 };

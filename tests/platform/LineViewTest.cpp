@@ -665,6 +665,14 @@ INSTANTIATE_TEST_SUITE_P(
                                      ->setValue(20);
                              }},
                     LookCase{"TopLineDeleted", [](vcl::TMemo& M) { M.Lines()->Delete(0); }},
+                    LookCase{"Highlights",
+                             [](vcl::TMemo& M) {
+                                 const auto end = static_cast<std::size_t>(M.GetTextLen());
+                                 M.SetHighlights([end](std::size_t, std::size_t) {
+                                     return std::vector<vcl::TTextHighlight>{{end - 90, 20, false},
+                                                                             {end - 40, 8, true}};
+                                 });
+                             }},
                     LookCase{"Encoding", [](vcl::TMemo& M) { M.SetTextEncoding(vcl::teUtf8); }}),
     [](const testing::TestParamInfo<LookCase>& Info) { return std::string(Info.param.Name); });
 
