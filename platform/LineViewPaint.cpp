@@ -11,6 +11,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <vector>
 
 namespace vcl {
 
@@ -124,20 +125,22 @@ void LineViewWidget::paintEvent(QPaintEvent* Event) {
         const std::size_t selFrom = selectionShown ? SelStart() : 0;
         const std::size_t selTo = selectionShown ? SelStart() + SelLength() : 0;
         const std::vector<TTextHighlight> highlights = HighlightsOfRows(first, last);
-        TRowLook look = RowLook();
+        TRowPictureKey key = RowPictureKey();
         FRowPictures->Reserve(static_cast<std::size_t>(viewport()->height() / FLineHeight + 2));
         for (std::size_t row = first; row < last; ++row) {
             const LineBuffer::TDisplayLine line = FBuffer.DisplayLine(row);
             const std::size_t lineBreak = line.Start + line.Length;
-            look.Start = line.Start;
-            look.LastOfLine = line.LastOfLine;
-            look.SelectedFrom = std::clamp(selFrom, line.Start, lineBreak) - line.Start;
-            look.SelectedTo = std::clamp(selTo, line.Start, lineBreak) - line.Start;
-            look.BreakSelected = line.LastOfLine && selFrom <= lineBreak && selTo > lineBreak;
-            HighlightsWithin(highlights, line, look.Highlights);
+            key.Start = line.Start;
+            key.LastOfLine = line.LastOfLine;
+            key.SelectedFrom = std::clamp(selFrom, line.Start, lineBreak) - line.Start;
+            key.SelectedTo = std::clamp(selTo, line.Start, lineBreak) - line.Start;
+            key.BreakSelected = line.LastOfLine && selFrom <= lineBreak && selTo > lineBreak;
+            HighlightsWithin(highlights, line, key.Highlights);
+            key.Runs = FColors.Empty() ? LineColors::TRuns{} : FColors.RunsOf(line.Line);
+            key.Column = line.Start - FBuffer.LineStart(line.Line);
             // What a row shows is drawn here: its highlights, then its text and selection.
             const QImage& picture =
-                FRowPictures->Picture(row, FBuffer.DisplayText(line), look, [&](QPainter& Row) {
+                FRowPictures->Picture(row, FBuffer.DisplayText(line), key, [&](QPainter& Row) {
                     Row.setFont(FDrawFont);
                     PaintHighlights(Row, line, 0, highlights);
                     PaintLine(Row, line, 0, selFrom, selTo);
@@ -147,7 +150,7 @@ void LineViewWidget::paintEvent(QPaintEvent* Event) {
         const int below = static_cast<int>(std::max(last, first) - top) * FLineHeight;
         if (below <= area.bottom())
             painter.fillRect(QRect(area.left(), below, area.width(), area.bottom() + 1 - below),
-                             QColor::fromRgb(look.Base));
+                             QColor::fromRgb(key.Base));
         if (hasFocus() && FCaretShown) {
             const std::size_t row = CaretRow();
             if (row >= top && row <= top + static_cast<std::size_t>(FullRows())) {
@@ -160,17 +163,17 @@ void LineViewWidget::paintEvent(QPaintEvent* Event) {
     });
 }
 
-TRowLook LineViewWidget::RowLook() const {
+TRowPictureKey LineViewWidget::RowPictureKey() const {
     const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
-    TRowLook look;
-    look.ScrollX = horizontalScrollBar()->value();
-    look.Size = QSize(viewport()->width(), FLineHeight);
-    look.PixelRatio = viewport()->devicePixelRatioF();
-    look.Base = viewport()->palette().color(viewport()->backgroundRole()).rgb();
-    look.Text = palette().color(group, QPalette::Text).rgb();
-    look.Highlight = palette().color(group, QPalette::Highlight).rgb();
-    look.HighlightedText = palette().color(group, QPalette::HighlightedText).rgb();
-    return look;
+    TRowPictureKey key;
+    key.ScrollX = horizontalScrollBar()->value();
+    key.Size = QSize(viewport()->width(), FLineHeight);
+    key.PixelRatio = viewport()->devicePixelRatioF();
+    key.Base = viewport()->palette().color(viewport()->backgroundRole()).rgb();
+    key.Text = palette().color(group, QPalette::Text).rgb();
+    key.Highlight = palette().color(group, QPalette::Highlight).rgb();
+    key.HighlightedText = palette().color(group, QPalette::HighlightedText).rgb();
+    return key;
 }
 
 void LineViewWidget::PaintLine(QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,
@@ -192,18 +195,24 @@ void LineViewWidget::PaintLine(QPainter& Painter, const LineBuffer::TDisplayLine
     const std::size_t from = std::clamp(SelFrom, Line.Start, Line.Start + Line.Length) - Line.Start;
     const std::size_t to = std::clamp(SelTo, Line.Start, Line.Start + Line.Length) - Line.Start;
     const double baseline = Y + FAscent;
+    const std::vector<TRowLook> looks = RowLooks(Line, text);
+    std::size_t look = 0;
     std::size_t i = begin;
     while (i < bytes.size() && x < viewWidth) {
         const bool selected = i >= from && i < to;
-        const std::size_t pieceEnd = selected ? to : (i < from ? from : bytes.size());
+        while (looks[look].End <= i)
+            ++look;
+        const std::size_t pieceEnd =
+            std::min(selected ? to : (i < from ? from : bytes.size()), looks[look].End);
         std::size_t j = i;
         double width = 0;
         while (j < pieceEnd && x + width < viewWidth)
             width += FBuffer.Advance(static_cast<unsigned char>(bytes[j++]));
-        if (selected)
-            Painter.fillRect(QRectF(x, Y, width, FLineHeight), highlight);
-        Painter.setPen(selected ? highlightedText : text);
-        DrawText(Painter, bytes.substr(i, j - i), QPointF(x, baseline));
+        if (selected || looks[look].Back.isValid())
+            Painter.fillRect(QRectF(x, Y, width, FLineHeight),
+                             selected ? highlight : looks[look].Back);
+        DrawInLook(Painter, bytes.substr(i, j - i), QPointF(x, baseline), width, looks[look],
+                   selected ? highlightedText : looks[look].Text);
         x += width;
         i = j;
     }

@@ -32,6 +32,8 @@ std::string WithLinuxLineEnds(std::string_view Text) {
 
 LineViewWidget::LineViewWidget()
     : FRowPictures(std::make_unique<RowPictures>()) {
+    FBuffer.SetOnRemoving(
+        [this](std::size_t Start, std::size_t End) { ColorsRemoving(Start, End); });
     viewport()->setCursor(Qt::IBeamCursor);
     // Every paint covers its area with rows and the base colour below them.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -185,13 +187,16 @@ void LineViewWidget::AddLine(std::string_view S) {
     FState.FollowEnd = FState.Following || LastLineVisible(FullRows());
     FState.LayoutDirty = true;
     ScheduleFrame();
-    FBuffer.Add(S);
+    if (FAnsiColors && HasAnsiEscape(S))
+        AddAnsiLine(S);
+    else
+        FBuffer.Add(S);
 }
 
 void LineViewWidget::InsertLine(std::size_t Position, std::string_view S) {
     EnsureLaidOut();
     const std::size_t top = TopPosition();
-    const std::size_t after = std::min(FBuffer.Insert(Position, S), FBuffer.TextLength());
+    const std::size_t after = std::min(InsertText(Position, S), FBuffer.TextLength());
     FAnchor = FCaret = after;
     FCaretAtLineEnd = false;
     KeepTopAt(top < Position ? top : Position);
@@ -231,6 +236,7 @@ void LineViewWidget::AfterRemoval(std::size_t Start, std::size_t TopPosition) {
 
 void LineViewWidget::ClearText() {
     FBuffer.Clear();
+    FColors.Clear();
     ResetToStart();
 }
 

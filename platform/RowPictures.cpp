@@ -16,17 +16,18 @@ void RowPictures::Clear() {
         picture.Drawn = false;
 }
 
-const QImage& RowPictures::Picture(std::size_t Row, std::string_view Bytes, const TRowLook& Look,
+const QImage& RowPictures::Picture(std::size_t Row, std::string_view Bytes,
+                                   const TRowPictureKey& Key,
                                    const std::function<void(QPainter&)>& Draw) {
     TPicture& picture = FPictures[Row % FPictures.size()];
-    if (picture.Drawn && picture.Row == Row && picture.Look == Look && picture.Bytes == Bytes)
+    if (picture.Drawn && picture.Row == Row && picture.Key == Key && picture.Bytes == Bytes)
         return picture.Image;
-    const QSize pixels = Look.Size * Look.PixelRatio;
+    const QSize pixels = Key.Size * Key.PixelRatio;
     if (picture.Image.size() != pixels)
         // Opaque, so that drawing it is a copy rather than a blend.
         picture.Image = QImage(pixels, QImage::Format_RGB32);
-    picture.Image.setDevicePixelRatio(Look.PixelRatio);
-    picture.Image.fill(Look.Base);
+    picture.Image.setDevicePixelRatio(Key.PixelRatio);
+    picture.Image.fill(Key.Base);
     {
         QPainter painter(&picture.Image);
         Draw(painter);
@@ -34,7 +35,7 @@ const QImage& RowPictures::Picture(std::size_t Row, std::string_view Bytes, cons
     picture.Row = Row;
     picture.Drawn = true;
     picture.Bytes.assign(Bytes);
-    picture.Look = Look;
+    picture.Key = Key;
     return picture.Image;
 }
 

@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QtGui/qrgb.h>
 
+#include <vcl/LineColors.h>
 #include <vcl/TextHighlight.h>
 
 #include <cstddef>
@@ -19,7 +20,7 @@ namespace vcl {
 // What the picture of a display row shows besides its bytes, the font and the text encoding;
 // a change of the font or the encoding forgets every picture (RowPictures::Clear). Whatever
 // else a row's drawing comes to read belongs here.
-struct TRowLook {
+struct TRowPictureKey {
     std::size_t Start = 0; // the row's text position
     bool LastOfLine = false;
     // The selection within the row, in bytes from its start, and whether it takes in the
@@ -36,8 +37,11 @@ struct TRowLook {
     QRgb HighlightedText = 0;
     // The highlights within the row, from its start on.
     std::vector<TTextHighlight> Highlights;
+    // The colour runs of the row's logical line, and the row's column in it.
+    LineColors::TRuns Runs;
+    std::size_t Column = 0;
 
-    bool operator==(const TRowLook&) const = default;
+    bool operator==(const TRowPictureKey&) const = default;
 };
 
 // Pictures of the display rows in view as they were last drawn, so that a repaint of the whole
@@ -50,8 +54,8 @@ public:
     void Clear();
 
     // The picture of display row Row, drawn anew by Draw on Look's base colour unless the
-    // picture kept shows Bytes with Look.
-    const QImage& Picture(std::size_t Row, std::string_view Bytes, const TRowLook& Look,
+    // picture kept shows Bytes with Key.
+    const QImage& Picture(std::size_t Row, std::string_view Bytes, const TRowPictureKey& Key,
                           const std::function<void(QPainter&)>& Draw);
 
 private:
@@ -59,7 +63,7 @@ private:
         std::size_t Row = 0;
         bool Drawn = false;
         std::string Bytes;
-        TRowLook Look;
+        TRowPictureKey Key;
         QImage Image;
     };
     std::vector<TPicture> FPictures;
