@@ -99,7 +99,7 @@ TEST(LineQueue, CloseReleasesAWaitingWriterWithItsLineAndRefusesLaterLines) {
         HangWatchdog watchdog(std::chrono::seconds(30), "Close");
         queue.Close();
     }
-    EXPECT_EQ(writer.Pushed(), static_cast<int>(Chunk) + 1);
+    writer.AwaitPushed(static_cast<int>(Chunk) + 1);
     EXPECT_FALSE(queue.Push("late", NoWake));
     EXPECT_EQ(TakeAll(queue), NumberedLines(static_cast<int>(Chunk) + 1));
 }
