@@ -576,30 +576,37 @@ TEST_F(ThreadsFixture, EachKindOfFailureHasAReportOfItsOwnSayingHowManyLinesItCo
 }
 
 TEST_F(ThreadsFixture, WritersWaitWhileTheErrorBoxIsOpen) {
+    constexpr int WhileOpen = 100;
     StartLogging();
     ASSERT_EQ(std::remove(JournalName().c_str()), 0);
-    std::atomic<bool> stop = false;
+    std::atomic<bool> boxOpen = false;
     std::atomic<int> written = 0;
     StartWriter([&] {
-        while (!stop) {
-            Console->WriteLn(Numbered(0, written));
+        for (int i = 0; i < 3; ++i)
+            Console->WriteLn(Numbered(0, i));
+        while (!boxOpen)
+            std::this_thread::yield();
+        // The queue has room for all of these: only the box holds them.
+        for (int i = 3; i < 3 + WhileOpen; ++i) {
+            Console->WriteLn(Numbered(0, i));
             ++written;
         }
     });
     ModalAnswerer answerer;
-    int whenOpen = -1;
-    int later = -1;
+    int whileOpen = -1;
     answerer.Then([&](QWidget* Modal) {
-        whenOpen = written;
+        boxOpen = true;
         // Long past the time a writer waits for a GUI thread that shows no sign of life.
         QTest::qWait(300);
-        later = written;
-        stop = true;
+        whileOpen = written;
         qobject_cast<QMessageBox*>(Modal)->button(QMessageBox::Ok)->click();
     });
-    ASSERT_TRUE(ProcessUntil([&] { return later >= 0; })) << "no box came up";
+    auto second = answerer.AcceptMessageBox();
+    ASSERT_TRUE(ProcessUntil([&] { return whileOpen >= 0; })) << "no box came up";
     TearDown();
-    EXPECT_EQ(later, whenOpen);
+    EXPECT_EQ(whileOpen, 0);
+    ASSERT_TRUE(ProcessUntilPaneHolds(3 + WhileOpen));
+    EXPECT_TRUE(PaneHoldsFirstLines(3 + WhileOpen));
 }
 
 TEST_F(ThreadsFixture, TheConsoleDeletedWhileItsErrorBoxIsOpenReleasesItsWriterAndReportsLater) {
