@@ -87,7 +87,10 @@ const TClassInfo& TConsole::StaticClassInfo() {
          BooleanProperty<TConsole>("LineWrap", &TConsole::LineWrap, &TConsole::SetLineWrap),
          WithDefault(EnumProperty<TConsole>("TextEncoding", {"teLatin1", "teUtf8"},
                                             &TConsole::TextEncoding, &TConsole::SetTextEncoding),
-                     std::string("teLatin1"))},
+                     std::string("teLatin1")),
+         WithDefault(
+             BooleanProperty<TConsole>("FindBar", &TConsole::FindBar, &TConsole::SetFindBar),
+             false)},
         Creator<TConsole>()};
     return info;
 }
