@@ -53,6 +53,20 @@ TConsole::~TConsole() {
     FConsoleForm = nullptr;
 }
 
+void TConsole::ComponentRemoved(TComponent* AComponent) {
+    if (AComponent != FConsoleForm)
+        return;
+    FConsoleForm = nullptr;
+    if (FEmbedding) {
+        FEmbedding->WindowDestroyed();
+        FEmbedding.reset();
+    }
+    if (FActive) {
+        FActive = false;
+        Q_EMIT FSignals->activeChanged(false);
+    }
+}
+
 const TClassInfo& TConsole::StaticClassInfo() {
     static const TClassInfo info{
         "TConsole",
@@ -88,6 +102,9 @@ const TClassInfo& TConsole::StaticClassInfo() {
          WithDefault(EnumProperty<TConsole>("TextEncoding", {"teLatin1", "teUtf8"},
                                             &TConsole::TextEncoding, &TConsole::SetTextEncoding),
                      std::string("teLatin1")),
+         WithDefault(BooleanProperty<TConsole>("AnsiColors", &TConsole::AnsiColors,
+                                               &TConsole::SetAnsiColors),
+                     false),
          WithDefault(
              BooleanProperty<TConsole>("FindBar", &TConsole::FindBar, &TConsole::SetFindBar),
              false)},
@@ -101,6 +118,8 @@ const TClassInfo& TConsole::ClassInfo() const {
 
 bool TConsole::Show() {
     CheckGuiThread("TConsole::Show");
+    if (!FConsoleForm)
+        return false;
     FConsoleForm->Show();
     FollowWindow();
     return FActive;
@@ -108,6 +127,8 @@ bool TConsole::Show() {
 
 void TConsole::Hide() {
     CheckGuiThread("TConsole::Hide");
+    if (!FConsoleForm)
+        return;
     FConsoleForm->Hide();
     FollowWindow();
 }

@@ -332,6 +332,8 @@ void LineBuffer::Remove(std::size_t Start, std::size_t End) {
     End = OutsideLineBreak(std::min(End, length));
     if (Start >= End)
         return;
+    if (FOnRemoving)
+        FOnRemoving(Start, End);
     const std::size_t la = LineOf(Start);
     if (End == length) {
         if (Start == LineStart(la))

@@ -28,6 +28,8 @@ std::string WithLinuxLineEnds(std::string_view Text) {
 } // namespace
 
 LineViewWidget::LineViewWidget() {
+    FBuffer.SetOnRemoving(
+        [this](std::size_t Start, std::size_t End) { ColorsRemoving(Start, End); });
     viewport()->setCursor(Qt::IBeamCursor);
     setFocusPolicy(Qt::StrongFocus);
     ApplyScrollBars(ssNone);
@@ -134,13 +136,16 @@ std::size_t LineViewWidget::TopLine() {
 void LineViewWidget::AddLine(std::string_view S) {
     FState.FollowEnd = FState.Following || LastLineVisible(FullRows());
     MarkLayoutDirty();
-    FBuffer.Add(S);
+    if (FAnsiColors && HasAnsiEscape(S))
+        AddAnsiLine(S);
+    else
+        FBuffer.Add(S);
 }
 
 void LineViewWidget::InsertLine(std::size_t Position, std::string_view S) {
     EnsureLaidOut();
     const std::size_t top = TopPosition();
-    const std::size_t after = std::min(FBuffer.Insert(Position, S), FBuffer.TextLength());
+    const std::size_t after = std::min(InsertText(Position, S), FBuffer.TextLength());
     FAnchor = FCaret = after;
     FCaretAtLineEnd = false;
     KeepTopAt(top < Position ? top : Position);
@@ -180,6 +185,7 @@ void LineViewWidget::AfterRemoval(std::size_t Start, std::size_t TopPosition) {
 
 void LineViewWidget::ClearText() {
     FBuffer.Clear();
+    FColors.Clear();
     ResetToStart();
 }
 

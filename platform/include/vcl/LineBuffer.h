@@ -40,6 +40,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vcl {
@@ -142,6 +143,11 @@ public:
     // break stays.
     void Remove(std::size_t Start, std::size_t End);
     void Clear();
+    // Told by Remove, and so by every removal, before it removes text from Start to End,
+    // both outside line breaks, Start < End: for what is kept beside the text by line.
+    void SetOnRemoving(std::function<void(std::size_t Start, std::size_t End)> Handler) {
+        FOnRemoving = std::move(Handler);
+    }
 
     std::size_t DisplayCount() const;
     // Whether display lines are known without wrapping the text anew.
@@ -238,6 +244,7 @@ private:
     mutable std::vector<std::size_t> FUtf8Breaks; // those that counting found last
     mutable double FLongestWidth = 0;
     mutable bool FLongestValid = true;
+    std::function<void(std::size_t Start, std::size_t End)> FOnRemoving;
 };
 
 // Reads every display line of a buffer followed by carriage return and line feed, in time for
