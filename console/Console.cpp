@@ -57,6 +57,7 @@ void TConsole::ComponentRemoved(TComponent* AComponent) {
     if (AComponent != FConsoleForm)
         return;
     FConsoleForm = nullptr;
+    FWorkerOutput->WindowDestroyed();
     if (FEmbedding) {
         FEmbedding->WindowDestroyed();
         FEmbedding.reset();

@@ -151,7 +151,7 @@ private:
 
 WorkerOutput::WorkerOutput(TConsoleForm& Window)
     : FSerial(NextSerial++)
-    , FWindow(Window)
+    , FWindow(&Window)
     , FQueue(MaxQueuedChunks, StallLimit)
     , FPump(std::make_unique<Pump>(*this))
     , FWake([pump = FPump.get()] { QCoreApplication::postEvent(pump, new QEvent(WakeEvent)); }) {}
@@ -210,13 +210,25 @@ void WorkerOutput::Slice() {
     ScheduleReport();
 }
 
+void WorkerOutput::WindowDestroyed() {
+    FWindow = nullptr;
+}
+
 bool WorkerOutput::CarryOut(std::size_t Lines, Clock::time_point Deadline) {
+    if (!FWindow) {
+        // Taken all the same, so that no writer waits for room.
+        while (FQueue.Take(FChunk))
+            ;
+        FChunk.Clear();
+        FNext = 0;
+        return true;
+    }
     // Journal lines wait in FHeld until they are appended at once.
     struct Holding {
         TConsoleForm& Window;
         ~Holding() { Window.HoldJournalLines(nullptr); }
-    } holding{FWindow};
-    FWindow.HoldJournalLines(&FHeld);
+    } holding{*FWindow};
+    FWindow->HoldJournalLines(&FHeld);
     bool empty = false;
     for (std::size_t done = 0; done < Lines;) {
         if (FNext == FChunk.Count()) {
@@ -230,7 +242,7 @@ bool WorkerOutput::CarryOut(std::size_t Lines, Clock::time_point Deadline) {
         const ConsoleString line(FChunk.Line(FNext++));
         const std::size_t held = FHeld.Count();
         try {
-            FWindow.AddLine(line, TUnsentInput::Keep);
+            FWindow->AddLine(line, TUnsentInput::Keep);
             RecordOutcome({FHeld.Count() > held ? Outcome::Held : Outcome::Shown});
         } catch (const std::exception& e) {
             // Journal errors come only below, so this is the pane's. A line that reached the
@@ -261,14 +273,14 @@ void WorkerOutput::WriteHeldJournalLines() {
     bool appended = true;
     if (FHeld.Count() > 0) {
         try {
-            FWindow.JournalWriteHeld(FHeld);
+            FWindow->JournalWriteHeld(FHeld);
         } catch (const std::exception&) {
             appended = false;
         }
     }
     // When the one append failed, each line is tried alone, as a line of the GUI thread is
     // written, so that the journal holds every line that can be written.
-    FWindow.HoldJournalLines(nullptr);
+    FWindow->HoldJournalLines(nullptr);
     std::size_t next = 0;
     for (const Outcome& o : FOutcomes) {
         if (o.Kind != Outcome::Held || appended) {
@@ -278,7 +290,7 @@ void WorkerOutput::WriteHeldJournalLines() {
         for (std::size_t i = 0; i < o.Lines; ++i) {
             const std::string_view held = FHeld.Line(next++);
             try {
-                FWindow.JournalWrite(ConsoleString(held.substr(0, held.size() - 2)));
+                FWindow->JournalWrite(ConsoleString(held.substr(0, held.size() - 2)));
                 CountOutcome({Outcome::Shown});
             } catch (const std::exception& e) {
                 CountOutcome({Outcome::Failed, e.what(), true});
@@ -287,7 +299,7 @@ void WorkerOutput::WriteHeldJournalLines() {
     }
     FOutcomes.clear();
     FHeld.Clear();
-    FWindow.HoldJournalLines(&FHeld);
+    FWindow->HoldJournalLines(&FHeld);
 }
 
 void WorkerOutput::CountOutcome(const Outcome& Lines) {

@@ -39,6 +39,9 @@ public:
     void WriteLn(const ConsoleString& S);
     // On the GUI thread: carries out every line queued so far, now.
     void Flush();
+    // On the GUI thread, when the window goes before its console: the lines queued, and any
+    // still to come, go nowhere.
+    void WindowDestroyed();
 
 private:
     class Pump;
@@ -80,7 +83,7 @@ private:
     static std::string Describe(const FailureRun& Run);
 
     const std::uint64_t FSerial; // tells this console's pending text apart on each thread
-    TConsoleForm& FWindow;
+    TConsoleForm* FWindow;       // nullptr once the window has gone
     LineQueue FQueue;
     std::unique_ptr<Pump> FPump;
     std::function<void()> FWake;

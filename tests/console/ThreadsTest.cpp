@@ -447,6 +447,20 @@ TEST_F(ThreadsFixture, EveryQueuedLineReachesTheJournalWholeWhenTheHostGoesRight
     EXPECT_EQ(FileBytes(JournalName()), NumberedLineFile(0, Total));
 }
 
+TEST_F(ThreadsFixture, LinesQueuedWhenTheWindowGoesBeforeItsConsoleGoNowhere) {
+    StartLogging();
+    StartWriter([this] {
+        for (int i = 0; i < 1'000; ++i)
+            Console->WriteLn(Numbered(0, i));
+    });
+    JoinWriters();
+    delete &Window();
+    EXPECT_FALSE(Console->Active());
+    // Under ASan: nothing of the window is touched.
+    Host.reset();
+    EXPECT_EQ(FileBytes(JournalName()), "");
+}
+
 TEST_F(ThreadsFixture, FlushShowsEveryQueuedLineAtOnce) {
     constexpr int Total = 3'000;
     StartWriter([this] {
