@@ -1,5 +1,6 @@
 // A flood of lines from worker threads, and how the GUI thread answers meanwhile:
-//   - TConsole::WriteLn called on 1 and on 4 worker threads, 2,000,000 lines in all;
+//   - TConsole::WriteLn called on 1 and on 4 worker threads, 2,000,000 lines in all, and on 4
+//     with the journal on;
 //   - QPlainTextEdit fed through a queued signal per line (the usual Qt way), and
 //     QPlainTextEdit fed in batches that a 10 ms timer takes from a locked list, on 4 threads
 //     with fewer lines, for the time that QPlainTextEdit takes per line;
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QObject>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -43,7 +45,9 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -226,20 +230,47 @@ Result WithAccessibility(const std::function<Result()>& Variant) {
     return result;
 }
 
-Result OurConsole(int Writers) {
+// The lines of a line file.
+std::vector<std::string> LineFileLines(const std::string& Name) {
+    std::ifstream file(Name, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    return lines;
+}
+
+enum class Journal { Off, On };
+
+// With the journal on, every line must be in the journal, in order, as well as in the pane.
+Result OurConsole(int Writers, Journal Logging = Journal::Off) {
     vcl::TForm host(nullptr);
     auto* console = new TConsole(&host);
     console->SetWidth(640);
     console->SetHeight(480);
     console->Show();
+    QTemporaryDir folder;
+    const std::string journal = folder.filePath("journal.txt").toStdString();
+    if (Logging == Journal::On) {
+        console->SetJournal(journal);
+        console->SetLogging(true);
+    }
     TConsoleForm& window = *console->ConsoleForm();
     vcl::TStrings& lines = *window.Memo_Out->Lines();
     Result result = Flood(
-        "TConsole::WriteLn", Writers, OurLines, window.Edit_In->ComboBox()->lineEdit(),
+        Logging == Journal::On ? "TConsole::WriteLn, journal on" : "TConsole::WriteLn", Writers,
+        OurLines, window.Edit_In->ComboBox()->lineEdit(),
         [console](const std::string& Line) { console->WriteLn(Line); },
         [&lines] { return lines.Count(); });
     result.InOrder =
         EveryLineInOrder([&](int i) { return lines.Strings(i); }, lines.Count(), Writers);
+    if (Logging == Journal::On) {
+        const std::vector<std::string> logged = LineFileLines(journal);
+        result.InOrder =
+            result.InOrder && static_cast<int>(logged.size()) == lines.Count() &&
+            EveryLineInOrder([&](int i) { return logged[static_cast<std::size_t>(i)]; },
+                             static_cast<int>(logged.size()), Writers);
+    }
     result.TextMiB = window.Memo_Out->GetTextLen() / (1024.0 * 1024.0);
     return result;
 }
@@ -383,6 +414,8 @@ int main(int argc, char** argv) {
     Print(four);
     const Result accessible = WithAccessibility([] { return OurConsole(4); });
     Print(accessible);
+    const Result journalled = OurConsole(4, Journal::On);
+    Print(journalled);
     const Result batched = TimerBatchPeer(4);
     Print(batched);
     const Result queued = QueuedSignalPeer(4);
@@ -399,6 +432,10 @@ int main(int argc, char** argv) {
                 accessible.P99 / four.P99, "<= 1.2");
     std::printf("%-62s %9.0f %9s\n", "lines a second end to end, 4 writers", four.LinesPerSecond(),
                 ">= 1e6");
+    std::printf("%-62s %9.2f %9s\n", "throughput with the journal / without, 4 writers",
+                journalled.LinesPerSecond() / four.LinesPerSecond(), ">= 0.5");
+    std::printf("%-62s %9s %9s\n", "every line in the journal, in order, 4 writers",
+                journalled.InOrder ? "yes" : "NO", "yes");
     std::printf("%-62s %9.1f %9s\n", "throughput / queued-signal QPlainTextEdit, 4 writers",
                 four.LinesPerSecond() / queued.LinesPerSecond(), ">= 20");
     std::printf("%-62s %9.1f\n", "throughput / 10 ms batched QPlainTextEdit, 4 writers",
@@ -415,7 +452,9 @@ int main(int argc, char** argv) {
                 four.PeakMiB / four.TextMiB);
     const bool met = four.P99 <= 20 && one.P99 <= 20 && four.LinesPerSecond() >= 1e6 &&
                      four.LinesPerSecond() / queued.LinesPerSecond() >= 20 && one.InOrder &&
-                     four.InOrder && listRatioOne >= 1.2 && listRatioFour >= 1.2;
+                     four.InOrder && listRatioOne >= 1.2 && listRatioFour >= 1.2 &&
+                     journalled.LinesPerSecond() >= 0.5 * four.LinesPerSecond() &&
+                     journalled.InOrder;
     std::printf("\n%s\n", met ? "all targets met" : "SOME TARGETS MISSED");
     return 0;
 }
