@@ -1,5 +1,6 @@
 #include <console/Console.h>
 
+#include "LineQueue.h"
 #include "WorkerOutput.h"
 
 #include <vcl/LineView.h>
@@ -27,6 +28,11 @@ void TConsole::WriteLn(const ConsoleString& S) {
     // A failure in AddLine leaves the pending text, to be shown again by the next WriteLn.
     FConsoleForm->AddLine(FPendingText);
     FPendingText = ConsoleString();
+}
+
+void TConsole::Flush() {
+    CheckGuiThread("TConsole::Flush");
+    FWorkerOutput->Flush();
 }
 
 ConsoleString TConsoleForm::TimeStampPrefix() {
@@ -64,8 +70,20 @@ void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent) {
 void TConsoleForm::JournalWrite(const ConsoleString& S) {
     if (!Console().Logging())
         return;
+    if (FHeldJournalLines)
+        return FHeldJournalLines->Add(S.str(), "\r\n");
     Append(JournalFile);
     WriteLn(JournalFile, S.str());
+    CloseFile(JournalFile);
+}
+
+void TConsoleForm::HoldJournalLines(LineChunk* Held) {
+    FHeldJournalLines = Held;
+}
+
+void TConsoleForm::JournalWriteHeld(const LineChunk& Lines) {
+    Append(JournalFile);
+    WriteLines(JournalFile, Lines.Bytes());
     CloseFile(JournalFile);
 }
 
