@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -158,7 +159,7 @@ void LineViewWidget::FlushLayout() {
     if (!FState.LayoutDirty)
         return;
     FState.LayoutDirty = false;
-    const TScrollByProgram byProgram(FState);
+    const QScopedValueRollback byProgram(FState.ScrollingByProgram, true);
     const int count = static_cast<int>(FBuffer.DisplayCount());
     const int rows = FullRows();
     QScrollBar* vertical = verticalScrollBar();
@@ -336,7 +337,7 @@ void LineViewWidget::ResetToStart() {
     FDesiredX = -1;
     FAnnouncer->SelectionChanged();
     KeepTopAt(0);
-    const TScrollByProgram byProgram(FState);
+    const QScopedValueRollback byProgram(FState.ScrollingByProgram, true);
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
 }

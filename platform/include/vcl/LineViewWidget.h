@@ -275,7 +275,7 @@ private:
     // Following: new lines bring the view to the end. Only the user's scrolling changes it:
     //   scrolling away from the end stops following, scrolling back to the end follows again.
     // ScrollingByProgram: the view moves its own scroll bars, which is no scrolling by the
-    //   user; set for the span of a TScrollByProgram.
+    //   user; set while it does, by a QScopedValueRollback.
     // Rows: full rows at the last layout or resize; whether the last line was in sight before
     //   a resize is judged at the rows it was shown at.
     // RepaintPending: since RepaintAll, no paint has covered the whole view; RepaintAll asks
@@ -301,18 +301,6 @@ private:
         QSize HiddenSize;
     };
     TViewState FState;
-    struct TScrollByProgram {
-        explicit TScrollByProgram(TViewState& State)
-            : FState(State)
-            , FWas(State.ScrollingByProgram) {
-            FState.ScrollingByProgram = true;
-        }
-        ~TScrollByProgram() { FState.ScrollingByProgram = FWas; }
-        TScrollByProgram(const TScrollByProgram&) = delete;
-        TScrollByProgram& operator=(const TScrollByProgram&) = delete;
-        TViewState& FState;
-        bool FWas;
-    };
 
     bool FDragging = false;
     QPoint FDragPoint;
