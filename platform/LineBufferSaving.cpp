@@ -7,8 +7,8 @@ namespace vcl {
 
 LineBuffer::SavedTextReader::SavedTextReader(const LineBuffer& Buffer)
     : FBuffer(Buffer)
-    , FSlot(Buffer.FFirst)
-    , FPos(Buffer.LineCount() ? Buffer.FStarts[Buffer.FFirst] : Buffer.FEnd) {
+    , FSlot(0)
+    , FPos(Buffer.Origin()) {
     FindStop();
 }
 
@@ -36,7 +36,7 @@ void LineBuffer::SavedTextReader::FindStop() {
         }
     }
     FSlot = end;
-    FStop = buffer.FEnd;
+    FStop = buffer.FBytes.End();
     FStopIsBreak = false;
 }
 
@@ -44,9 +44,15 @@ void LineBuffer::SavedTextReader::PrefetchAhead(std::uint64_t Offset) {
     // The text is read in order but in short bursts, apart where the long lines are: asking for
     // it a few pages ahead keeps the walk from waiting on memory.
     constexpr std::uint64_t Distance = 4096, CacheLine = 64;
-    const std::uint64_t until = std::min(Offset + Distance, FBuffer.FEnd);
-    for (FPrefetched = std::max(FPrefetched, Offset); FPrefetched < until; FPrefetched += CacheLine)
-        __builtin_prefetch(FBuffer.At(FPrefetched));
+    // Within the chunk that holds the first byte asked for.
+    FPrefetched = std::max(FPrefetched, Offset);
+    const std::uint64_t until =
+        std::min(Offset + Distance, FPrefetched + FBuffer.FBytes.ContiguousFrom(FPrefetched));
+    if (FPrefetched >= until)
+        return;
+    const char* at = FBuffer.FBytes.At(FPrefetched);
+    for (; FPrefetched < until; FPrefetched += CacheLine, at += CacheLine)
+        __builtin_prefetch(at);
 }
 
 std::size_t LineBuffer::FirstSlotLongerThan(std::size_t Slot, std::size_t Chars) const {
@@ -54,7 +60,7 @@ std::size_t LineBuffer::FirstSlotLongerThan(std::size_t Slot, std::size_t Chars)
         return FStarts.size();
     // Compared with the distance to the next line's start, which takes in the line break.
     const std::uint64_t limit = std::uint64_t{Chars} + 2;
-    const std::uint64_t* starts = FStarts.data();
+    const std::deque<std::uint64_t>& starts = FStarts;
     const std::size_t last = FStarts.size() - 1;
     // Most lines are short: four at a time, with one branch for them all.
     for (; Slot + 4 <= last; Slot += 4)
@@ -66,7 +72,7 @@ std::size_t LineBuffer::FirstSlotLongerThan(std::size_t Slot, std::size_t Chars)
     for (; Slot < last; ++Slot)
         if (starts[Slot + 1] - starts[Slot] > limit)
             return Slot;
-    return Slot == last && FEnd - starts[last] > limit ? last : FStarts.size();
+    return Slot == last && FBytes.End() - starts[last] > limit ? last : FStarts.size();
 }
 
 std::size_t LineBuffer::SavedTextReader::Read(char* Out, std::size_t Capacity) {
@@ -79,8 +85,9 @@ std::size_t LineBuffer::SavedTextReader::Read(char* Out, std::size_t Capacity) {
     while (out < end) {
         if (FPos < FStop) {
             const std::size_t length = static_cast<std::size_t>(
-                std::min<std::uint64_t>(FStop - FPos, static_cast<std::size_t>(end - out)));
-            std::memcpy(out, FBuffer.At(FPos), length);
+                std::min<std::uint64_t>({FStop - FPos, static_cast<std::uint64_t>(end - out),
+                                         FBuffer.FBytes.ContiguousFrom(FPos)}));
+            std::memcpy(out, FBuffer.FBytes.At(FPos), length);
             out += length;
             FPos += length;
         } else if (FStopIsBreak) {
