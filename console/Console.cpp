@@ -6,6 +6,7 @@
 #include <vcl/ExtCtrls.h>
 #include <vcl/LineView.h>
 #include <vcl/Menus.h>
+#include <vcl/SysUtils.h>
 #include <vcl/Threads.h>
 #include <vcl/TypInfo.h>
 
@@ -88,7 +89,10 @@ const TClassInfo& TConsole::StaticClassInfo() {
          BooleanProperty<TConsole>("LineWrap", &TConsole::LineWrap, &TConsole::SetLineWrap),
          WithDefault(EnumProperty<TConsole>("TextEncoding", {"teLatin1", "teUtf8"},
                                             &TConsole::TextEncoding, &TConsole::SetTextEncoding),
-                     std::string("teLatin1"))},
+                     std::string("teLatin1")),
+         WithDefault(
+             IntegerProperty<TConsole>("MaxLines", &TConsole::MaxLines, &TConsole::SetMaxLines),
+             std::int64_t{0})},
         Creator<TConsole>()};
     return info;
 }
@@ -239,4 +243,13 @@ void TConsole::SetLineWrap(bool Value) {
         FConsoleForm->Memo_Out->SetScrollBars(Value ? ssVertical : ssBoth);
     }
     FLineWrap = Value;
+}
+
+void TConsole::SetMaxLines(int Value) {
+    CheckGuiThread("TConsole::SetMaxLines");
+    if (Value < 0)
+        throw Exception("MaxLines must not be negative");
+    FMaxLines = Value;
+    if (FConsoleForm)
+        FConsoleForm->Memo_Out->SetMaxLines(static_cast<std::size_t>(Value));
 }

@@ -105,7 +105,7 @@ TConsoleForm::TConsoleForm(TComponent* AOwner)
                 notify(&TConsoleForm::MainMenu_Options_ToolBarClick))
         .Method("SpeedButton_MainMenuClick", notify(&TConsoleForm::SpeedButton_MainMenuClick));
     ReadComponentResource(*this, ":/console/ConsoleForm.form", published);
-    SelectedLine = -1;
+    SetSelectedLine(-1);
     // The host's windows decide when a plain Qt program ends, never a console's.
     SetKeepsProgramRunning(false);
 }

@@ -134,7 +134,39 @@ std::size_t LineViewWidget::TopLine() {
 void LineViewWidget::AddLine(std::string_view S) {
     FState.FollowEnd = FState.Following || LastLineVisible(FullRows());
     MarkLayoutDirty();
+    BeforeDroppingTop();
+    const std::uint64_t origin = FBuffer.Origin();
     FBuffer.Add(S);
+    AfterDroppingTop(origin);
+}
+
+void LineViewWidget::SetMaxLines(std::size_t Value) {
+    EnsureLaidOut();
+    BeforeDroppingTop();
+    const std::uint64_t origin = FBuffer.Origin();
+    FBuffer.SetMaxLines(Value);
+    AfterDroppingTop(origin);
+    MarkLayoutDirty();
+}
+
+void LineViewWidget::BeforeDroppingTop() {
+    // The scroll bar counts display lines from the top: where lines may go, the view holds on
+    // to its top text instead.
+    if (FBuffer.MaxLines() && !FState.FollowEnd)
+        SaveTopAnchor();
+}
+
+void LineViewWidget::AfterDroppingTop(std::uint64_t Origin) {
+    const auto dropped = static_cast<std::size_t>(FBuffer.Origin() - Origin);
+    if (dropped == 0)
+        return;
+    const auto follow = [dropped](std::size_t& Position) {
+        Position = Position > dropped ? Position - dropped : 0;
+    };
+    follow(FAnchor);
+    follow(FCaret);
+    if (FState.TopAnchor)
+        follow(*FState.TopAnchor);
 }
 
 void LineViewWidget::InsertLine(std::size_t Position, std::string_view S) {

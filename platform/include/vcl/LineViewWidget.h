@@ -41,6 +41,9 @@ public:
     // size changed since, so that display lines follow a size given while hidden.
     void EnsureLaidOut();
     void SetCapacity(std::size_t Value) { FBuffer.SetCapacity(Value); }
+    // Lines dropped from the top by the cap take the selection's text with them; a view
+    // scrolled up keeps its top text until that goes too.
+    void SetMaxLines(std::size_t Value);
 
     void AddLine(std::string_view S);
     void InsertLine(std::size_t Position, std::string_view S);
@@ -114,6 +117,10 @@ private:
     void KeepTopAt(std::size_t Position);
     void FlushLayout();
     void AfterRemoval(std::size_t Start, std::size_t TopPosition);
+    // Before and after a change that may drop the top lines (MaxLines): positions follow their
+    // text, which lay at Origin before.
+    void BeforeDroppingTop();
+    void AfterDroppingTop(std::uint64_t Origin);
     std::size_t TopPosition() const;
     int FullRows() const;
     int LineHeight() const { return FLineHeight; }
