@@ -19,6 +19,8 @@ HostWindow::HostWindow(const QString& JournalName) {
     FConsole->SetTextEncoding(vcl::teUtf8);
     // ToolBar reads true already, but the tool bar shows only once it is written.
     FConsole->SetToolBar(true);
+    // A host that runs for days keeps the newest lines only: at 100 bytes a line, some 11 MB.
+    FConsole->SetMaxLines(100000);
     // Sender is the console's owner: nullptr here, as nobody owns it but this window. Decode
     // reads the typed line as a QString.
     FConsole->SetOnInputLine([this](vcl::TObject*, ConsoleString Line) {
