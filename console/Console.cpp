@@ -1,5 +1,6 @@
 #include <console/Console.h>
 
+#include "ConsoleEmbedding.h"
 #include "WorkerOutput.h"
 
 #include <vcl/Buttons.h>
@@ -104,14 +105,22 @@ const TClassInfo& TConsole::ClassInfo() const {
 bool TConsole::Show() {
     CheckGuiThread("TConsole::Show");
     FConsoleForm->Show();
-    FActive = FConsoleForm->Visible();
+    FollowWindow();
     return FActive;
 }
 
 void TConsole::Hide() {
     CheckGuiThread("TConsole::Hide");
     FConsoleForm->Hide();
-    FActive = FConsoleForm->Visible();
+    FollowWindow();
+}
+
+void TConsole::FollowWindow() {
+    const bool shown = FConsoleForm->Visible();
+    if (shown == FActive)
+        return;
+    FActive = shown;
+    Q_EMIT FSignals->activeChanged(shown);
 }
 
 void TConsole::SetActive(bool Value) {
@@ -154,14 +163,14 @@ void TConsole::SetTimeStamp(bool Value) {
 void TConsole::SetHeight(std::int16_t Value) {
     CheckGuiThread("TConsole::SetHeight");
     FHeight = Value;
-    if (FConsoleForm)
+    if (FConsoleForm && IsWindow())
         FConsoleForm->SetHeight(Value);
 }
 
 void TConsole::SetWidth(std::int16_t Value) {
     CheckGuiThread("TConsole::SetWidth");
     FWidth = Value;
-    if (FConsoleForm)
+    if (FConsoleForm && IsWindow())
         FConsoleForm->SetWidth(Value);
 }
 
@@ -173,14 +182,14 @@ int TConsole::WindowEdge(std::int16_t Edge, int (TControl::*OwnerEdge)() const) 
 void TConsole::SetTopEdge(std::int16_t Value) {
     CheckGuiThread("TConsole::SetTopEdge");
     FTopEdge = Value;
-    if (FConsoleForm)
+    if (FConsoleForm && IsWindow())
         FConsoleForm->SetTop(WindowEdge(FTopEdge, &TControl::Top));
 }
 
 void TConsole::SetLeftEdge(std::int16_t Value) {
     CheckGuiThread("TConsole::SetLeftEdge");
     FLeftEdge = Value;
-    if (FConsoleForm)
+    if (FConsoleForm && IsWindow())
         FConsoleForm->SetLeft(WindowEdge(FLeftEdge, &TControl::Left));
 }
 
@@ -226,7 +235,8 @@ void TConsole::SetStayOnTop(bool Value) {
     if (Value == FStayOnTop)
         return;
     if (FConsoleForm) {
-        FConsoleForm->SetFormStyle(Value ? fsStayOnTop : fsNormal);
+        if (IsWindow())
+            FConsoleForm->SetFormStyle(Value ? fsStayOnTop : fsNormal);
         FConsoleForm->SpeedButton_StayOnTop->SetHint(Value ? "set console form as normal"
                                                            : "set console Stay On Top");
         FConsoleForm->MainMenu_Options_StayOnTop->SetChecked(Value);

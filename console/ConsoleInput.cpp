@@ -4,11 +4,15 @@
 #include <vcl/Events.h>
 #include <vcl/StdCtrls.h>
 
+#include <string>
+
 using vcl::TObject;
 
 void TConsoleForm::Edit_InKeyPress(TObject*, char& Key) {
     TConsole& console = Console();
     vcl::RaiseEvent(console.OnKeyPress(), console.Owner(), Key);
+    if (Key != 0)
+        Q_EMIT console.Signals().keyPressed(console.Decode(std::string(1, Key)).at(0));
     if (Key == '\n' || Key == '\r') {
         Key = 0;
         BitBtn_ReturnClick(this);
@@ -17,7 +21,9 @@ void TConsoleForm::Edit_InKeyPress(TObject*, char& Key) {
 
 void TConsoleForm::BitBtn_ReturnClick(TObject*) {
     TConsole& console = Console();
-    vcl::RaiseEvent(console.OnInputLine(), console.Owner(), ConsoleString(Edit_In->Text()));
+    const ConsoleString line(Edit_In->Text());
+    vcl::RaiseEvent(console.OnInputLine(), console.Owner(), line);
+    Q_EMIT console.Signals().inputLine(console.Decode(line));
     // The host may have written lines meanwhile, which flushes the field: read it again.
     std::string text = Edit_In->Text();
     vcl::TStrings& history = Edit_In->Items();

@@ -2,13 +2,27 @@
 
 #include <vcl/LineView.h>
 #include <vcl/StdCtrls.h>
+#include <vcl/SysUtils.h>
 #include <vcl/TextCodec.h>
 #include <vcl/Threads.h>
 #include <vcl/Utf8Text.h>
 
+#include <cerrno>
+#include <string>
 #include <string_view>
 
 using namespace vcl;
+
+namespace {
+// Name as bytes in Encoding, whole; a name that Encoding cannot hold is refused, since the
+// bytes would name another file.
+std::string FileNameBytes(const QString& Name, TTextEncoding Encoding) {
+    std::string bytes = EncodeText(Name, Encoding);
+    if (DecodeText(bytes, Encoding) != Name)
+        throw EInOutError(EINVAL, "Invalid filename");
+    return bytes;
+}
+} // namespace
 
 void TConsole::Write(const QString& S) {
     Write(Encode(S));
@@ -16,6 +30,22 @@ void TConsole::Write(const QString& S) {
 
 void TConsole::WriteLn(const QString& S) {
     WriteLn(Encode(S));
+}
+
+void TConsole::SetCaption(const QString& Value) {
+    SetCaption(Encode(Value));
+}
+
+void TConsole::SetInputMark(const QString& Value) {
+    SetInputMark(Encode(Value));
+}
+
+void TConsole::SetJournal(const QString& Value) {
+    SetJournal(std::string_view(FileNameBytes(Value, FTextEncoding)));
+}
+
+void TConsole::AssignJournal(const QString& FileName) {
+    AssignJournal(std::string_view(FileNameBytes(FileName, FTextEncoding)));
 }
 
 void TConsole::SetTextEncoding(TTextEncoding Value) {

@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
-# Makes the README's picture of the demo in use: on a virtual screen with a window manager it
-# starts the real demo, chooses a message in the main form's drop-down list, opens the second
-# console with the button and types a line into it, and photographs the screen while the
-# demo's message box answers that line.
-# Usage: docs/make-screenshot.sh [path/to/console_demo [picture.png]]
-# Needs a debug build and the packages ./run installs (Xvfb, openbox, xdotool, ImageMagick).
+# Makes the README's pictures. On a virtual screen with a window manager it starts the real
+# demo, chooses a message in the main form's drop-down list, opens the second console with the
+# button and types a line into it, and photographs the screen while the demo's message box
+# answers that line. Then it builds the example host against the debug build installed into
+# build/screenshot, starts it, types a line into its docked console and photographs its window.
+# Usage: docs/make-screenshot.sh [path/to/console_demo [picture.png [example-picture.png]]]
+# Needs a debug build and the packages ./run installs (Xvfb, openbox, xdotool, ImageMagick, the
+# CJK font).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exe=${1:-build/debug/demo/console_demo}
 picture=${2:-docs/demo.png}
+example_picture=${3:-docs/example.png}
 [ -x "$exe" ] || { echo "no demo at $exe: build it first (./run demo or cmake --build --preset debug)" >&2; exit 1; }
 
 # The rest runs on a display of its own, which xvfb-run starts and ends.
 if [ -z "${SCREENSHOT_DISPLAY:-}" ]; then
+    cmake --install build/debug --prefix build/screenshot/prefix >/dev/null
+    cmake -S examples/console_host -B build/screenshot/example -G Ninja \
+        -DCMAKE_BUILD_TYPE=Debug -DCMAKE_PREFIX_PATH="$PWD/build/screenshot/prefix" >/dev/null
+    cmake --build build/screenshot/example >/dev/null
     exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
-        env SCREENSHOT_DISPLAY=1 QT_QPA_PLATFORM=xcb "$0" "$exe" "$picture"
+        env SCREENSHOT_DISPLAY=1 QT_QPA_PLATFORM=xcb "$0" "$exe" "$picture" "$example_picture"
 fi
 
 # shellcheck source=../tests/demo/desktop.sh
@@ -24,7 +31,8 @@ fail() { echo "make-screenshot: $*" >&2; exit 1; }
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 demo=""
-trap 'kill $demo "$wm" 2>/dev/null || true' EXIT
+example=""
+trap 'kill $demo $example "$wm" 2>/dev/null || true' EXIT
 wait_until 10 window_manager_runs || fail "openbox did not start"
 "$exe" &
 demo=$!
@@ -84,3 +92,27 @@ for title in "First Console" "Second Console" "Console Demo"; do
 done
 import -window root -crop "$((right + 16))x$((bottom + 16))+0+0" +repage "$picture"
 echo "saved $picture"
+kill "$demo"
+wait "$demo" 2>/dev/null || true
+demo=""
+
+# The example: its console docked in the main window, CJK text among its lines, and a line
+# typed into it answered.
+rm -f build/screenshot/journal.txt
+build/screenshot/example/console_host --journal build/screenshot/journal.txt &
+example=$!
+wait_until 10 is_shown "Console host" || fail "the example's window did not come up"
+host=$(window "Console host")
+xdotool windowsize --sync "$host" 720 520
+xdotool windowactivate --sync "$host"
+wait_until 5 is_active "Console host" || fail "the example has no focus"
+xdotool type --delay 20 "hello, dock"
+xdotool key Return
+# Its timer writes a line five times a second: the picture is taken once the answer is shown.
+wait_until 10 grep -q "You typed: hello, dock" build/screenshot/journal.txt ||
+    fail "the example did not answer the typed line"
+sleep 0.5
+read -r left top width height < <(frame "$host")
+import -window root -crop "$((width + 32))x$((height + 32))+$((left > 16 ? left - 16 : 0))+$((top > 16 ? top - 16 : 0))" \
+    +repage "$example_picture"
+echo "saved $example_picture"

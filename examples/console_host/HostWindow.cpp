@@ -2,33 +2,43 @@
 
 #include <vcl/Guard.h>
 
+#include <QDockWidget>
 #include <QLabel>
 
 #include <string>
 
 HostWindow::HostWindow(const QString& JournalName) {
     setWindowTitle("Console host");
-    setCentralWidget(new QLabel("This program writes to its console window.", this));
+    setCentralWidget(new QLabel("This program writes to its console, docked below.", this));
 
     // [readme]
     // The console's window exists from here on; it goes with the console.
     FConsole = std::make_unique<TConsole>(nullptr);
-    FConsole->SetCaption("Host console");
-    FConsole->SetTimeStamp(true);
-    // Text is UTF-8: QString writes are converted to it, and the pane shows its characters.
+    // Text is UTF-8: QString texts are converted to it, and the pane shows its characters.
     FConsole->SetTextEncoding(vcl::teUtf8);
+    FConsole->SetCaption(QStringLiteral("Host console"));
+    FConsole->SetInputMark(QStringLiteral("» "));
+    FConsole->SetTimeStamp(true);
     // ToolBar reads true already, but the tool bar shows only once it is written.
     FConsole->SetToolBar(true);
     // A host that runs for days keeps the newest lines only: at 100 bytes a line, some 11 MB.
     FConsole->SetMaxLines(100000);
-    // Sender is the console's owner: nullptr here, as nobody owns it but this window. Decode
-    // reads the typed line as a QString.
-    FConsole->SetOnInputLine([this](vcl::TObject*, ConsoleString Line) {
-        FConsole->WriteLn("You typed: " + FConsole->Decode(Line));
-    });
+    // Typed lines are answered once the console has echoed them and put them into the
+    // history: queued, since a line written while the signal is delivered would come first.
+    connect(
+        &FConsole->Signals(), &TConsoleSignals::inputLine, this,
+        [this](const QString& Line) {
+            vcl::Guarded([&] { FConsole->WriteLn("You typed: " + Line); });
+        },
+        Qt::QueuedConnection);
     // From now on every line shown is appended to the journal file.
-    FConsole->SetJournal(JournalName.toLocal8Bit().toStdString());
+    FConsole->SetJournal(JournalName);
     FConsole->SetLogging(true);
+    // The console's menu, tool bar, pane and input line live in a dock of this window; the
+    // dock may float and come back, the console stays this window's to destroy.
+    auto* dock = new QDockWidget("Console", this);
+    dock->setWidget(FConsole->Embed(dock));
+    addDockWidget(Qt::BottomDockWidgetArea, dock);
     FConsole->Show();
     FConsole->WriteLn(QStringLiteral("Grüße aus Köln, déjà vu"));
     FConsole->WriteLn(QStringLiteral("日本語のテキスト, 中文"));

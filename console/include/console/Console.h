@@ -1,5 +1,6 @@
 #pragma once
 
+#include <console/ConsoleSignals.h>
 #include <console/ConsoleString.h>
 
 #include <vcl/Classes.h>
@@ -29,6 +30,7 @@ class TSpeedButton;
 } // namespace vcl
 
 class QString;
+class QWidget;
 
 // How a console window's LeftEdge and TopEdge are measured: from the screen, or from the
 // owner form's top-left corner.
@@ -37,6 +39,7 @@ enum TConsolePosition : std::uint8_t { cpScreen = 0, cpForm = 1 };
 using TKeyPressEvent = std::function<void(vcl::TObject* Sender, char& Key)>;
 using TInputLineEvent = std::function<void(vcl::TObject* Sender, ConsoleString Line)>;
 
+class ConsoleEmbedding;
 class TConsoleForm;
 class WorkerOutput;
 
@@ -47,10 +50,16 @@ enum class TUnsentInput { Flush, Keep };
 // A non-visual component that gives its host a text console: it owns a console window, keeps
 // that window in step with its properties, and carries lines between the host and the window.
 //
-// Every text is a ConsoleString: at most 255 one-byte characters, longer text cut there, shown
-// as Latin-1 (UTF-8 text shows as its bytes). Errors, such as a journal that cannot be written,
-// are exceptions (vcl::EInOutError); raised inside a Qt event they reach the layer's guard,
-// which shows them in a message box.
+// Every text is a ConsoleString: at most 255 bytes, longer text cut there (85 CJK characters
+// under UTF-8, three bytes each), shown by TextEncoding: each byte as its Latin-1 character by
+// default, UTF-8 characters under teUtf8. Qt hosts have QString overloads converted by
+// TextEncoding. Text written while the console is not active (its window hidden) is dropped.
+// Errors, such as a journal that cannot be written, are exceptions (vcl::EInOutError); raised
+// inside a Qt event they reach the layer's guard, which shows them in a message box.
+//
+// Three setters may open a modal file dialog for a journal name: SetLogging(true) while no
+// journal is assigned, SetJournal("") and AssignJournal(""). The dialog runs a nested event
+// loop, so the host's timers and slots run meanwhile.
 //
 // Threads: the console belongs to the GUI thread, the one that runs the application's event
 // loop. Write and WriteLn may be called from any thread; every other member raises
@@ -107,13 +116,15 @@ public:
     // a cut split, Line without that character's bytes, kept in Shortened.
     const ConsoleString& WholeCharacters(const ConsoleString& Line, ConsoleString& Shortened) const;
 
-    // The window is visible; follows the window after every Show and Hide. False after
-    // construction.
+    // The window is visible; follows the window after every Show and Hide, and the user's
+    // closing it. False after construction. Signals().activeChanged tells each change.
     bool Active() const;
     void SetActive(bool Value);
     // The window's title; until one is given, the component's Name at the first read.
     ConsoleString GetCaption();
     void SetCaption(const ConsoleString& Value);
+    void SetCaption(const QString& Value);
+    void SetCaption(const char* Value) { SetCaption(ConsoleString(Value)); }
     // OnKeyPress and OnInputLine get the console's owner as Sender; OnResize gets the window.
     TKeyPressEvent OnKeyPress() const;
     void SetOnKeyPress(TKeyPressEvent Value);
@@ -124,17 +135,25 @@ public:
     // Put before every echoed input line. The constructor sets "==>".
     ConsoleString InputMark() const;
     void SetInputMark(const ConsoleString& Value);
+    void SetInputMark(const QString& Value);
+    void SetInputMark(const char* Value) { SetInputMark(ConsoleString(Value)); }
     // Lines get a time-of-day prefix. False after construction.
     bool TimeStamp() const;
     void SetTimeStamp(bool Value);
     // The journal file's name; empty when none. A longer name than a ConsoleString holds is
-    // refused whole with "Invalid filename": cutting it would bind another file.
+    // refused whole with "Invalid filename": cutting it would bind another file. An empty name
+    // asks the user for one in a file dialog, as AssignJournal("") does.
     ConsoleString Journal() const;
     void SetJournal(std::string_view Value);
     void SetJournal(const ConsoleString& Value) { SetJournal(std::string_view(Value.str())); }
     void SetJournal(const std::string& Value) { SetJournal(std::string_view(Value)); }
     void SetJournal(const char* Value) { SetJournal(std::string_view(Value)); }
-    // Every shown line is appended to the journal. False after construction.
+    // The name's bytes by TextEncoding. A name that TextEncoding cannot hold (a character
+    // without a Latin-1 byte under teLatin1) is refused with "Invalid filename", as a
+    // replacement character would name another file.
+    void SetJournal(const QString& Value);
+    // Every shown line is appended to the journal. False after construction. Turned on while
+    // no journal is assigned, it asks for one in a file dialog first.
     bool Logging() const;
     void SetLogging(bool Value);
     // The window's outer size and place in pixels. The constructor takes the size from the
@@ -180,9 +199,29 @@ public:
     }
     void AssignJournal(const std::string& FileName) { AssignJournal(std::string_view(FileName)); }
     void AssignJournal(const char* FileName) { AssignJournal(std::string_view(FileName)); }
+    // FileName converted and refused as by SetJournal(const QString&).
+    void AssignJournal(const QString& FileName);
     void SetJournalAssigned(bool Value);
     void StartLogging();
     void StopLogging();
+
+    // For Qt hosts: the console's signals, emitted beside its events (see TConsoleSignals). It
+    // lives as long as the console.
+    TConsoleSignals& Signals() const { return *FSignals; }
+
+    // For Qt hosts: moves the window's contents (menu bar, tool bar, output pane, input line)
+    // into a new widget, a child of Parent, and returns it for the host to put into a dock
+    // (QDockWidget::setWidget) or a layout. Embed(nullptr) makes the console its own tool
+    // window again and returns nullptr. The contents stay the console's: the returned widget
+    // goes with Embed(nullptr), another Embed or the console; when the host destroys it first
+    // (or its parent), the contents become a hidden window and the console inactive.
+    // While embedded, Show, Hide and Active show, hide and tell the contents inside the host's
+    // widget (a dock the user tabs away or closes leaves the console active); Width, Height,
+    // LeftEdge, TopEdge, Position and StayOnTop keep their values and apply again once the
+    // console is a window.
+    QWidget* Embed(QWidget* Parent);
+    // The widget that holds the contents while embedded; nullptr while the console is a window.
+    QWidget* Embedded() const;
 
     vcl::TMainMenu* SavedMainMenu() const;
     bool JournalAssigned() const;
@@ -194,6 +233,11 @@ private:
     // Where the window's edge goes for Edge: measured from the owner form's OwnerEdge when
     // Position is cpForm and the owner is a form, else from the screen.
     int WindowEdge(std::int16_t Edge, int (vcl::TControl::*OwnerEdge)() const) const;
+    // Active := whether the window (or the embedded contents) is shown; tells a change.
+    void FollowWindow();
+    // The window-only properties, written to the window again once it is one.
+    void ApplyWindowProperties();
+    bool IsWindow() const;
 
     // Read by any thread that writes, so that a line of an inactive console is dropped there.
     std::atomic<bool> FActive = false;
@@ -221,6 +265,9 @@ private:
     TConsoleForm* FConsoleForm = nullptr;
     ConsoleString FPendingText;
     std::unique_ptr<WorkerOutput> FWorkerOutput;
+    std::unique_ptr<TConsoleSignals> FSignals = std::make_unique<TConsoleSignals>();
+    // Declared after FSignals, so that it goes first; made by the first Embed.
+    std::unique_ptr<ConsoleEmbedding> FEmbedding;
     // Read by other threads' Write and WriteLn of a QString.
     std::atomic<vcl::TTextEncoding> FTextEncoding = vcl::teLatin1;
 };

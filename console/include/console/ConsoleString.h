@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-// A counted string of at most 255 one-byte characters: every text of the console is one.
-// Building one from a longer text, or a concatenation that would grow past the limit, keeps
-// the first 255 characters.
+// A counted string of at most 255 bytes: every text of the console is one. Under UTF-8 a
+// character takes one to four of them (85 CJK characters fill it). Building one from a longer
+// text, or a concatenation that would grow past the limit, keeps the first 255 bytes.
 class ConsoleString {
 public:
     static constexpr std::size_t MaxLength = 255;

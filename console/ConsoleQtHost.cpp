@@ -1,0 +1,42 @@
+#include <console/Console.h>
+
+#include "ConsoleEmbedding.h"
+
+#include <vcl/Threads.h>
+
+using namespace vcl;
+
+QWidget* TConsole::Embed(QWidget* Parent) {
+    CheckGuiThread("TConsole::Embed");
+    if (!Parent) {
+        if (IsWindow())
+            return nullptr;
+        FEmbedding->Leave();
+        ApplyWindowProperties();
+        if (FActive)
+            FConsoleForm->Show();
+        return nullptr;
+    }
+    if (!FEmbedding)
+        FEmbedding = std::make_unique<ConsoleEmbedding>(*FConsoleForm, [this] {
+            ApplyWindowProperties();
+            FollowWindow();
+        });
+    return FEmbedding->Enter(Parent, FActive);
+}
+
+QWidget* TConsole::Embedded() const {
+    CheckGuiThread("TConsole::Embedded");
+    return IsWindow() ? nullptr : FEmbedding->Holder();
+}
+
+bool TConsole::IsWindow() const {
+    return !FEmbedding || !FEmbedding->Holder();
+}
+
+void TConsole::ApplyWindowProperties() {
+    SetWidth(FWidth);
+    SetHeight(FHeight);
+    SetPosition(FPosition);
+    FConsoleForm->SetFormStyle(FStayOnTop ? fsStayOnTop : fsNormal);
+}

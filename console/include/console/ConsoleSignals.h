@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QChar>
+#include <QObject>
+#include <QString>
+
+// The signals of a TConsole (TConsole::Signals()), for Qt hosts that connect rather than assign
+// handlers. Each is emitted on the GUI thread beside its event, after it: the events stay the
+// only way to change or drop a key, and a signal cannot change what the console does next.
+class TConsoleSignals : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+Q_SIGNALS:
+    // A line was submitted, after OnInputLine: its text by the console's TextEncoding. The line
+    // is echoed and recorded in the history after the signal's direct connections return, so a
+    // line written from such a slot echoes the typed line early; answer it after the slot has
+    // returned (connect with Qt::QueuedConnection).
+    void inputLine(const QString& Line);
+    // Active changed: by Show, Hide, SetActive, the user's closing the window or the host's
+    // destroying the widget the console was embedded in.
+    void activeChanged(bool Active);
+    // A key typed into the input line, as OnKeyPress left it; not emitted for a key that
+    // OnKeyPress dropped (made 0).
+    void keyPressed(QChar Key);
+};
