@@ -96,10 +96,10 @@ std::size_t LineBuffer::CopyText(std::size_t Start, std::size_t Length, char* Ou
     Start = std::min(Start, length);
     Length = std::min(Length, length - Start);
     for (std::size_t copied = 0; copied < Length;) {
-        const std::uint64_t offset = PlaceOf(Start + copied);
-        const std::size_t piece = std::min(Length - copied, FBytes.ContiguousFrom(offset));
-        std::memcpy(Out + copied, FBytes.At(offset), piece);
-        copied += piece;
+        const std::string_view piece = FBytes.PieceAt(PlaceOf(Start + copied));
+        const std::size_t length = std::min(Length - copied, piece.size());
+        std::memcpy(Out + copied, piece.data(), length);
+        copied += length;
     }
     return Length;
 }

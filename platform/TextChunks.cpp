@@ -12,20 +12,26 @@ TextChunks::TChunk TextChunks::NewChunk(std::size_t Bytes) {
 }
 
 const TextChunks::TChunk& TextChunks::ChunkOf(std::uint64_t Offset) const {
-    // Reading and writing happen mostly near the end.
+    // Reading and writing happen mostly near the end, and reading the text goes in order.
     if (Offset >= FChunks.back().Base)
         return FChunks.back();
+    if (FRecent < FChunks.size()) {
+        const TChunk& recent = FChunks[FRecent];
+        if (Offset >= recent.Base && Offset - recent.Base < recent.Size)
+            return recent;
+    }
     const auto after =
         std::upper_bound(FChunks.begin(), FChunks.end(), Offset,
                          [](std::uint64_t O, const TChunk& C) { return O < C.Base; });
+    FRecent = static_cast<std::size_t>(after - FChunks.begin()) - 1;
     return *(after - 1);
 }
 
-std::size_t TextChunks::ContiguousFrom(std::uint64_t Offset) const {
+std::string_view TextChunks::PieceAt(std::uint64_t Offset) const {
     if (Offset >= FEnd)
-        return 0;
+        return {};
     const TChunk& chunk = ChunkOf(Offset);
-    return static_cast<std::size_t>(chunk.Base + chunk.Size - Offset);
+    return {Place(chunk, Offset), static_cast<std::size_t>(chunk.Base + chunk.Size - Offset)};
 }
 
 char* TextChunks::Append(std::size_t Bytes) {
@@ -48,6 +54,7 @@ char* TextChunks::Prepend(std::size_t Bytes) {
         chunk.First = chunk.Capacity;
         chunk.Base = FBegin;
         FChunks.push_front(std::move(chunk));
+        ++FRecent;
     }
     TChunk& first = FChunks.front();
     first.First -= Bytes;
@@ -59,8 +66,10 @@ char* TextChunks::Prepend(std::size_t Bytes) {
 
 void TextChunks::DropFront(std::uint64_t Offset) {
     Offset = std::min(Offset, FEnd);
-    while (!FChunks.empty() && FChunks.front().Base + FChunks.front().Size <= Offset)
+    while (!FChunks.empty() && FChunks.front().Base + FChunks.front().Size <= Offset) {
         FChunks.pop_front();
+        FRecent = FRecent > 0 ? FRecent - 1 : 0;
+    }
     if (!FChunks.empty() && FChunks.front().Base < Offset) {
         TChunk& first = FChunks.front();
         const auto dropped = static_cast<std::size_t>(Offset - first.Base);

@@ -44,6 +44,21 @@ protected:
     }
     std::string ShownLine(int Index) const { return Memo().Lines()->Strings(Index); }
     std::string TopText() const { return ShownLine(Memo().TopLine()); }
+    // What Save As writes, and the display lines it must be.
+    std::string Saved() const {
+        auto reader = Memo().SavedText();
+        std::string text;
+        char piece[4096];
+        while (const std::size_t count = reader.Read(piece, sizeof piece))
+            text.append(piece, count);
+        return text;
+    }
+    std::string DisplayLinesAsLineFile() const {
+        std::string text;
+        for (int i = 0; i < Memo().Lines()->Count(); ++i)
+            text += ShownLine(i) + "\r\n";
+        return text;
+    }
 
     // Line Index of a run; every fifth one is long enough to wrap in the console's window.
     static std::string Numbered(int Index) {
@@ -112,6 +127,10 @@ TEST_P(Cap, ThePaneKeepsTheNewestLinesAndTheJournalAll) {
         WriteLines(0, total);
     EXPECT_EQ(Memo().Text(), LineFile(total - c.MaxLines, total));
     EXPECT_EQ(FileBytes(Journal()), LineFile(0, total));
+    EXPECT_EQ(Saved(), DisplayLinesAsLineFile());
+    if (!c.Wrap) {
+        EXPECT_EQ(Saved(), Memo().Text());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

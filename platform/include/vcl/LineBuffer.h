@@ -288,6 +288,9 @@ private:
     // The line feed of a line break that wrapping adds is still to come.
     bool FLineFeedDue = false;
     std::uint64_t FPrefetched = 0; // the text up to here was asked for
+    // The stored bytes from FPieceStart on, up to the end of their chunk.
+    std::string_view FPiece;
+    std::uint64_t FPieceStart = 0;
 };
 
 } // namespace vcl

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string_view>
 
 namespace vcl {
 
@@ -21,8 +22,8 @@ public:
 
     const char* At(std::uint64_t Offset) const { return Place(ChunkOf(Offset), Offset); }
     char* At(std::uint64_t Offset) { return Place(ChunkOf(Offset), Offset); }
-    // How many bytes from Offset on lie in one piece with it (up to the end of its chunk).
-    std::size_t ContiguousFrom(std::uint64_t Offset) const;
+    // The bytes from Offset on that lie in one piece with it (up to the end of its chunk).
+    std::string_view PieceAt(std::uint64_t Offset) const;
 
     // Room for Bytes more in one piece after End(), which moves on by Bytes; the caller fills it.
     char* Append(std::size_t Bytes);
@@ -52,6 +53,8 @@ private:
     static TChunk NewChunk(std::size_t Bytes);
 
     std::deque<TChunk> FChunks;
+    // The chunk that the last search found, which the next read most likely needs again.
+    mutable std::size_t FRecent = 0;
     std::uint64_t FBegin = 0;
     std::uint64_t FEnd = 0;
 };
