@@ -200,9 +200,10 @@ private:
     //   line clear it (KeepTopAt), as do the user's scrolling while the layout is pending and
     //   FlushLayout.
     // TopAnchor: the text position the pending layout puts at the top, unless FollowEnd is
-    //   set. Saved before a rewrap (SaveTopAnchor) and by edits (KeepTopAt); cleared with
-    //   FollowEnd. While it is set, it is the view's top (ViewTop, TopPosition), since the
-    //   scroll bar still counts the display lines of the last layout.
+    //   set. Saved before a rewrap (SaveTopAnchor), before the cap may drop top lines
+    //   (BeforeDroppingTop; it then moves back with its text) and by edits (KeepTopAt);
+    //   cleared with FollowEnd. While it is set, it is the view's top (ViewTop, TopPosition),
+    //   since the scroll bar still counts the display lines of the last layout.
     // Following: new lines bring the view to the end. Only the user's scrolling changes it:
     //   scrolling away from the end stops following, scrolling back to the end follows again.
     // ScrollingByProgram: the view moves its own scroll bars, which is no scrolling by the
