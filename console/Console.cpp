@@ -93,7 +93,10 @@ const TClassInfo& TConsole::StaticClassInfo() {
                      std::string("teLatin1")),
          WithDefault(
              IntegerProperty<TConsole>("MaxLines", &TConsole::MaxLines, &TConsole::SetMaxLines),
-             std::int64_t{0})},
+             std::int64_t{0}),
+         WithDefault(
+             BooleanProperty<TConsole>("FindBar", &TConsole::FindBar, &TConsole::SetFindBar),
+             false)},
         Creator<TConsole>()};
     return info;
 }

@@ -1,4 +1,5 @@
 #include <console/Console.h>
+#include <console/ConsoleFindBar.h>
 
 #include <vcl/LineView.h>
 #include <vcl/StdCtrls.h>
@@ -54,6 +55,8 @@ void TConsole::SetTextEncoding(TTextEncoding Value) {
     if (FConsoleForm) {
         FConsoleForm->Memo_Out->SetTextEncoding(Value);
         FConsoleForm->Edit_In->SetTextEncoding(Value);
+        if (FConsoleForm->FindBar())
+            FConsoleForm->FindBar()->Edit_Find->SetTextEncoding(Value);
     }
 }
 

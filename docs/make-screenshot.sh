@@ -3,7 +3,8 @@
 # demo, chooses a message in the main form's drop-down list, opens the second console with the
 # button and types a line into it, and photographs the screen while the demo's message box
 # answers that line. Then it builds the example host against the debug build installed into
-# build/screenshot, starts it, types a line into its docked console and photographs its window.
+# build/screenshot, starts it, types a line into its docked console, finds a word in its find
+# bar and photographs its window.
 # Usage: docs/make-screenshot.sh [path/to/console_demo [picture.png [example-picture.png]]]
 # Needs a debug build and the packages ./run installs (Xvfb, openbox, xdotool, ImageMagick, the
 # CJK font).
@@ -111,6 +112,9 @@ xdotool key Return
 # Its timer writes a line five times a second: the picture is taken once the answer is shown.
 wait_until 10 grep -q "You typed: hello, dock" build/screenshot/journal.txt ||
     fail "the example did not answer the typed line"
+# Its find bar, open on the word that the typed line and its answer share.
+xdotool key ctrl+f
+xdotool type --delay 20 "dock"
 sleep 0.5
 read -r left top width height < <(frame "$host")
 import -window root -crop "$((width + 32))x$((height + 32))+$((left > 16 ? left - 16 : 0))+$((top > 16 ? top - 16 : 0))" \

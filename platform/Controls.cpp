@@ -238,6 +238,10 @@ void TWinControl::AlignControls() {
         place(align);
 }
 
+void TWinControl::SetFocus() {
+    Widget()->setFocus(Qt::OtherFocusReason);
+}
+
 void TWinControl::WindowRecreated() {
     for (TControl* c : FControls)
         c->WindowRecreated();

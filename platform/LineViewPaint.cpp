@@ -102,9 +102,13 @@ void LineViewWidget::paintEvent(QPaintEvent* Event) {
         const bool selectionShown = SelLength() > 0 && (hasFocus() || !FHideSelection);
         const std::size_t selFrom = selectionShown ? SelStart() : 0;
         const std::size_t selTo = selectionShown ? SelStart() + SelLength() : 0;
-        for (std::size_t row = first; row < last; ++row)
-            PaintLine(painter, FBuffer.DisplayLine(row), static_cast<int>(row - top) * FLineHeight,
-                      selFrom, selTo);
+        const std::vector<TTextHighlight> highlights = HighlightsOfRows(first, last);
+        for (std::size_t row = first; row < last; ++row) {
+            const LineBuffer::TDisplayLine line = FBuffer.DisplayLine(row);
+            const int y = static_cast<int>(row - top) * FLineHeight;
+            PaintHighlights(painter, line, y, highlights);
+            PaintLine(painter, line, y, selFrom, selTo);
+        }
         if (hasFocus() && FCaretShown) {
             const std::size_t row = CaretRow();
             if (row >= top && row <= top + static_cast<std::size_t>(FullRows())) {

@@ -89,6 +89,14 @@ void TMenuItem::SetVisible(bool Value) {
     FAction->setVisible(Value);
 }
 
+std::string TMenuItem::ShortCut() const {
+    return FAction->shortcut().toString(QKeySequence::PortableText).toStdString();
+}
+
+void TMenuItem::SetShortCut(const std::string& Value) {
+    FAction->setShortcut(QKeySequence(QString::fromStdString(Value), QKeySequence::PortableText));
+}
+
 void TMenuItem::Click() {
     RaiseEvent(FOnClick, this);
 }

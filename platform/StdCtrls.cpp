@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QValidator>
 
@@ -88,6 +89,26 @@ void TButton::SetCaption(const std::string& Value) {
 
 void TButton::Click() {
     RaiseEvent(FOnClick, this);
+}
+
+TButton::~TButton() {
+    delete FCancel;
+}
+
+void TButton::SetCancel(bool Value) {
+    delete FCancel;
+    if (!Value)
+        return;
+    QWidget* container = Parent() ? Parent()->ClientWidget() : FButton;
+    FCancel = new QShortcut(QKeySequence(Qt::Key_Escape), container);
+    FCancel->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(FCancel, &QShortcut::activated, [this] { Guarded([this] { Click(); }); });
+}
+
+void TButton::SetParent(TWinControl* Container) {
+    TControl::SetParent(Container);
+    if (Cancel())
+        SetCancel(true);
 }
 
 namespace {

@@ -49,4 +49,6 @@ HostWindow::HostWindow(const QString& JournalName) {
     });
     FTicker.start(200);
     // [readme]
+    // A find bar above the input line; Ctrl+F, F3 and Shift+F3 in the Edit menu.
+    FConsole->SetFindBar(true);
 }

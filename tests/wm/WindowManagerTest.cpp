@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include <console/ConsoleFindBar.h>
+
 #include <vcl/Application.h>
 #include <vcl/Buttons.h>
 #include <vcl/LineView.h>
@@ -71,6 +73,15 @@ void Activate(const TForm& Form) {
 
 void RealClick(const TControl& Control) {
     RealClick(Control.Widget(), Control.Widget()->rect().center());
+}
+
+// Real key presses through the X server to the window that has the focus, as xdotool names
+// them ("ctrl+f", "F3"), or text typed.
+void RealKeys(const QStringList& Keys) {
+    QProcess::execute("xdotool", QStringList{"key", "--delay", "20"} << Keys);
+}
+void RealTyping(const QString& Text) {
+    QProcess::execute("xdotool", {"type", "--delay", "20", Text});
 }
 
 QRect Frame(const TForm& Form) {
@@ -208,6 +219,47 @@ TEST_F(DemoOnADesktop, RealClicksOnTheMenuAndTheToolButtonsReachTheirCommands) {
     RealClick(*window.SpeedButton_Options_TimeStamp);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Form1->Console1->TimeStamp(); }))
         << "Form1->Console1->TimeStamp()";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DemoOnADesktop, TheFindBarAnswersRealKeys) {
+    TConsole& console = *Form1->Console1;
+    TConsoleForm& window = Window(&console);
+    console.SetFindBar(true);
+    for (const char* line : {"one beta", "two", "beta beta", "Beta"})
+        console.WriteLn(line);
+    console.Show();
+    Activate(window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Edit_In->Widget()->hasFocus(); }))
+        << "window.Edit_In->Widget()->hasFocus()";
+    TConsoleFindBar& bar = *window.FindBar();
+    TMemo& memo = *window.Memo_Out;
+    const auto countShown = [&](const std::string& Shown) {
+        return QTest::qWaitFor([&] { return bar.Label_FindCount->Caption() == Shown; });
+    };
+
+    RealKeys({"ctrl+f"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.Edit_Find->Widget()->hasFocus(); }))
+        << "the find field has the focus";
+    RealTyping("beta");
+    ASSERT_TRUE(countShown("1 of 4")) << bar.Label_FindCount->Caption();
+    const int first = memo.SelStart();
+    RealKeys({"F3"});
+    ASSERT_TRUE(countShown("2 of 4")) << bar.Label_FindCount->Caption();
+    EXPECT_GT(memo.SelStart(), first);
+    RealKeys({"shift+F3"});
+    ASSERT_TRUE(countShown("1 of 4")) << bar.Label_FindCount->Caption();
+    EXPECT_EQ(memo.SelStart(), first);
+    RealKeys({"Escape"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.Opened(); })) << "the bar closed";
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus == window.Edit_In->Widget() || window.Edit_In->Widget()->isAncestorOf(focus);
+    })) << "the input line has the focus";
+    console.SetFindBar(false);
 }
 
 } // namespace

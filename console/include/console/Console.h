@@ -9,6 +9,7 @@
 #include <vcl/MouseEvents.h>
 #include <vcl/TextEncoding.h>
 #include <vcl/TextFiles.h>
+#include <vcl/TextSearch.h>
 
 #include <atomic>
 #include <cstdint>
@@ -40,6 +41,7 @@ using TKeyPressEvent = std::function<void(vcl::TObject* Sender, char& Key)>;
 using TInputLineEvent = std::function<void(vcl::TObject* Sender, ConsoleString Line)>;
 
 class ConsoleEmbedding;
+class TConsoleFindBar;
 class TConsoleForm;
 class WorkerOutput;
 
@@ -115,6 +117,19 @@ public:
     // Line itself, or under UTF-8, when Line fills 255 bytes and ends inside a character that
     // a cut split, Line without that character's bytes, kept in Shortened.
     const ConsoleString& WholeCharacters(const ConsoleString& Line, ConsoleString& Shortened) const;
+
+    // Finds Text in the output pane: the first match after the selection, or with foBackward
+    // the last one before it, wrapping around the ends; selects it and scrolls it into view
+    // as the user's own scrolling would (a view so taken from the last line stops following
+    // new lines). Returns whether there was one. Text is matched on characters by
+    // TextEncoding (see vcl::TextSearch); an invalid regular expression raises vcl::Exception
+    // with Qt's message.
+    bool Find(const QString& Text, vcl::TFindOptions Options = {});
+    // The window has a find bar above the input line and its commands in the Edit menu
+    // ("&Find..." Ctrl+F, F3, Shift+F3; see TConsoleFindBar). The default is false, which a
+    // form definition does not store; the window is then without them.
+    bool FindBar() const;
+    void SetFindBar(bool Value);
 
     // The window is visible; follows the window after every Show and Hide, and the user's
     // closing it. False after construction. Signals().activeChanged tells each change.
@@ -270,6 +285,7 @@ private:
     std::unique_ptr<ConsoleEmbedding> FEmbedding;
     // Read by other threads' Write and WriteLn of a QString.
     std::atomic<vcl::TTextEncoding> FTextEncoding = vcl::teLatin1;
+    bool FFindBar = false;
 };
 
 // The console's window: output pane, input line, tool bar and menu. Its owner is its console;
@@ -380,8 +396,15 @@ public:
     void MainMenu_Options_StayOnTopClick(vcl::TObject* Sender);
     void MainMenu_Options_LineWrapClick(vcl::TObject* Sender);
 
+    // The find bar and its menu items while the console's FindBar is on, else nullptr.
+    TConsoleFindBar* FindBar() const { return FFindBar; }
+    void ShowFindCommands(bool Value);
+
 private:
     TConsole& Console() const;
+
+    // One of the window's components.
+    TConsoleFindBar* FFindBar = nullptr;
 
     // Where the marked block ends, as a place of the output pane (see TMemo::PlaceOf).
     std::optional<std::uint64_t> FMarkEnd;

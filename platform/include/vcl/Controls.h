@@ -96,6 +96,9 @@ public:
 
     void WindowRecreated() override;
 
+    // Gives the control the keyboard focus.
+    void SetFocus();
+
     // Places the aligned children: top and bottom ones across the full width, then left and
     // right ones, then the client-aligned one in what is left.
     void AlignControls();

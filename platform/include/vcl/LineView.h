@@ -6,10 +6,13 @@
 #include <vcl/MouseEvents.h>
 #include <vcl/ScrollStyle.h>
 #include <vcl/TextEncoding.h>
+#include <vcl/TextHighlight.h>
+#include <vcl/TextSearch.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vcl {
@@ -119,6 +122,18 @@ public:
     // the text itself stay bytes. A change keeps the text. The default is teLatin1.
     TTextEncoding TextEncoding() const;
     void SetTextEncoding(TTextEncoding Value);
+
+    // The text, for reading its lines (as a find does). LineViewFind.cpp holds these four.
+    const LineBuffer& Buffer() const;
+    // Selects Length characters from Start and scrolls them into view as the user's own moves
+    // do: a view taken away from the last line so stops following new lines.
+    void SelectAndShow(std::size_t Start, std::size_t Length);
+    // Selects and shows the first match of Search from text position From on (with Backward
+    // the last one before it), wrapping around the ends of the text; returns it, if any.
+    std::optional<TTextMatch> FindMatch(const TextSearch& Search, std::size_t From,
+                                        TFindDirection Direction);
+    // Highlights drawn under the text of the rows shown; an empty source draws none.
+    void SetHighlights(THighlightSource Source);
 
     // Repaints the view; its first visible line, caret and selection stay where they are.
     void ScrollBy(int DeltaX, int DeltaY);

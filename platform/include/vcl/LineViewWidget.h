@@ -3,6 +3,7 @@
 #include <vcl/LineBuffer.h>
 #include <vcl/MouseEvents.h>
 #include <vcl/ScrollStyle.h>
+#include <vcl/TextHighlight.h>
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -81,6 +82,11 @@ public:
     // Called after a mouse button was released over the view, in viewport coordinates.
     std::function<void(TMouseButton, TShiftState, int X, int Y)> MouseUp;
 
+    // Highlights drawn under the text of the rows shown (LineViewFind.cpp).
+    void SetHighlights(THighlightSource Source);
+    // Selects from Anchor to Caret and scrolls the caret into view as the user's own moves do.
+    void SelectAndShow(std::size_t Anchor, std::size_t Caret);
+
 protected:
     void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
@@ -137,6 +143,9 @@ private:
     bool HandleMovementKey(QKeyEvent* Event);
     void RestartBlink();
 
+    std::vector<TTextHighlight> HighlightsOfRows(std::size_t First, std::size_t Last) const;
+    void PaintHighlights(class QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,
+                         const std::vector<TTextHighlight>& Highlights) const;
     void PaintLine(class QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,
                    std::size_t SelFrom, std::size_t SelTo) const;
 
@@ -165,6 +174,7 @@ private:
     QString DisplayString(std::string_view Bytes) const;
 
     LineBuffer FBuffer;
+    THighlightSource FHighlights;
     std::size_t FAnchor = 0;
     std::size_t FCaret = 0;
     bool FCaretAtLineEnd = false;

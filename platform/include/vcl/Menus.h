@@ -34,6 +34,10 @@ public:
     void SetEnabled(bool Value);
     bool Visible() const;
     void SetVisible(bool Value);
+    // The key that chooses the item while its menu bar is shown, in Qt's portable text
+    // ("Ctrl+F", "Shift+F3"); empty for none. The default is empty.
+    std::string ShortCut() const;
+    void SetShortCut(const std::string& Value);
 
     TNotifyEvent OnClick() const { return FOnClick; }
     void SetOnClick(TNotifyEvent Value) { FOnClick = std::move(Value); }

@@ -4,12 +4,17 @@
 #include <vcl/Controls.h>
 #include <vcl/TextEncoding.h>
 
+#include <QPointer>
+#include <QShortcut>
+
 #include <functional>
 #include <memory>
 #include <string>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace vcl {
@@ -38,6 +43,7 @@ private:
 class TButton : public TControl {
 public:
     explicit TButton(TComponent* AOwner);
+    ~TButton() override;
 
     const TClassInfo& ClassInfo() const override;
     static const TClassInfo& StaticClassInfo();
@@ -49,9 +55,71 @@ public:
     void SetOnClick(TNotifyEvent Value) { FOnClick = std::move(Value); }
     // Does what a click does: runs OnClick.
     void Click();
+    // Escape clicks the button while the focus is inside the button's container. The default
+    // is false.
+    bool Cancel() const { return FCancel != nullptr; }
+    void SetCancel(bool Value);
+    void SetParent(TWinControl* Container) override;
 
 private:
     QPushButton* FButton;
+    TNotifyEvent FOnClick;
+    // Qt's, as a child of the container's widget, which may go first.
+    QPointer<QShortcut> FCancel;
+};
+
+// A one-line text field.
+class TEdit : public TWinControl {
+public:
+    explicit TEdit(TComponent* AOwner);
+    ~TEdit() override;
+
+    const TClassInfo& ClassInfo() const override;
+    static const TClassInfo& StaticClassInfo();
+
+    // The text's bytes in TextEncoding.
+    std::string Text() const;
+    void SetText(const std::string& Value);
+    // Under Latin-1 the field takes no character beyond it. The default is teLatin1.
+    TTextEncoding TextEncoding() const { return FTextEncoding; }
+    void SetTextEncoding(TTextEncoding Value);
+    void SelectAll();
+
+    // After the user changed the text.
+    TNotifyEvent OnChange() const { return FOnChange; }
+    void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+    // For Enter (13) and each character typed; setting Key to 0 drops it.
+    TKeyPressEvent OnKeyPress() const { return FOnKeyPress; }
+    void SetOnKeyPress(TKeyPressEvent Value) { FOnKeyPress = std::move(Value); }
+
+private:
+    QLineEdit* FEdit;
+    std::unique_ptr<class EditKeyFilter> FKeys;
+    TTextEncoding FTextEncoding = teLatin1;
+    TNotifyEvent FOnChange;
+    TKeyPressEvent FOnKeyPress;
+};
+
+// A check box with a caption.
+class TCheckBox : public TControl {
+public:
+    explicit TCheckBox(TComponent* AOwner);
+
+    const TClassInfo& ClassInfo() const override;
+    static const TClassInfo& StaticClassInfo();
+
+    // With the & accelerator marker. The default is empty.
+    std::string Caption() const;
+    void SetCaption(const std::string& Value);
+    // The default is false.
+    bool Checked() const;
+    void SetChecked(bool Value);
+    // After the user or SetChecked changed the check mark.
+    TNotifyEvent OnClick() const { return FOnClick; }
+    void SetOnClick(TNotifyEvent Value) { FOnClick = std::move(Value); }
+
+private:
+    QCheckBox* FCheckBox;
     TNotifyEvent FOnClick;
 };
 

@@ -1,0 +1,288 @@
+#include <console/ConsoleFindBar.h>
+
+#include <console/Console.h>
+
+#include <vcl/ExtCtrls.h>
+#include <vcl/LineView.h>
+#include <vcl/MatchCount.h>
+#include <vcl/Menus.h>
+#include <vcl/StdCtrls.h>
+#include <vcl/SysUtils.h>
+#include <vcl/TextCodec.h>
+
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+using namespace vcl;
+
+namespace {
+
+constexpr int RowHeight = 25;
+// Counting takes this much of the event loop at a time, then lets the events in between.
+constexpr auto CountSlice = std::chrono::milliseconds(4);
+constexpr int CountingInterval = 1;
+// Once counted, lines added later are counted when next looked at.
+constexpr int CountedInterval = 250;
+
+template <class Control> Control* Make(TComponent& Owner, TWinControl& Parent) {
+    auto* control = new Control(&Owner);
+    control->SetParent(&Parent);
+    return control;
+}
+
+TMenuItem* MenuItem(TComponent& Owner, TMenuItem& Menu, const char* Caption, const char* ShortCut) {
+    auto* item = new TMenuItem(&Owner);
+    item->SetCaption(Caption);
+    item->SetShortCut(ShortCut);
+    Menu.Add(item);
+    return item;
+}
+
+} // namespace
+
+TConsoleFindBar::TConsoleFindBar(TConsoleForm& Form)
+    : TComponent(&Form)
+    , FForm(Form)
+    , FMemo(*Form.Memo_Out) {
+    auto notify = [this](void (TConsoleFindBar::*Handler)(TObject*)) {
+        return TNotifyEvent([this, Handler](TObject* Sender) { (this->*Handler)(Sender); });
+    };
+    TMenuItem& edit = *Form.MainMenu_Edit;
+    N3 = MenuItem(*this, edit, "-", "");
+    MainMenu_Edit_Find = MenuItem(*this, edit, "&Find...", "Ctrl+F");
+    MainMenu_Edit_FindNext = MenuItem(*this, edit, "Find &Next", "F3");
+    MainMenu_Edit_FindPrevious = MenuItem(*this, edit, "Find &Previous", "Shift+F3");
+    MainMenu_Edit_Find->SetOnClick(notify(&TConsoleFindBar::MainMenu_Edit_FindClick));
+    MainMenu_Edit_FindNext->SetOnClick(notify(&TConsoleFindBar::MainMenu_Edit_FindNextClick));
+    MainMenu_Edit_FindPrevious->SetOnClick(
+        notify(&TConsoleFindBar::MainMenu_Edit_FindPreviousClick));
+    // The window answers their keys also while its menu bar is hidden.
+    for (TMenuItem* item : {MainMenu_Edit_Find, MainMenu_Edit_FindNext, MainMenu_Edit_FindPrevious})
+        Form.Widget()->addAction(item->Action());
+
+    // Above the input line, which was aligned to the bottom first.
+    Panel_Find = new TPanel(this);
+    Panel_Find->SetBevelOuter(bvNone);
+    Panel_Find->SetVisible(false);
+    Panel_Find->SetHeight(2 * RowHeight);
+    Panel_Find->SetAlign(alBottom);
+    Panel_Find->SetParent(&Form);
+    Edit_Find = Make<TEdit>(*this, *Panel_Find);
+    Edit_Find->SetTextEncoding(Form.Memo_Out->TextEncoding());
+    Edit_Find->SetOnChange(notify(&TConsoleFindBar::Edit_FindChange));
+    Edit_Find->SetOnKeyPress(
+        [this](TObject* Sender, char& Key) { Edit_FindKeyPress(Sender, Key); });
+    Label_FindCount = Make<TLabel>(*this, *Panel_Find);
+    Button_FindPrevious = Make<TButton>(*this, *Panel_Find);
+    Button_FindPrevious->SetCaption("Previous");
+    Button_FindPrevious->SetOnClick(notify(&TConsoleFindBar::MainMenu_Edit_FindPreviousClick));
+    Button_FindNext = Make<TButton>(*this, *Panel_Find);
+    Button_FindNext->SetCaption("Next");
+    Button_FindNext->SetOnClick(notify(&TConsoleFindBar::MainMenu_Edit_FindNextClick));
+    Button_FindClose = Make<TButton>(*this, *Panel_Find);
+    Button_FindClose->SetCaption("X");
+    Button_FindClose->SetHint("Close the find bar (Escape)");
+    Button_FindClose->SetShowHint(true);
+    Button_FindClose->SetCancel(true);
+    Button_FindClose->SetOnClick(notify(&TConsoleFindBar::Button_FindCloseClick));
+    const auto option = [&](const char* Caption) {
+        auto* box = Make<TCheckBox>(*this, *Panel_Find);
+        box->SetCaption(Caption);
+        box->SetOnClick(notify(&TConsoleFindBar::Edit_FindChange));
+        return box;
+    };
+    CheckBox_MatchCase = option("Match case");
+    CheckBox_WholeWord = option("Whole words");
+    CheckBox_RegularExpression = option("Regular expression");
+    Panel_Find->SetOnResize(notify(&TConsoleFindBar::Panel_FindResize));
+    Panel_FindResize(Panel_Find);
+
+    Timer_FindCount = new TTimer(this);
+    Timer_FindCount->SetEnabled(false);
+    Timer_FindCount->SetOnTimer(notify(&TConsoleFindBar::Timer_FindCountTimer));
+}
+
+// The window may be going already; its pane goes after this, which it made first.
+TConsoleFindBar::~TConsoleFindBar() {
+    FMemo.SetHighlights({});
+}
+
+bool TConsoleFindBar::Opened() const {
+    return Panel_Find->Visible();
+}
+
+void TConsoleFindBar::Open() {
+    Panel_Find->Show();
+    Edit_Find->SetFocus();
+    Edit_Find->SelectAll();
+    Highlight();
+}
+
+void TConsoleFindBar::Close() {
+    Panel_Find->Hide();
+    Timer_FindCount->SetEnabled(false);
+    FMemo.SetHighlights({});
+    FForm.Edit_In->SetFocus();
+}
+
+TFindOptions TConsoleFindBar::Options() const {
+    TFindOptions options;
+    if (CheckBox_MatchCase->Checked())
+        options.Include(foMatchCase);
+    if (CheckBox_WholeWord->Checked())
+        options.Include(foWholeWord);
+    if (CheckBox_RegularExpression->Checked())
+        options.Include(foRegularExpression);
+    return options;
+}
+
+void TConsoleFindBar::MainMenu_Edit_FindClick(TObject*) {
+    Open();
+}
+
+void TConsoleFindBar::MainMenu_Edit_FindNextClick(TObject*) {
+    FindAgain(TFindDirection::Forward);
+}
+
+void TConsoleFindBar::MainMenu_Edit_FindPreviousClick(TObject*) {
+    FindAgain(TFindDirection::Backward);
+}
+
+void TConsoleFindBar::Button_FindCloseClick(TObject*) {
+    Close();
+}
+
+// Typing and the options find from the current match's start, so that a longer text keeps
+// the match it extends.
+void TConsoleFindBar::Edit_FindChange(TObject*) {
+    const TMemo& memo = FMemo;
+    SearchFrom(FCurrent ? FCurrent->Start : static_cast<std::size_t>(memo.SelStart()));
+}
+
+void TConsoleFindBar::Edit_FindKeyPress(TObject*, char& Key) {
+    if (Key != '\r')
+        return;
+    Key = 0;
+    FindAgain(TFindDirection::Forward);
+}
+
+void TConsoleFindBar::Panel_FindResize(TObject*) {
+    const int width = Panel_Find->ClientWidth();
+    const int close = RowHeight;
+    const int button = 64;
+    const int count = 80;
+    int right = width - close;
+    Button_FindClose->SetBounds(right, 0, close, RowHeight);
+    right -= button;
+    Button_FindNext->SetBounds(right, 0, button, RowHeight);
+    right -= button;
+    Button_FindPrevious->SetBounds(right, 0, button, RowHeight);
+    right -= count;
+    Label_FindCount->SetBounds(right + 4, 4, count - 4, RowHeight - 4);
+    Edit_Find->SetBounds(0, 0, std::max(right, 0), RowHeight);
+    int left = 0;
+    for (TCheckBox* box : {CheckBox_MatchCase, CheckBox_WholeWord, CheckBox_RegularExpression}) {
+        const int boxWidth = FForm.Canvas().TextWidth(box->Caption()) + 28;
+        box->SetBounds(left, RowHeight, boxWidth, RowHeight);
+        left += boxWidth;
+    }
+}
+
+void TConsoleFindBar::SearchFrom(std::size_t From) {
+    FSearch.reset();
+    FCurrent.reset();
+    FCount.reset();
+    const QString text = DecodeText(Edit_Find->Text(), Edit_Find->TextEncoding());
+    if (!text.isEmpty()) {
+        try {
+            FSearch = std::make_shared<TextSearch>(text, Options(), FMemo.TextEncoding());
+        } catch (const Exception& Error) {
+            // A pattern being typed is often not valid yet: say so where the count goes.
+            Label_FindCount->SetCaption(Latin1Bytes(QString::fromStdString(Error.Message())));
+        }
+    }
+    if (FSearch) {
+        FCount = std::make_unique<MatchCount>(FSearch);
+        Found(FMemo.FindMatch(*FSearch, From, TFindDirection::Forward));
+    } else if (text.isEmpty()) {
+        Label_FindCount->SetCaption("");
+    }
+    Highlight();
+    Timer_FindCount->SetInterval(CountingInterval);
+    Timer_FindCount->SetEnabled(FCount != nullptr);
+}
+
+void TConsoleFindBar::FindAgain(TFindDirection Direction) {
+    if (!Opened() && !FSearch) {
+        Open();
+        return;
+    }
+    if (!FSearch)
+        return;
+    const TMemo& memo = FMemo;
+    const auto start = static_cast<std::size_t>(memo.SelStart());
+    const std::size_t from = Direction == TFindDirection::Forward
+                                 ? start + static_cast<std::size_t>(memo.SelLength())
+                                 : start;
+    Found(FMemo.FindMatch(*FSearch, from, Direction));
+    Highlight();
+}
+
+void TConsoleFindBar::Found(std::optional<TTextMatch> Match) {
+    FCurrent = Match;
+    ShowCount();
+}
+
+void TConsoleFindBar::ShowCount() {
+    const LineBuffer& buffer = FMemo.Buffer();
+    if (!FCurrent)
+        Label_FindCount->SetCaption("No matches");
+    else if (!FCount->Done(buffer))
+        Label_FindCount->SetCaption("");
+    else
+        Label_FindCount->SetCaption(std::to_string(FCount->RankOf(buffer, FCurrent->Start)) +
+                                    " of " + std::to_string(FCount->Total()));
+}
+
+void TConsoleFindBar::Timer_FindCountTimer(TObject*) {
+    if (!FCount || !Opened()) {
+        Timer_FindCount->SetEnabled(false);
+        return;
+    }
+    const LineBuffer& buffer = FMemo.Buffer();
+    if (FCount->Done(buffer))
+        return;
+    const bool done = FCount->Advance(buffer, CountSlice);
+    Timer_FindCount->SetInterval(done ? CountedInterval : CountingInterval);
+    if (done)
+        ShowCount();
+}
+
+void TConsoleFindBar::Highlight() {
+    TMemo& memo = FMemo;
+    if (!FSearch || !Opened()) {
+        memo.SetHighlights({});
+        return;
+    }
+    memo.SetHighlights(
+        [&memo, search = FSearch, current = FCurrent](std::size_t From, std::size_t To) {
+            const LineBuffer& buffer = memo.Buffer();
+            std::vector<TTextHighlight> highlights;
+            if (buffer.LineCount() == 0)
+                return highlights;
+            const std::size_t last = std::min(buffer.LineOf(To), buffer.LineCount() - 1);
+            for (std::size_t line = buffer.LineOf(From); line <= last; ++line) {
+                const std::string_view text = buffer.Line(line);
+                const std::size_t start = buffer.LineStart(line);
+                for (auto match = search->FirstInLine(text, 0); match;
+                     match = search->FirstInLine(text, match->End)) {
+                    const TTextMatch found{start + match->Start, match->End - match->Start};
+                    highlights.push_back({found.Start, found.Length, current && found == *current});
+                }
+            }
+            return highlights;
+        });
+}

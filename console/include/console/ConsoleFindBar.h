@@ -1,0 +1,86 @@
+#pragma once
+
+#include <vcl/Classes.h>
+#include <vcl/TextSearch.h>
+
+#include <memory>
+#include <optional>
+
+namespace vcl {
+class MatchCount;
+class TButton;
+class TCheckBox;
+class TEdit;
+class TLabel;
+class TMemo;
+class TMenuItem;
+class TPanel;
+class TTimer;
+} // namespace vcl
+
+class TConsoleForm;
+
+// The find bar of a console window, above the input line, and its commands at the end of the
+// Edit menu: "&Find..." (Ctrl+F) opens the bar, "Find &Next" (F3) and "Find &Previous"
+// (Shift+F3) go to the next and previous match; their keys work with the menu bar hidden too. It
+// exists while the console's FindBar is on; it is a component of the window, and its controls and
+// menu items are its own.
+//
+// Typing finds as you type, from the start of the current match on. Every match in the rows
+// shown is highlighted, the current one more strongly, and the bar counts all matches a slice
+// at a time between events, showing "n of m" once known. Escape closes the bar and gives the
+// input line the focus back. A regular expression that is not valid yet shows Qt's message
+// in place of the count.
+class TConsoleFindBar : public vcl::TComponent {
+public:
+    explicit TConsoleFindBar(TConsoleForm& Form);
+    ~TConsoleFindBar() override;
+
+    vcl::TMenuItem* N3 = nullptr;
+    vcl::TMenuItem* MainMenu_Edit_Find = nullptr;
+    vcl::TMenuItem* MainMenu_Edit_FindNext = nullptr;
+    vcl::TMenuItem* MainMenu_Edit_FindPrevious = nullptr;
+    vcl::TPanel* Panel_Find = nullptr;
+    vcl::TEdit* Edit_Find = nullptr;
+    vcl::TLabel* Label_FindCount = nullptr;
+    vcl::TButton* Button_FindPrevious = nullptr;
+    vcl::TButton* Button_FindNext = nullptr;
+    vcl::TButton* Button_FindClose = nullptr;
+    vcl::TCheckBox* CheckBox_MatchCase = nullptr;
+    vcl::TCheckBox* CheckBox_WholeWord = nullptr;
+    vcl::TCheckBox* CheckBox_RegularExpression = nullptr;
+    vcl::TTimer* Timer_FindCount = nullptr;
+
+    // The bar is shown.
+    bool Opened() const;
+    void Open();
+    void Close();
+    // The options that the check boxes set.
+    vcl::TFindOptions Options() const;
+
+    void MainMenu_Edit_FindClick(vcl::TObject* Sender);
+    void MainMenu_Edit_FindNextClick(vcl::TObject* Sender);
+    void MainMenu_Edit_FindPreviousClick(vcl::TObject* Sender);
+    void Button_FindCloseClick(vcl::TObject* Sender);
+    void Edit_FindChange(vcl::TObject* Sender);
+    void Edit_FindKeyPress(vcl::TObject* Sender, char& Key);
+    void Panel_FindResize(vcl::TObject* Sender);
+    void Timer_FindCountTimer(vcl::TObject* Sender);
+
+private:
+    // Makes the search of the field's text and options anew and finds its first match from
+    // From on; counting starts again.
+    void SearchFrom(std::size_t From);
+    // Goes to the next or previous match of the search made last.
+    void FindAgain(vcl::TFindDirection Direction);
+    void Found(std::optional<vcl::TTextMatch> Match);
+    void ShowCount();
+    void Highlight();
+
+    TConsoleForm& FForm;
+    vcl::TMemo& FMemo;
+    // The search of the field's text, none while it is empty or not a valid expression.
+    std::shared_ptr<const vcl::TextSearch> FSearch;
+    std::optional<vcl::TTextMatch> FCurrent;
+    std::unique_ptr<vcl::MatchCount> FCount;
+};

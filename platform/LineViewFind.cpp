@@ -1,0 +1,76 @@
+#include <vcl/LineView.h>
+#include <vcl/LineViewWidget.h>
+
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace vcl {
+
+namespace {
+
+const QColor MatchGround(255, 236, 139);
+const QColor CurrentMatchGround(255, 165, 60);
+
+} // namespace
+
+void LineViewWidget::SetHighlights(THighlightSource Source) {
+    FHighlights = std::move(Source);
+    RepaintAll();
+}
+
+void LineViewWidget::SelectAndShow(std::size_t Anchor, std::size_t Caret) {
+    EnsureLaidOut();
+    SetSelection(Anchor, Caret);
+    EnsureCaretVisible();
+}
+
+std::vector<TTextHighlight> LineViewWidget::HighlightsOfRows(std::size_t First,
+                                                             std::size_t Last) const {
+    if (!FHighlights || First >= Last)
+        return {};
+    const LineBuffer::TDisplayLine last = FBuffer.DisplayLine(Last - 1);
+    return FHighlights(FBuffer.DisplayLine(First).Start, last.Start + last.Length);
+}
+
+void LineViewWidget::PaintHighlights(QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,
+                                     const std::vector<TTextHighlight>& Highlights) const {
+    const std::string_view bytes = FBuffer.DisplayText(Line);
+    const double left = TextMargin - horizontalScrollBar()->value();
+    for (const TTextHighlight& highlight : Highlights) {
+        const std::size_t from = std::max(highlight.Start, Line.Start);
+        const std::size_t to =
+            std::min(highlight.Start + highlight.Length, Line.Start + Line.Length);
+        if (from >= to)
+            continue;
+        const double x = left + FBuffer.TextWidth(bytes.substr(0, from - Line.Start));
+        const double width = FBuffer.TextWidth(bytes.substr(from - Line.Start, to - from));
+        Painter.fillRect(QRectF(x, Y, width, FLineHeight),
+                         highlight.Current ? CurrentMatchGround : MatchGround);
+    }
+}
+
+const LineBuffer& TMemo::Buffer() const {
+    return FView->Buffer();
+}
+
+void TMemo::SelectAndShow(std::size_t Start, std::size_t Length) {
+    FView->SelectAndShow(Start, Start + Length);
+}
+
+std::optional<TTextMatch> TMemo::FindMatch(const TextSearch& Search, std::size_t From,
+                                           TFindDirection Direction) {
+    const LineBuffer& buffer = FView->Buffer();
+    const auto match = Direction == TFindDirection::Forward ? Search.Next(buffer, From)
+                                                            : Search.Previous(buffer, From);
+    if (match)
+        SelectAndShow(match->Start, match->Length);
+    return match;
+}
+
+void TMemo::SetHighlights(THighlightSource Source) {
+    FView->SetHighlights(std::move(Source));
+}
+
+} // namespace vcl
