@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cmath>
@@ -104,7 +105,16 @@ void LineViewWidget::FlushLayout() {
     const int count = static_cast<int>(FBuffer.DisplayCount());
     const int rows = FullRows();
     QScrollBar* vertical = verticalScrollBar();
-    vertical->setRange(0, std::max(0, count - rows));
+    const int maximum = std::max(0, count - rows);
+    // A range change makes the scroll area lay out its bars again, which costs more than the
+    // lines of a batch when both bars are shown; the bars are always on or always off, so
+    // nothing depends on it. A value beyond the new range is moved first, as a scroll.
+    if (vertical->value() > maximum)
+        vertical->setValue(maximum);
+    {
+        const QSignalBlocker quiet(vertical);
+        vertical->setRange(0, maximum);
+    }
     vertical->setPageStep(rows);
     vertical->setSingleStep(1);
     QScrollBar* horizontal = horizontalScrollBar();
