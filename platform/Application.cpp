@@ -117,7 +117,7 @@ void TApplication::MessageBox(const std::string& Text, const std::string& Captio
 }
 
 void TApplication::HandleException(const std::exception& E) {
-    ShowMessageBox(std::string(E.what()) + ".", FTitle, TMsgIcon::Stop);
+    ShowMessageBox(ErrorText(E), FTitle, TMsgIcon::Stop);
 }
 
 void TApplication::ComponentRemoved(TComponent* AComponent) {

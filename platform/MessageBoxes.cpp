@@ -33,8 +33,14 @@ std::string ExeFileName() {
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
 }
 
+std::string ErrorText(const std::exception& E) {
+    if (dynamic_cast<const std::bad_alloc*>(&E))
+        return "Out of memory.";
+    return std::string(E.what()) + ".";
+}
+
 void ShowException(const std::exception& E) {
-    ShowMessageBox(std::string(E.what()) + ".", ApplicationTitle(), TMsgIcon::Stop);
+    ShowMessageBox(ErrorText(E), ApplicationTitle(), TMsgIcon::Stop);
 }
 
 } // namespace vcl

@@ -1,22 +1,29 @@
 #include <vcl/TextFiles.h>
 
+#include "FileErrors.h"
+#include "FileHandle.h"
+#include "FileSizeSignal.h"
+#include "NameResolution.h"
+
 #include <vcl/SysUtils.h>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <random>
 #include <utility>
+#include <vector>
 
 namespace vcl {
 
@@ -30,50 +37,21 @@ constexpr std::size_t FillChunkSize = 1024 * 1024;
 constexpr int FileNotOpen = 103;
 constexpr char EndOfFileMark = 26;
 constexpr off_t EndOfFileWindow = 128;
-// The links the kernel follows for one name before it gives up with ELOOP.
-constexpr int MaxLinksFollowed = 40;
-
-struct ErrorKind {
-    int Code;
-    const char* Message;
-};
-
-constexpr ErrorKind ErrorKinds[] = {
-    {ENOENT, "File not found"},
-    {ENOTDIR, "File not found"},
-    {ENAMETOOLONG, "Invalid filename"},
-    {EINVAL, "Invalid filename"},
-    {EMFILE, "Too many open files"},
-    {ENFILE, "Too many open files"},
-    {EACCES, "File access denied"},
-    {EPERM, "File access denied"},
-    {EROFS, "File access denied"},
-    {EISDIR, "File access denied"},
-    {ETXTBSY, "File access denied"},
-    {ENXIO, "Invalid drive"},
-    {ENODEV, "Invalid drive"},
-    {ENOSPC, "Disk full"},
-    {EDQUOT, "Disk full"},
-    {EFBIG, "Disk full"},
-};
-
-[[noreturn]] void RaiseInOutError(int ErrorCode) {
-    auto kind = std::find_if(std::begin(ErrorKinds), std::end(ErrorKinds),
-                             [ErrorCode](const ErrorKind& K) { return K.Code == ErrorCode; });
-    if (kind != std::end(ErrorKinds))
-        throw EInOutError(ErrorCode, kind->Message);
-    throw EInOutError(ErrorCode, "I/O error " + std::to_string(ErrorCode));
-}
 
 // Writes all of Data; returns 0 or the errno value of the failure. A write that makes no
 // progress means the device takes no more.
 int WriteAll(int Handle, std::string_view Data) {
+    FileSizeSignalHeld held;
     while (!Data.empty()) {
         ssize_t written = ::write(Handle, Data.data(), Data.size());
         if (written < 0 && errno == EINTR)
             continue;
-        if (written < 0)
-            return errno;
+        if (written < 0) {
+            const int error = errno;
+            if (error == EFBIG)
+                held.TakeRaised();
+            return error;
+        }
         if (written == 0)
             return ENOSPC;
         Data.remove_prefix(static_cast<std::size_t>(written));
@@ -83,6 +61,7 @@ int WriteAll(int Handle, std::string_view Data) {
 
 // Copies all of From's bytes to the start of To; returns 0 or the errno value of the failure.
 int CopyBytes(int From, int To) {
+    FileSizeSignalHeld held;
     const auto chunk = std::make_unique_for_overwrite<char[]>(BufferSize);
     for (off_t at = 0;;) {
         const ssize_t got = ::pread(From, chunk.get(), BufferSize, at);
@@ -97,8 +76,12 @@ int CopyBytes(int From, int To) {
                 ::pwrite(To, chunk.get() + done, static_cast<std::size_t>(got - done), at + done);
             if (put < 0 && errno == EINTR)
                 continue;
-            if (put < 0)
-                return errno;
+            if (put < 0) {
+                const int error = errno;
+                if (error == EFBIG)
+                    held.TakeRaised();
+                return error;
+            }
             if (put == 0)
                 return ENOSPC;
             done += put;
@@ -107,85 +90,91 @@ int CopyBytes(int From, int To) {
     }
 }
 
-// The folder part of Name, up to and with its last slash; empty for a name without one.
-std::string FolderOf(const std::string& Name) {
-    std::size_t slash = Name.rfind('/');
-    return slash == std::string::npos ? std::string() : Name.substr(0, slash + 1);
-}
-
-// Follows the symbolic links that Name is, as opening it would, a relative target taken
-// against the folder of the link that holds it. Leaves Name naming the file at the end of the
-// chain and Info its status; returns false when that file does not exist.
-bool FollowLinks(std::string& Name, struct stat& Info) {
-    for (int followed = 0;; ++followed) {
-        if (::lstat(Name.c_str(), &Info) != 0) {
-            if (errno == ENOENT)
-                return false;
-            RaiseInOutError(errno);
-        }
-        if (!S_ISLNK(Info.st_mode))
-            return true;
-        if (followed == MaxLinksFollowed)
-            RaiseInOutError(ELOOP);
-        char target[PATH_MAX];
-        ssize_t length = ::readlink(Name.c_str(), target, sizeof target);
-        if (length < 0)
-            RaiseInOutError(errno);
-        if (length == sizeof target)
-            RaiseInOutError(ENAMETOOLONG);
-        std::string_view targetName(target, static_cast<std::size_t>(length));
-        Name = targetName.starts_with('/') ? std::string(targetName)
-                                           : FolderOf(Name) + std::string(targetName);
+// Creates a file of a short name of its own in Folder, open for reading and writing; leaves
+// its name in Name. Returns the handle, invalid with errno set on failure.
+FileHandle CreateTemporary(int Folder, std::string& Name) {
+    static constexpr char Letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> letter(0, sizeof Letters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // Short: the name beside it may already be the longest one the folder takes.
+        Name = ".~";
+        for (int i = 0; i < 6; ++i)
+            Name += Letters[letter(random)];
+        FileHandle made(::openat(Folder, Name.c_str(),
+                                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (made.Valid() || errno != EEXIST)
+            return made;
     }
+    return FileHandle();
 }
 
-// The folder for temporary files, with a slash at its end.
-std::string TemporaryFolder() {
-    const char* folder = std::getenv("TMPDIR");
-    return folder && *folder ? std::string(folder) + "/" : std::string("/tmp/");
+// The name under which the path calls (those of extended attributes) reach File of the open
+// Folder without following a link.
+std::string PathThrough(int Folder, const std::string& File) {
+    return "/proc/self/fd/" + std::to_string(Folder) + "/" + File;
 }
 
-// Creates a file of a short name of its own in Folder (which ends with a slash or is empty),
-// open for reading and writing; leaves its name in Name. Returns the handle or -1 and errno.
-int CreateTemporary(const std::string& Folder, std::string& Name) {
-    // Short: the name beside it may already be the longest one the folder takes.
-    Name = Folder + ".~XXXXXX";
-    return ::mkostemp(Name.data(), O_CLOEXEC);
-}
-
-// Gives the file To every extended attribute, access lists among them, of the file From;
-// false when one of them cannot be read or given.
-bool CopyExtendedAttributes(const std::string& From, int To) {
-    ssize_t size = ::listxattr(From.c_str(), nullptr, 0);
-    if (size <= 0)
-        return size == 0 || errno == ENOTSUP;
-    std::string names(static_cast<std::size_t>(size), '\0');
-    size = ::listxattr(From.c_str(), names.data(), names.size());
+// The names of the extended attributes that Name has, or of the file Handle when Name is empty;
+// nothing when they cannot be read.
+std::optional<std::vector<std::string>> AttributeNames(const std::string& Name, int Handle) {
+    const auto list = [&](char* Out, std::size_t Size) {
+        return Name.empty() ? ::flistxattr(Handle, Out, Size)
+                            : ::llistxattr(Name.c_str(), Out, Size);
+    };
+    ssize_t size = list(nullptr, 0);
+    if (size < 0 && errno == ENOTSUP)
+        return std::vector<std::string>();
     if (size < 0)
-        return false;
+        return std::nullopt;
+    std::string names(static_cast<std::size_t>(size), '\0');
+    size = size == 0 ? 0 : list(names.data(), names.size());
+    if (size < 0)
+        return std::nullopt;
     names.resize(static_cast<std::size_t>(size));
+    std::vector<std::string> found;
+    for (std::size_t at = 0; at < names.size(); at += found.back().size() + 1)
+        found.emplace_back(names.c_str() + at);
+    return found;
+}
+
+// Gives the file To exactly the extended attributes, access lists among them, of the file From:
+// it gets each of From's and loses those From lacks, such as an access list the folder gave
+// it. False when one of them cannot be read, given or taken off.
+bool CopyExtendedAttributes(const std::string& From, int To) {
+    const auto wanted = AttributeNames(From, -1);
+    const auto had = AttributeNames({}, To);
+    if (!wanted || !had)
+        return false;
+    for (const std::string& name : *had)
+        if (std::find(wanted->begin(), wanted->end(), name) == wanted->end() &&
+            ::fremovexattr(To, name.c_str()) != 0)
+            return false;
     std::string value;
-    for (std::size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
-        const char* name = names.c_str() + at;
-        const ssize_t length = ::getxattr(From.c_str(), name, nullptr, 0);
+    for (const std::string& name : *wanted) {
+        const ssize_t length = ::lgetxattr(From.c_str(), name.c_str(), nullptr, 0);
         if (length < 0)
             return false;
         value.resize(static_cast<std::size_t>(length));
-        const ssize_t got = ::getxattr(From.c_str(), name, value.data(), value.size());
-        if (got < 0 || ::fsetxattr(To, name, value.data(), static_cast<std::size_t>(got), 0) != 0)
+        const ssize_t got = ::lgetxattr(From.c_str(), name.c_str(), value.data(), value.size());
+        if (got < 0 ||
+            ::fsetxattr(To, name.c_str(), value.data(), static_cast<std::size_t>(got), 0) != 0)
             return false;
     }
     return true;
 }
 
 // Whether the file Made, just created, can take the place of the file Old, whose status is
-// OldInfo, with all that Old has: its links, owner, group, mode and extended attributes. Made
-// is given the mode and the attributes on the way.
+// OldInfo, with all that Old has and nothing more: its links, owner, group, mode and extended
+// attributes. Made is given the attributes and the mode on the way; the mode last, since
+// an access list sets the group's bits.
 bool TakesOverAll(int Made, const std::string& Old, const struct stat& OldInfo) {
     struct stat made;
     return OldInfo.st_nlink == 1 && ::fstat(Made, &made) == 0 && made.st_uid == OldInfo.st_uid &&
-           made.st_gid == OldInfo.st_gid && ::fchmod(Made, OldInfo.st_mode & 07777) == 0 &&
-           CopyExtendedAttributes(Old, Made);
+           made.st_gid == OldInfo.st_gid && CopyExtendedAttributes(Old, Made) &&
+           ::fchmod(Made, OldInfo.st_mode & 07777) == 0 && ::fstat(Made, &made) == 0 &&
+           made.st_mode == OldInfo.st_mode;
 }
 
 // The file mode creation mask, read without setting it: while it is set to read it, a file
@@ -201,6 +190,35 @@ mode_t CurrentUmask() {
     return mask;
 }
 
+// Puts the file Temporary of Folder in the place of Name, in one step that cannot take the
+// place of anything but a regular file: the two are swapped, and what came out is checked,
+// then removed or, when no regular file, swapped back. Returns 0 or the errno value.
+int PutInPlace(int Folder, const std::string& Temporary, const std::string& Name) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (::renameat2(Folder, Temporary.c_str(), Folder, Name.c_str(), RENAME_EXCHANGE) == 0) {
+            struct stat was;
+            if (::fstatat(Folder, Temporary.c_str(), &was, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(was.st_mode))
+                return ::unlinkat(Folder, Temporary.c_str(), 0) == 0 ? 0 : errno;
+            ::renameat2(Folder, Temporary.c_str(), Folder, Name.c_str(), RENAME_EXCHANGE);
+            return EACCES;
+        }
+        if (errno == EINVAL)
+            break; // a file system that cannot swap
+        if (errno != ENOENT)
+            return errno;
+        // Nothing holds the name: it is taken unless something came meanwhile.
+        if (::renameat2(Folder, Temporary.c_str(), Folder, Name.c_str(), RENAME_NOREPLACE) == 0)
+            return 0;
+        if (errno != EEXIST)
+            return errno;
+    }
+    struct stat was;
+    if (::fstatat(Folder, Name.c_str(), &was, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(was.st_mode))
+        return EACCES;
+    return ::renameat(Folder, Temporary.c_str(), Folder, Name.c_str()) == 0 ? 0 : errno;
+}
+
 // What Name is, links followed; nothing when it names nothing or cannot be a name.
 std::optional<mode_t> TypeOf(const std::string& Name) {
     struct stat info;
@@ -211,6 +229,21 @@ std::optional<mode_t> TypeOf(const std::string& Name) {
 
 } // namespace
 
+// The file that RewriteReplacing writes, with what a failure needs to undo its writing.
+struct TextFile::Replacement {
+    ResolvedName Target;
+    // Replacing: the new file's name in Target's folder, empty once it took the file's place.
+    std::string Temporary;
+    // Writing in place: the copy of the old bytes, its folder and name in it.
+    FileHandle Aside;
+    FileHandle AsideFolder;
+    std::string AsideName;
+    // Writing in place: the mode to give the file back, which writing to it may have changed.
+    mode_t Mode = 0;
+};
+
+TextFile::TextFile() = default;
+
 TextFile::TextFile(TextFile&& Other) noexcept
     : FName(std::exchange(Other.FName, {}))
     , FHandle(std::exchange(Other.FHandle, -1))
@@ -219,10 +252,7 @@ TextFile::TextFile(TextFile&& Other) noexcept
     , FExpectedSize(std::exchange(Other.FExpectedSize, -1))
     , FAppendedFrom(std::exchange(Other.FAppendedFrom, -1))
     , FCutDue(std::exchange(Other.FCutDue, -1))
-    , FTemporaryName(std::exchange(Other.FTemporaryName, {}))
-    , FReplacedName(std::exchange(Other.FReplacedName, {}))
-    , FAsideHandle(std::exchange(Other.FAsideHandle, -1))
-    , FAsideName(std::exchange(Other.FAsideName, {})) {}
+    , FReplacement(std::move(Other.FReplacement)) {}
 
 TextFile& TextFile::operator=(TextFile&& Other) noexcept {
     if (this != &Other) {
@@ -234,10 +264,7 @@ TextFile& TextFile::operator=(TextFile&& Other) noexcept {
         FExpectedSize = std::exchange(Other.FExpectedSize, -1);
         FAppendedFrom = std::exchange(Other.FAppendedFrom, -1);
         FCutDue = std::exchange(Other.FCutDue, -1);
-        FTemporaryName = std::exchange(Other.FTemporaryName, {});
-        FReplacedName = std::exchange(Other.FReplacedName, {});
-        FAsideHandle = std::exchange(Other.FAsideHandle, -1);
-        FAsideName = std::exchange(Other.FAsideName, {});
+        FReplacement = std::move(Other.FReplacement);
     }
     return *this;
 }
@@ -249,12 +276,7 @@ TextFile::~TextFile() {
 void TextFile::Open(int Flags) {
     if (FHandle >= 0)
         CloseFile(*this);
-    if (FName.empty() || FName.find('\0') != std::string::npos)
-        RaiseInOutError(EINVAL);
-    int handle = ::open(FName.c_str(), Flags | O_CLOEXEC, 0666);
-    if (handle < 0)
-        RaiseInOutError(errno);
-    FHandle = handle;
+    FHandle = OpenForWriting(FName, Flags).Release();
 }
 
 // Cuts off what a failed Append left of its lines when cutting them at the failure failed.
@@ -283,7 +305,7 @@ void TextFile::CutEndOfFilePadding() {
     if (FExpectedSize < 0 || tailSize != FExpectedSize - tailStart) {
         off_t size = ::lseek(FHandle, 0, SEEK_END);
         if (size < 0 && errno == ESPIPE) {
-            FExpectedSize = -1; // a pipe or terminal has no end to look at
+            FExpectedSize = -1; // a terminal has no end to look at
             return;
         }
         if (size < 0)
@@ -301,29 +323,51 @@ void TextFile::CutEndOfFilePadding() {
         Fail(errno);
 }
 
-void TextFile::OpenInPlace(const std::string& Name) {
-    int handle = ::open(Name.c_str(), O_RDWR | O_CLOEXEC);
-    // A file that may be written but not read cannot be copied aside.
-    if (handle < 0 && errno == EACCES)
-        return Rewrite(*this);
-    if (handle < 0)
-        RaiseInOutError(errno);
-    FHandle = handle;
-    FReplacedName = Name;
+void TextFile::OpenInPlace(std::unique_ptr<Replacement> Target) {
+    FileHandle handle;
+    try {
+        handle = OpenForWriting(Target->Target, O_RDWR);
+    } catch (const EInOutError& E) {
+        // A file that may be written but not read cannot be copied aside.
+        if (E.ErrorCode() != EACCES)
+            throw;
+        FHandle = OpenForWriting(Target->Target, O_WRONLY | O_TRUNC).Release();
+        return;
+    }
+    FHandle = handle.Release();
     FExpectedSize = -1;
-    std::string aside;
-    int asideHandle = CreateTemporary(FolderOf(Name), aside);
-    if (asideHandle < 0 && (errno == EACCES || errno == EPERM))
-        asideHandle = CreateTemporary(TemporaryFolder(), aside);
-    if (asideHandle < 0)
-        Fail(errno);
-    if (int error = CopyBytes(FHandle, asideHandle)) {
-        ::close(asideHandle);
-        ::unlink(aside.c_str());
+    Replacement& target = *Target;
+    FReplacement = std::move(Target);
+    target.Mode = target.Target.Info->st_mode;
+    // Beside the file, unless the kernel alone knows where it is; else where temporary files
+    // go, and the usual place for them when TMPDIR names none that works.
+    std::vector<std::string> folders;
+    if (const char* folder = std::getenv("TMPDIR"); folder && *folder)
+        folders.emplace_back(folder);
+    folders.emplace_back("/tmp");
+    int firstError = 0;
+    if (!target.Target.ThroughProcess) {
+        target.Aside = CreateTemporary(target.Target.Folder.Get(), target.AsideName);
+        firstError = target.Aside.Valid() ? 0 : errno;
+    }
+    for (const std::string& folder : folders) {
+        if (target.Aside.Valid())
+            break;
+        target.AsideFolder = FileHandle(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (target.AsideFolder.Valid())
+            target.Aside = CreateTemporary(target.AsideFolder.Get(), target.AsideName);
+        if (!target.Aside.Valid() && firstError == 0)
+            firstError = errno;
+    }
+    if (!target.Aside.Valid())
+        Fail(firstError);
+    if (int error = CopyBytes(FHandle, target.Aside.Get())) {
+        const int folder =
+            target.AsideFolder.Valid() ? target.AsideFolder.Get() : target.Target.Folder.Get();
+        ::unlinkat(folder, target.AsideName.c_str(), 0);
+        target.Aside = FileHandle();
         Fail(error);
     }
-    FAsideHandle = asideHandle;
-    FAsideName = aside;
     if (::ftruncate(FHandle, 0) != 0)
         Fail(errno);
 }
@@ -354,6 +398,20 @@ void TextFile::Flush() {
     FBuffered = 0;
 }
 
+// Finishes what RewriteReplacing began, once all the lines are written and the file closed.
+void TextFile::CommitReplacement() {
+    Replacement& r = *FReplacement;
+    if (!r.Temporary.empty()) {
+        if (int error = PutInPlace(r.Target.Folder.Get(), r.Temporary, r.Target.Leaf))
+            Fail(error);
+        r.Temporary.clear();
+    } else if (r.Aside.Valid()) {
+        const int folder = r.AsideFolder.Valid() ? r.AsideFolder.Get() : r.Target.Folder.Get();
+        ::unlinkat(folder, r.AsideName.c_str(), 0);
+    }
+    FReplacement.reset();
+}
+
 void TextFile::Fail(int ErrorCode) {
     Release();
     RaiseInOutError(ErrorCode);
@@ -362,27 +420,42 @@ void TextFile::Fail(int ErrorCode) {
 void TextFile::CutBackAppended() noexcept {
     if (FAppendedFrom < 0)
         return;
-    // A failed close has let go of the handle already.
-    const int cut = FHandle >= 0 ? ::ftruncate(FHandle, FAppendedFrom)
-                                 : ::truncate(FName.c_str(), FAppendedFrom);
+    int cut = -1;
+    if (FHandle >= 0) {
+        cut = ::ftruncate(FHandle, FAppendedFrom);
+    } else {
+        // A failed close has let go of the handle already.
+        try {
+            cut = ::ftruncate(OpenForWriting(FName, O_WRONLY).Get(), FAppendedFrom);
+        } catch (...) {
+        }
+    }
     if (cut != 0)
         FCutDue = FAppendedFrom;
     FAppendedFrom = -1;
 }
 
 void TextFile::PutBackOldBytes() noexcept {
-    if (FAsideHandle < 0)
+    if (!FReplacement || !FReplacement->Aside.Valid())
         return;
-    const int handle = FHandle >= 0 ? FHandle : ::open(FReplacedName.c_str(), O_WRONLY | O_CLOEXEC);
+    Replacement& r = *FReplacement;
+    FileHandle reopened;
+    if (FHandle < 0) {
+        try {
+            reopened = OpenForWriting(r.Target, O_WRONLY);
+        } catch (...) {
+        }
+    }
+    const int handle = FHandle >= 0 ? FHandle : reopened.Get();
     bool putBack =
-        handle >= 0 && ::ftruncate(handle, 0) == 0 && CopyBytes(FAsideHandle, handle) == 0;
-    if (handle >= 0 && handle != FHandle && ::close(handle) != 0)
+        handle >= 0 && ::ftruncate(handle, 0) == 0 && CopyBytes(r.Aside.Get(), handle) == 0;
+    if (reopened.Valid() && ::close(reopened.Release()) != 0)
         putBack = false;
-    ::close(std::exchange(FAsideHandle, -1));
+    r.Aside = FileHandle();
     // A copy whose bytes could not be put back is all that is left of them.
+    const int folder = r.AsideFolder.Valid() ? r.AsideFolder.Get() : r.Target.Folder.Get();
     if (putBack)
-        ::unlink(FAsideName.c_str());
-    FAsideName.clear();
+        ::unlinkat(folder, r.AsideName.c_str(), 0);
 }
 
 void TextFile::Release() noexcept {
@@ -393,10 +466,9 @@ void TextFile::Release() noexcept {
     FHandle = -1;
     FBuffered = 0;
     FExpectedSize = -1;
-    if (!FTemporaryName.empty())
-        ::unlink(FTemporaryName.c_str());
-    FTemporaryName.clear();
-    FReplacedName.clear();
+    if (FReplacement && !FReplacement->Temporary.empty())
+        ::unlinkat(FReplacement->Target.Folder.Get(), FReplacement->Temporary.c_str(), 0);
+    FReplacement.reset();
 }
 
 void AssignFile(TextFile& F, const std::string& Name) {
@@ -414,37 +486,46 @@ void Rewrite(TextFile& F) {
 void RewriteReplacing(TextFile& F) {
     if (F.FHandle >= 0)
         CloseFile(F);
-    if (F.FName.empty() || F.FName.find('\0') != std::string::npos)
-        RaiseInOutError(EINVAL);
     // Replacing a link would cut it off from its file: the file it names is written instead.
-    std::string replaced = F.FName;
-    struct stat target;
-    const bool exists = FollowLinks(replaced, target);
-    if (exists && !S_ISREG(target.st_mode))
-        return Rewrite(F);
+    auto replaced = std::make_unique<TextFile::Replacement>();
+    replaced->Target = ResolveName(F.FName);
+    const ResolvedName& target = replaced->Target;
+    const bool exists = target.Info.has_value();
+    if (exists && (target.ThroughProcess || !S_ISREG(target.Info->st_mode))) {
+        // Only a regular file is ever copied aside or replaced; the rest is refused or written
+        // as it is.
+        if (S_ISREG(target.Info->st_mode))
+            return F.OpenInPlace(std::move(replaced));
+        F.FHandle = OpenForWriting(target, O_WRONLY | O_TRUNC).Release();
+        return;
+    }
+    const int folder = target.Folder.Get();
     // A file that may not be written is not replaced either.
-    if (exists && ::faccessat(AT_FDCWD, replaced.c_str(), W_OK, AT_EACCESS) != 0)
+    if (exists && ::faccessat(folder, target.Leaf.c_str(), W_OK, AT_EACCESS) != 0)
         RaiseInOutError(errno);
     std::string temporary;
-    const int handle = CreateTemporary(FolderOf(replaced), temporary);
+    FileHandle made = CreateTemporary(folder, temporary);
     // A folder that takes no new file may still let the file itself be written.
-    if (handle < 0 && errno != EACCES && errno != EPERM)
+    if (!made.Valid() && errno != EACCES && errno != EPERM)
         RaiseInOutError(errno);
-    if (handle >= 0 && (exists ? TakesOverAll(handle, replaced, target)
-                               : ::fchmod(handle, 0666 & ~CurrentUmask()) == 0)) {
-        F.FHandle = handle;
-        F.FTemporaryName = temporary;
-        F.FReplacedName = replaced;
+    if (made.Valid() &&
+        (exists ? TakesOverAll(made.Get(), PathThrough(folder, target.Leaf), *target.Info)
+                : ::fchmod(made.Get(), 0666 & ~CurrentUmask()) == 0)) {
+        F.FHandle = made.Release();
+        replaced->Temporary = temporary;
+        F.FReplacement = std::move(replaced);
         F.FExpectedSize = -1;
         return;
     }
-    if (handle >= 0) {
-        ::close(handle);
-        ::unlink(temporary.c_str());
+    if (made.Valid()) {
+        made = FileHandle();
+        ::unlinkat(folder, temporary.c_str(), 0);
     }
-    if (!exists)
-        return Rewrite(F);
-    F.OpenInPlace(replaced);
+    if (!exists) {
+        F.FHandle = OpenForWriting(target, O_WRONLY | O_CREAT | O_TRUNC).Release();
+        return;
+    }
+    F.OpenInPlace(std::move(replaced));
 }
 
 void Append(TextFile& F) {
@@ -483,21 +564,17 @@ void CloseFile(TextFile& F) {
     if (F.FHandle < 0)
         RaiseInOutError(FileNotOpen);
     F.Flush();
+    // Writing may have taken set-user-ID and set-group-ID bits off a file written in place.
+    if (F.FReplacement && F.FReplacement->Aside.Valid()) {
+        struct stat now;
+        if (::fstat(F.FHandle, &now) == 0 && now.st_mode != F.FReplacement->Mode)
+            ::fchmod(F.FHandle, F.FReplacement->Mode & 07777);
+    }
     if (::close(std::exchange(F.FHandle, -1)) != 0)
         F.Fail(errno);
     F.FAppendedFrom = -1;
-    if (F.FAsideHandle >= 0) {
-        ::close(std::exchange(F.FAsideHandle, -1));
-        ::unlink(F.FAsideName.c_str());
-        F.FAsideName.clear();
-        F.FReplacedName.clear();
-    }
-    if (!F.FTemporaryName.empty()) {
-        if (::rename(F.FTemporaryName.c_str(), F.FReplacedName.c_str()) != 0)
-            F.Fail(errno);
-        F.FTemporaryName.clear();
-        F.FReplacedName.clear();
-    }
+    if (F.FReplacement)
+        F.CommitReplacement();
 }
 
 bool FileExists(const std::string& Name) {

@@ -1,5 +1,8 @@
 #include "TestFiles.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -13,8 +16,11 @@ void WriteBytes(const std::string& Name, const std::string& Bytes) {
     file << Bytes;
 }
 
-FileSizeLimited::FileSizeLimited(rlim_t Bytes)
-    : FSavedHandler(std::signal(SIGXFSZ, SIG_IGN)) {
+bool MakeFullDevice(const std::string& Name) {
+    return ::mknod(Name.c_str(), S_IFCHR | 0666, ::makedev(1, 7)) == 0;
+}
+
+FileSizeLimited::FileSizeLimited(rlim_t Bytes) {
     ::getrlimit(RLIMIT_FSIZE, &FSaved);
     rlimit limited = FSaved;
     limited.rlim_cur = Bytes;
@@ -23,5 +29,4 @@ FileSizeLimited::FileSizeLimited(rlim_t Bytes)
 
 FileSizeLimited::~FileSizeLimited() {
     ::setrlimit(RLIMIT_FSIZE, &FSaved);
-    std::signal(SIGXFSZ, FSavedHandler);
 }

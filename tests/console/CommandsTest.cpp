@@ -612,7 +612,8 @@ struct SaveFaultCase {
     const char* Name;
     std::string (*Target)(const std::string& Folder);
     const char* Message;
-    bool Exists; // the dialog asks before replacing it
+    bool Exists;           // the dialog asks before replacing it
+    QStringList Left = {}; // what the folder holds after
 };
 void PrintTo(const SaveFaultCase& Case, std::ostream* Out) {
     *Out << Case.Name;
@@ -635,9 +636,9 @@ TEST_P(SaveAsFault, ShowsItsMessageAndLeavesTheWindowHiddenWhileActiveReadsTrue)
     EXPECT_EQ(seen->Title.toStdString(), Application->Title());
     EXPECT_FALSE(Window().Visible());
     EXPECT_TRUE(Console->Active());
-    EXPECT_TRUE(QDir(Folder.path())
-                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
-                    .isEmpty());
+    EXPECT_EQ(QDir(Folder.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+              c.Left);
 
     // Writing Active true changes nothing; Show brings the window back.
     Console->SetActive(true);
@@ -648,17 +649,23 @@ TEST_P(SaveAsFault, ShowsItsMessageAndLeavesTheWindowHiddenWhileActiveReadsTrue)
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, SaveAsFault,
-    ::testing::Values(
-        SaveFaultCase{"FullDevice", [](const std::string&) { return std::string("/dev/full"); },
-                      "Disk full.", true},
-        SaveFaultCase{"MissingFolder",
-                      [](const std::string& Folder) { return Folder + "/missing/saved.txt"; },
-                      "File not found.", false},
-        SaveFaultCase{"NameLongerThan255Characters",
-                      [](const std::string& Folder) {
-                          return Folder + "/" + std::string(255 - Folder.size(), 'n');
-                      },
-                      "Invalid filename.", false}),
+    ::testing::Values(SaveFaultCase{"FullDevice",
+                                    [](const std::string& Folder) {
+                                        const std::string full = Folder + "/full";
+                                        EXPECT_TRUE(MakeFullDevice(full))
+                                            << "needs root to make a device node";
+                                        return full;
+                                    },
+                                    "Disk full.", true, QStringList{"full"}},
+                      SaveFaultCase{
+                          "MissingFolder",
+                          [](const std::string& Folder) { return Folder + "/missing/saved.txt"; },
+                          "File not found.", false},
+                      SaveFaultCase{"NameLongerThan255Characters",
+                                    [](const std::string& Folder) {
+                                        return Folder + "/" + std::string(255 - Folder.size(), 'n');
+                                    },
+                                    "Invalid filename.", false}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(CommandsFixture, AFailedSaveOverAnExistingFileLeavesItsOldBytesAndNoTemporaryFile) {

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -290,8 +292,8 @@ class JournalFaults : public OutputFixture, public ::testing::WithParamInterface
 
 TEST_P(JournalFaults, AreShownAndTheLineIsWrittenAgainInFrontOfTheNext) {
     const JournalFault& c = GetParam();
-    if (c.Name == std::string("DiskFull") && !fs::is_character_file("/dev/full"))
-        GTEST_SKIP() << "this system has no /dev/full";
+    if (c.Name == std::string("DiskFull") && ::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a device node";
     const std::string journal = InFolder("journal.txt");
     StartLogging(journal);
     Console->WriteLn("one");
@@ -327,7 +329,12 @@ void CreateEmpty(TConsole&, const std::string& Journal) {
 INSTANTIATE_TEST_SUITE_P(
     Output, JournalFaults,
     ::testing::Values(
-        JournalFault{"DiskFull", [](TConsole& c, const std::string&) { c.SetJournal("/dev/full"); },
+        JournalFault{"DiskFull",
+                     [](TConsole& c, const std::string& journal) {
+                         const std::string full = fs::path(journal).parent_path() / "full";
+                         ASSERT_TRUE(MakeFullDevice(full));
+                         c.SetJournal(full);
+                     },
                      [](TConsole& c, const std::string& journal) { c.SetJournal(journal); },
                      "Disk full.", true},
         JournalFault{"FileRemoved", [](TConsole&, const std::string& j) { fs::remove(j); },

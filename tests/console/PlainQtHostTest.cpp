@@ -2,6 +2,7 @@
 
 #include "ModalAnswerer.h"
 #include "TestEvents.h"
+#include "TestFiles.h"
 
 #include <vcl/Application.h>
 #include <vcl/Buttons.h>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMetaObject>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -79,17 +81,21 @@ TEST_F(PlainQtHost, AnErrorInTheHostsInputHandlerIsShownInAStopBoxAndTheProgramG
 }
 
 TEST_F(PlainQtHost, AFailedSaveAsShowsItsErrorAndLeavesTheWindowHiddenWhileActiveReadsTrue) {
+    QTemporaryDir folder;
+    const QString full = folder.filePath("full");
+    if (!MakeFullDevice(full.toStdString()))
+        GTEST_SKIP() << "needs root to make a device node";
     ASSERT_TRUE(Console->Show());
     Console->WriteLn("one");
-    Answerer.Then([](QWidget* Modal) {
+    Answerer.Then([full](QWidget* Modal) {
         auto* dialog = qobject_cast<QFileDialog*>(Modal);
         ASSERT_NE(dialog, nullptr);
         if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
-            edit->setText("/dev/full");
-        dialog->selectFile("/dev/full");
+            edit->setText(full);
+        dialog->selectFile(full);
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
-    // /dev/full exists: the dialog asks whether to replace it.
+    // The device exists: the dialog asks whether to replace it.
     Answerer.Then([](QWidget* Modal) {
         auto* box = qobject_cast<QMessageBox*>(Modal);
         ASSERT_NE(box, nullptr);

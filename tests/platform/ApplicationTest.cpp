@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <new>
 #include <set>
 #include <string>
 
@@ -30,6 +31,15 @@ TEST(HandleException, ShowsTheMessageWithAFullStopInAStopBoxCaptionedWithTheTitl
     EXPECT_EQ(seen->Title, "Console Tests");
     EXPECT_EQ(seen->Icon, QMessageBox::Critical);
     EXPECT_EQ(seen->ButtonCount, 1);
+}
+
+// A failed allocation's own message is the name of its class.
+TEST(HandleException, AFailedAllocationReadsOutOfMemory) {
+    ModalAnswerer answerer;
+    auto seen = answerer.AcceptMessageBox();
+    vcl::Application->HandleException(std::bad_alloc());
+    EXPECT_TRUE(seen->Shown);
+    EXPECT_EQ(seen->Text, "Out of memory.");
 }
 
 TEST(MessageBox, ShowsTextThatLooksLikeMarkupAsItIs) {

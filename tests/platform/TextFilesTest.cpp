@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -462,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {EINVAL, "Invalid filename"}},
         OpenFailure{"SocketWhereTheFileShouldBe",
                     [](const fs::path& Dir) { return BoundUnixSocket(Dir / "socket"); },
-                    {ENXIO, "Invalid drive"}},
+                    {EACCES, "File access denied"}},
         OpenFailure{"SymbolicLinkLoop",
                     [](const fs::path& Dir) {
                         fs::create_symlink("loop", Dir / "loop");
@@ -519,14 +520,18 @@ std::ostream& operator<<(std::ostream& Out, const DiskFullCase& C) {
     return Out << C.Name;
 }
 
-class DiskFullTest : public ::testing::TestWithParam<DiskFullCase> {};
+class DiskFullTest : public ::testing::TestWithParam<DiskFullCase> {
+protected:
+    TempDir Dir;
+};
 
 TEST_P(DiskFullTest, FullDeviceRaisesDiskFullByTheTimeCloseFileReturns) {
-    if (!fs::is_character_file("/dev/full"))
-        GTEST_SKIP() << "this system has no /dev/full";
+    const fs::path full = Dir.Path() / "full";
+    if (!MakeFullDevice(full))
+        GTEST_SKIP() << "needs root to make a device node";
     const int freeBefore = LowestFreeDescriptor();
     vcl::TextFile f;
-    vcl::AssignFile(f, "/dev/full");
+    vcl::AssignFile(f, full);
     Raised atWrite = InOutErrorOf([&] {
         GetParam().Open(f);
         if (GetParam().AsBytes) {
@@ -564,8 +569,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A filler that never ends is stopped by the first failed write, not called on.
 TEST(WriteFilledTest, AFailedWriteStopsTheFiller) {
-    if (!fs::is_character_file("/dev/full"))
-        GTEST_SKIP() << "this system has no /dev/full";
+    TempDir dir;
+    const fs::path full = dir.Path() / "full";
+    if (!MakeFullDevice(full))
+        GTEST_SKIP() << "needs root to make a device node";
     std::atomic<int> calls = 0;
     const vcl::TFill endless = [&](char* Out, std::size_t Capacity) {
         ++calls;
@@ -573,7 +580,7 @@ TEST(WriteFilledTest, AFailedWriteStopsTheFiller) {
         return Capacity;
     };
     vcl::TextFile f;
-    vcl::AssignFile(f, "/dev/full");
+    vcl::AssignFile(f, full);
     vcl::Rewrite(f);
     EXPECT_EQ(InOutErrorOf([&] { vcl::WriteFilled(f, endless); }), (Raised{ENOSPC, "Disk full"}));
     const int callsAfterFailure = calls;
@@ -784,13 +791,16 @@ TEST_F(TextFileTest, ReplacingWriteOfANewFileAbandonedBeforeCloseLeavesNothing) 
 }
 
 TEST_F(TextFileTest, ReplacingWriteFaults) {
+    const fs::path full = PathOf("full");
+    if (!MakeFullDevice(full))
+        GTEST_SKIP() << "needs root to make a device node";
     struct Case {
         std::string Name;
         Raised Expected;
     };
     const Case cases[] = {
         {PathOf("missing/saved.txt").string(), {ENOENT, "File not found"}},
-        {"/dev/full", {ENOSPC, "Disk full"}},
+        {full, {ENOSPC, "Disk full"}},
         {PathOf(std::string(300, 'x')).string(), {ENAMETOOLONG, "Invalid filename"}},
     };
     for (const Case& c : cases) {
@@ -804,8 +814,8 @@ TEST_F(TextFileTest, ReplacingWriteFaults) {
         EXPECT_EQ(raised, c.Expected) << c.Name;
     }
     // A device is written in place, never replaced.
-    EXPECT_TRUE(fs::is_character_file("/dev/full"));
-    EXPECT_TRUE(NamesIn(Dir.Path()).empty());
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(full)));
+    EXPECT_EQ(NamesIn(Dir.Path()), std::vector<std::string>{"full"});
 }
 
 // Writes Lines to Name through RewriteReplacing, checking with BeforeClose what the folders
@@ -1050,6 +1060,13 @@ INSTANTIATE_TEST_SUITE_P(
                      return true;
                  },
                  LinkedNamesOf},
+        KeptCase{"SetIdAndStickyBits",
+                 [](const fs::path& Name) { return ::chmod(Name.c_str(), 07640) == 0; },
+                 [](const fs::path& Name) {
+                     struct stat info;
+                     ::stat(Name.c_str(), &info);
+                     return std::to_string(info.st_mode);
+                 }},
         KeptCase{"AccessListEntry",
                  [](const fs::path& Name) {
                      const std::string command = "setfacl -m u:65534:rw '" + Name.string() + "'";
@@ -1128,6 +1145,80 @@ TEST_F(TextFileTest, SaveInPlaceAbandonedBeforeCloseLeavesTheOldBytes) {
     }
     EXPECT_EQ(FileBytes(saved), "old bytes\r\n");
     EXPECT_EQ(NamesIn(Dir.Path()), (std::vector<std::string>{"other-name.txt", "saved.txt"}));
+}
+
+// What getfacl shows of Name's access list, its name left out.
+std::string AccessListShown(const fs::path& Name) {
+    const std::string command = "getfacl --omit-header --absolute-names '" + Name.string() + "'";
+    std::string shown;
+    if (FILE* output = ::popen(command.c_str(), "r")) {
+        char chunk[256];
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, output)) > 0;)
+            shown.append(chunk, got);
+        ::pclose(output);
+    }
+    return shown;
+}
+
+// A folder's default access list is for new files: the new file that takes an old one's place
+// must not bring an entry the old file did not have.
+TEST_F(TextFileTest, SaveInAFolderWithADefaultAccessListKeepsTheOldFilesList) {
+    const fs::path saved = PathOf("saved.txt");
+    WriteBytes(saved, "old\r\n");
+    fs::permissions(saved, fs::perms(0600));
+    const std::string command = "setfacl -d -m u:daemon:rwx '" + Dir.Path().string() + "'";
+    if (std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "needs the acl package and a file system with access lists";
+    const std::string before = AccessListShown(saved);
+    ASSERT_NE(before, "");
+
+    SaveReplacing(saved, {"new"});
+
+    EXPECT_EQ(FileBytes(saved), "new\r\n");
+    EXPECT_EQ(AccessListShown(saved), before);
+    EXPECT_EQ(fs::status(saved).permissions(), fs::perms(0600));
+    EXPECT_EQ(NamesIn(Dir.Path()), std::vector<std::string>{"saved.txt"});
+}
+
+// Runs Work in a child process; its exit status, or 128 and the signal that ended it.
+int ExitOfChild(const std::function<int()>& Work) {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(Work());
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The kernel signals a write past the file-size limit, and by default the signal ends the
+// process: the files must take it for an error, without changing how the process handles it.
+TEST_F(TextFileTest, AFileSizeLimitIsDiskFullNotTheEndOfTheProcess) {
+    const fs::path journal = PathOf("journal.txt");
+    const fs::path saved = PathOf("saved.txt");
+    WriteBytes(journal, "one\r\n");
+    WriteBytes(saved, "old\r\n");
+    const Raised diskFull{EFBIG, "Disk full"};
+    const int status = ExitOfChild([&] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        FileSizeLimited limit(100);
+        vcl::TextFile f;
+        vcl::AssignFile(f, journal);
+        const Raised journalled = InOutErrorOf([&] {
+            vcl::Append(f);
+            vcl::WriteLn(f, std::string(200, 'j'));
+            vcl::CloseFile(f);
+        });
+        const Raised replaced =
+            InOutErrorOf([&] { SaveReplacing(saved, {std::string(200, 's')}); });
+        const bool handlingKept = std::signal(SIGXFSZ, SIG_DFL) == SIG_DFL;
+        return (journalled == diskFull ? 0 : 1) | (replaced == diskFull ? 0 : 2) |
+               (handlingKept ? 0 : 4);
+    });
+    EXPECT_EQ(status, 0) << "1: the journal, 2: Save As raised no Disk full; 4: the signal's "
+                            "handling changed; 128 and more: ended by that signal";
+    EXPECT_EQ(FileBytes(journal), "one\r\n");
+    EXPECT_EQ(FileBytes(saved), "old\r\n");
+    EXPECT_EQ(NamesIn(Dir.Path()), (std::vector<std::string>{"journal.txt", "saved.txt"}));
 }
 
 } // namespace

@@ -18,6 +18,9 @@ void ShowMessageBox(const std::string& Text, const std::string& Caption,
 std::string ApplicationTitle();
 // The executable's file name, without its folder.
 std::string ExeFileName();
+// What an error box says of E: its message followed by a full stop, "Out of memory." for a
+// failed allocation, whose own message is no sentence for a user.
+std::string ErrorText(const std::exception& E);
 // The layer's default error handler: E's message followed by a full stop in a modal box with a
 // stop icon, captioned with ApplicationTitle().
 void ShowException(const std::exception& E);

@@ -21,7 +21,7 @@ namespace vcl {
 // dropped. Writing to or closing a file that is not open raises "I/O error 103".
 class TextFile {
 public:
-    TextFile() = default;
+    TextFile();
     TextFile(TextFile&& Other) noexcept;
     TextFile& operator=(TextFile&& Other) noexcept;
     TextFile(const TextFile&) = delete;
@@ -39,16 +39,19 @@ private:
     friend void WriteFilled(TextFile& F, const TFill& Fill);
     friend void CloseFile(TextFile& F);
 
+    struct Replacement;
+
     void Open(int Flags);
     void CutLinesLeftPartial();
     void CutEndOfFilePadding();
-    // Writes the file Name in place, its old bytes copied aside first so that a failure can
+    // Writes the file of Target in place, its old bytes copied aside first so that a failure can
     // put them back.
-    void OpenInPlace(const std::string& Name);
+    void OpenInPlace(std::unique_ptr<Replacement> Target);
     // Adds Bytes to the buffer, writing what is buffered first when they do not fit; bytes that
     // would fill the buffer alone are written at once.
     void Put(std::string_view Bytes);
     void Flush();
+    void CommitReplacement();
     [[noreturn]] void Fail(int ErrorCode);
     // Closes the file, undoing what an unfinished Append or rewrite in place did to it.
     void Release() noexcept;
@@ -67,34 +70,42 @@ private:
     off_t FAppendedFrom = -1;
     // A size that a failure could not cut the file back to; the next Append cuts it.
     off_t FCutDue = -1;
-    // While RewriteReplacing writes: the temporary file that takes the place of FReplacedName,
-    // the file that FName names once its links are followed, at CloseFile.
-    std::string FTemporaryName;
-    std::string FReplacedName;
-    // While RewriteReplacing writes FReplacedName in place: the copy of its old bytes, open,
-    // and the copy's name.
-    int FAsideHandle = -1;
-    std::string FAsideName;
+    // While RewriteReplacing writes: the file it replaces or writes in place, and how.
+    std::unique_ptr<Replacement> FReplacement;
 };
 
 // Binds F to the file Name, whole. An open F is closed first.
 void AssignFile(TextFile& F, const std::string& Name);
+
+// What every open below shares. A symbolic link in a folder that is sticky and that everybody
+// may write to (such as /tmp) is followed only when it belongs to the user who follows it or to
+// the folder's owner, whatever the system is set to, and a link is never followed that was not
+// checked so; a refused link raises "File access denied" with nothing created or written.
+// Only a regular file or a character device is written: a FIFO, a socket or a block device
+// raises "File access denied" at once, without waiting for a reader. Writing past the process's
+// file-size limit raises "Disk full" as a full disk does, instead of ending the process.
+
 // Creates the file, or empties an existing one, and opens it for writing. An open F is closed
 // first.
 void Rewrite(TextFile& F);
 // Like Rewrite, but a failure part-way leaves the file's old content, and the file keeps its
-// owner, group, mode, access lists and links. A symbolic link is followed, through a chain of
-// links, to the file it names, which is written or, when missing, created; the link stays.
-// - When a new file can take the old one's place with all of that (the old file has one link,
-//   the owner and group a new file gets, and extended attributes that can be copied; the
+// owner, group, mode (set-user-ID, set-group-ID and sticky bits too), access lists, other
+// extended attributes and links. A symbolic link is followed, through a chain of links, to the
+// file it names, which is written or, when missing, created; the link stays.
+// - When a new file can take the old one's place with all of that and nothing more (the old
+//   file has one link, the owner and group a new file gets, the mode, and extended attributes
+//   that can be copied, while those that the folder gives a new file can be taken off; the
 //   folder takes a new file), the lines go to a temporary file in the file's folder that
-//   replaces the file at CloseFile, once all of it is written and closed.
+//   replaces the file at CloseFile, once all of it is written and closed. What the name holds
+//   then is checked in the same step: anything but a regular file is put back and refused.
 // - Otherwise the file is written in place: its old bytes are copied aside first (in its
-//   folder, else in the temporary folder), and a failure puts them back. A file that cannot be
-//   read to copy it is written in place as by Rewrite, and a failure leaves it cut short.
+//   folder, else in the folder TMPDIR names, else in /tmp), and a failure puts them back. A
+//   file that cannot be read to copy it is written in place as by Rewrite, and a failure leaves
+//   it cut short.
 // After any failure no temporary file or copy stays behind, apart from a copy whose bytes could
-// not be put back. A file that may not be written is refused, as by Rewrite. A name that is no
-// regular file (a device, a pipe) is written as by Rewrite.
+// not be put back. A file that may not be written is refused, as by Rewrite. A character device
+// is written as by Rewrite, never replaced. A name that the kernel alone resolves (/proc/self/fd/N,
+// /dev/stdout) is written in place through the file it reaches, never replaced.
 void RewriteReplacing(TextFile& F);
 // Opens an existing file for writing at its end; "File not found" when it does not exist. A run
 // of end-of-file marks (character 26) that fills the file's last bytes, within its last 128,

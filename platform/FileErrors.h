@@ -1,0 +1,9 @@
+#pragma once
+
+namespace vcl {
+
+// Raises EInOutError with ErrorCode, an errno value, and its message: "File not found",
+// "Disk full", ..., or "I/O error N" for a code without one.
+[[noreturn]] void RaiseInOutError(int ErrorCode);
+
+} // namespace vcl

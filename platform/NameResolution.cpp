@@ -1,0 +1,185 @@
+#include "NameResolution.h"
+
+#include "FileErrors.h"
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <linux/openat2.h>
+#include <sys/fsuid.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <deque>
+#include <string_view>
+
+namespace vcl {
+
+namespace {
+
+// The links the kernel follows for one name before it gives up with ELOOP.
+constexpr int MaxLinksFollowed = 40;
+
+FileHandle OpenFolder(int At, const char* Name, int Follow) {
+    FileHandle folder(::openat(At, Name, O_PATH | O_DIRECTORY | O_CLOEXEC | Follow));
+    if (!folder.Valid())
+        RaiseInOutError(errno);
+    return folder;
+}
+
+// Adds the parts of Name between its slashes in front of Parts, in their order.
+void PutInFront(std::deque<std::string>& Parts, std::string_view Name) {
+    std::deque<std::string> parts;
+    for (std::size_t at = 0; at < Name.size();) {
+        const std::size_t slash = std::min(Name.find('/', at), Name.size());
+        if (slash > at)
+            parts.emplace_back(Name.substr(at, slash - at));
+        at = slash + 1;
+    }
+    Parts.insert(Parts.begin(), parts.begin(), parts.end());
+}
+
+bool OnProcessFileSystem(int Folder) {
+    struct statfs info;
+    return ::fstatfs(Folder, &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
+}
+
+bool MayFollow(const struct stat& Link, int Folder) {
+    struct stat folder;
+    if (::fstat(Folder, &folder) != 0)
+        RaiseInOutError(errno);
+    const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    // setfsuid with an id it cannot take only tells the one in force.
+    const auto follower = static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
+    return !shared || Link.st_uid == follower || Link.st_uid == folder.st_uid;
+}
+
+std::string LinkText(int Folder, const std::string& Link) {
+    char text[PATH_MAX];
+    const ssize_t length = ::readlinkat(Folder, Link.c_str(), text, sizeof text);
+    if (length < 0)
+        RaiseInOutError(errno);
+    if (length == sizeof text)
+        RaiseInOutError(ENAMETOOLONG);
+    if (length == 0)
+        RaiseInOutError(ENOENT);
+    return {text, static_cast<std::size_t>(length)};
+}
+
+bool Refused(mode_t Type) {
+    return S_ISFIFO(Type) || S_ISSOCK(Type) || S_ISBLK(Type);
+}
+
+// Handle, when it is a file that may be written: a regular file or a character device, the
+// latter then made to wait for writes as it normally would.
+FileHandle Writable(FileHandle Handle) {
+    struct stat info;
+    if (::fstat(Handle.Get(), &info) != 0)
+        RaiseInOutError(errno);
+    if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode))
+        RaiseInOutError(EACCES);
+    if (S_ISCHR(info.st_mode))
+        ::fcntl(Handle.Get(), F_SETFL, ::fcntl(Handle.Get(), F_GETFL) & ~O_NONBLOCK);
+    return Handle;
+}
+
+// What opening for writing adds to every open: a FIFO opened this way fails at once without a
+// reader rather than waiting for one, and a terminal does not become the program's own.
+constexpr int NeverWaiting = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+} // namespace
+
+ResolvedName ResolveName(const std::string& Name) {
+    if (Name.empty() || Name.find('\0') != std::string::npos)
+        RaiseInOutError(EINVAL);
+    ResolvedName resolved;
+    resolved.Folder = OpenFolder(AT_FDCWD, Name.starts_with('/') ? "/" : ".", 0);
+    std::deque<std::string> parts;
+    PutInFront(parts, Name);
+    if (parts.empty())
+        parts.emplace_back(".");
+    for (int followed = 0; !parts.empty();) {
+        std::string part = std::move(parts.front());
+        parts.pop_front();
+        const int folder = resolved.Folder.Get();
+        struct stat info;
+        if (::fstatat(folder, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT || !parts.empty())
+                RaiseInOutError(errno);
+            resolved.Leaf = std::move(part);
+            return resolved;
+        }
+        if (S_ISLNK(info.st_mode) && OnProcessFileSystem(folder)) {
+            // Its file is reached only by the kernel following it.
+            if (parts.empty()) {
+                if (::fstatat(folder, part.c_str(), &info, 0) != 0)
+                    RaiseInOutError(errno);
+                resolved.Leaf = std::move(part);
+                resolved.ThroughProcess = true;
+                resolved.Info = info;
+                return resolved;
+            }
+            resolved.Folder = OpenFolder(folder, part.c_str(), 0);
+        } else if (S_ISLNK(info.st_mode)) {
+            if (++followed > MaxLinksFollowed)
+                RaiseInOutError(ELOOP);
+            if (!MayFollow(info, folder))
+                RaiseInOutError(EACCES);
+            const std::string text = LinkText(folder, part);
+            PutInFront(parts, text);
+            if (text.starts_with('/'))
+                resolved.Folder = OpenFolder(AT_FDCWD, "/", 0);
+            if (parts.empty())
+                parts.emplace_back(".");
+        } else if (parts.empty()) {
+            resolved.Leaf = std::move(part);
+            resolved.Info = info;
+            return resolved;
+        } else if (!S_ISDIR(info.st_mode)) {
+            RaiseInOutError(ENOTDIR);
+        } else {
+            resolved.Folder = OpenFolder(folder, part.c_str(), O_NOFOLLOW);
+        }
+    }
+    return resolved;
+}
+
+FileHandle OpenForWriting(const std::string& Name, int Flags) {
+    // Most names hold no link: one call opens them, and only a failure walks the name.
+    if (Name.find('\0') == std::string::npos) {
+        open_how how{};
+        how.flags = static_cast<std::uint64_t>(Flags | NeverWaiting | O_NOFOLLOW);
+        // openat2 takes a mode only with a file to create.
+        how.mode = (Flags & O_CREAT) != 0 ? 0666 : 0;
+        how.resolve = RESOLVE_NO_SYMLINKS;
+        FileHandle handle(
+            static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, Name.c_str(), &how, sizeof how)));
+        if (handle.Valid())
+            return Writable(std::move(handle));
+    }
+    return OpenForWriting(ResolveName(Name), Flags);
+}
+
+FileHandle OpenForWriting(const ResolvedName& Name, int Flags) {
+    if (Name.Info && Refused(Name.Info->st_mode))
+        RaiseInOutError(EACCES);
+    const int follow = Name.ThroughProcess ? 0 : O_NOFOLLOW;
+    FileHandle handle(
+        ::openat(Name.Folder.Get(), Name.Leaf.c_str(), Flags | NeverWaiting | follow, 0666));
+    if (!handle.Valid()) {
+        const int error = errno;
+        struct stat info;
+        // A FIFO without a reader, or a socket, that took the name's place meanwhile.
+        if (error == ENXIO &&
+            ::fstatat(Name.Folder.Get(), Name.Leaf.c_str(), &info,
+                      Name.ThroughProcess ? 0 : AT_SYMLINK_NOFOLLOW) == 0 &&
+            Refused(info.st_mode))
+            RaiseInOutError(EACCES);
+        RaiseInOutError(error);
+    }
+    return Writable(std::move(handle));
+}
+
+} // namespace vcl
