@@ -56,6 +56,20 @@ TConsole::~TConsole() {
     FConsoleForm = nullptr;
 }
 
+void TConsole::ComponentRemoved(TComponent* AComponent) {
+    if (AComponent != FConsoleForm)
+        return;
+    FConsoleForm = nullptr;
+    if (FEmbedding) {
+        FEmbedding->WindowDestroyed();
+        FEmbedding.reset();
+    }
+    if (FActive) {
+        FActive = false;
+        Q_EMIT FSignals->activeChanged(false);
+    }
+}
+
 const TClassInfo& TConsole::StaticClassInfo() {
     static const TClassInfo info{
         "TConsole",
@@ -91,6 +105,9 @@ const TClassInfo& TConsole::StaticClassInfo() {
          WithDefault(EnumProperty<TConsole>("TextEncoding", {"teLatin1", "teUtf8"},
                                             &TConsole::TextEncoding, &TConsole::SetTextEncoding),
                      std::string("teLatin1")),
+         WithDefault(BooleanProperty<TConsole>("AnsiColors", &TConsole::AnsiColors,
+                                               &TConsole::SetAnsiColors),
+                     false),
          WithDefault(
              IntegerProperty<TConsole>("MaxLines", &TConsole::MaxLines, &TConsole::SetMaxLines),
              std::int64_t{0}),
@@ -107,6 +124,8 @@ const TClassInfo& TConsole::ClassInfo() const {
 
 bool TConsole::Show() {
     CheckGuiThread("TConsole::Show");
+    if (!FConsoleForm)
+        return false;
     FConsoleForm->Show();
     FollowWindow();
     return FActive;
@@ -114,6 +133,8 @@ bool TConsole::Show() {
 
 void TConsole::Hide() {
     CheckGuiThread("TConsole::Hide");
+    if (!FConsoleForm)
+        return;
     FConsoleForm->Hide();
     FollowWindow();
 }

@@ -115,9 +115,14 @@ void TConsoleForm::SaveContents(const std::string& Name) {
 }
 
 void TConsoleForm::MainMenu_File_SaveAsClick(TObject*) {
+    const TWeakComponent<TConsoleForm> self(this);
     // The window's own hide: Active is left as it was.
     Hide();
-    if (OpenDialog1->Execute())
+    const bool chosen = OpenDialog1->Execute();
+    // The dialog ran events, which may have destroyed this window.
+    if (!self)
+        return;
+    if (chosen)
         SaveContents(OpenDialog1->FileName());
     Show();
 }

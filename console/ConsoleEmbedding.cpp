@@ -75,6 +75,15 @@ void ConsoleEmbedding::Leave() {
     delete holder;
 }
 
+void ConsoleEmbedding::WindowDestroyed() {
+    ContentsHolder* holder = FHolder;
+    FHolder = nullptr;
+    if (!holder)
+        return;
+    holder->Release();
+    delete holder;
+}
+
 void ConsoleEmbedding::TakeOut() {
     QWidget* contents = FWindow.Widget();
     contents->hide();

@@ -34,6 +34,9 @@ public:
     // Makes the contents a hidden window again, with the window flags they had, and deletes the
     // holder.
     void Leave();
+    // The window was destroyed, its contents with it: the holder goes too, without a word to
+    // the window.
+    void WindowDestroyed();
 
 private:
     friend class ContentsHolder;

@@ -49,8 +49,13 @@ void TConsole::AssignJournal(std::string_view FileName) {
     ConsoleString name = WholeFileName(FileName);
     if (!FConsoleForm)
         return;
-    if (name.empty())
+    if (name.empty()) {
+        const TWeakComponent<TConsole> self(this);
         name = FConsoleForm->AskJournalName();
+        // The dialog ran events, which may have destroyed this console or its window.
+        if (!self || !FConsoleForm)
+            return;
+    }
     if (!name.empty()) {
         // Bound and created aside first, so that a failure leaves the earlier binding in force.
         TextFile journal;
@@ -87,8 +92,9 @@ void TConsole::SetLogging(bool Value) {
     if (Value == FLogging)
         return;
     if (Value) {
+        const TWeakComponent<TConsole> self(this);
         StartLogging();
-        if (!FJournalAssigned)
+        if (!self || !FJournalAssigned)
             return;
     } else {
         StopLogging();
@@ -98,8 +104,12 @@ void TConsole::SetLogging(bool Value) {
 
 void TConsole::StartLogging() {
     CheckGuiThread("TConsole::StartLogging");
-    if (!FJournalAssigned)
+    if (!FJournalAssigned) {
+        const TWeakComponent<TConsole> self(this);
         AssignJournal(ConsoleString());
+        if (!self)
+            return;
+    }
     if (FJournalAssigned) {
         if (FConsoleForm && !FLogging) {
             FConsoleForm->SpeedButton_File_Logging->CopyGlyphAndHint(
@@ -121,11 +131,14 @@ void TConsole::StopLogging() {
 }
 
 ConsoleString TConsoleForm::AskJournalName() {
-    std::string chosen;
+    const TWeakComponent<TConsoleForm> self(this);
     Hide();
     OpenDialog2->SetTitle((ConsoleString("Assign Journal for ") + Caption()).str());
-    if (OpenDialog2->Execute())
-        chosen = OpenDialog2->FileName();
+    // False also when the dialog went with this window.
+    const std::string chosen = OpenDialog2->Execute() ? OpenDialog2->FileName() : std::string();
+    // The dialog ran events, which may have destroyed this window.
+    if (!self)
+        return {};
     // The window's own show: Active is left as it was.
     Show();
     return WholeFileName(chosen);

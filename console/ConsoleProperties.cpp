@@ -18,6 +18,10 @@ TTextEncoding TConsole::TextEncoding() const {
     return OnGuiThread("TConsole::TextEncoding", FTextEncoding);
 }
 
+bool TConsole::AnsiColors() const {
+    return OnGuiThread("TConsole::AnsiColors", FAnsiColors);
+}
+
 bool TConsole::Active() const {
     return OnGuiThread("TConsole::Active", FActive);
 }

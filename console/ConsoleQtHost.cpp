@@ -8,6 +8,8 @@ using namespace vcl;
 
 QWidget* TConsole::Embed(QWidget* Parent) {
     CheckGuiThread("TConsole::Embed");
+    if (!FConsoleForm)
+        return nullptr;
     if (!Parent) {
         if (IsWindow())
             return nullptr;

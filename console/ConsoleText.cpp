@@ -1,6 +1,7 @@
 #include <console/Console.h>
 #include <console/ConsoleFindBar.h>
 
+#include <vcl/Dialogs.h>
 #include <vcl/LineView.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/SysUtils.h>
@@ -53,11 +54,21 @@ void TConsole::SetTextEncoding(TTextEncoding Value) {
     CheckGuiThread("TConsole::SetTextEncoding");
     FTextEncoding = Value;
     if (FConsoleForm) {
+        FConsoleForm->SetTextEncoding(Value);
+        FConsoleForm->OpenDialog1->SetTextEncoding(Value);
+        FConsoleForm->OpenDialog2->SetTextEncoding(Value);
         FConsoleForm->Memo_Out->SetTextEncoding(Value);
         FConsoleForm->Edit_In->SetTextEncoding(Value);
         if (FConsoleForm->FindBar())
             FConsoleForm->FindBar()->Edit_Find->SetTextEncoding(Value);
     }
+}
+
+void TConsole::SetAnsiColors(bool Value) {
+    CheckGuiThread("TConsole::SetAnsiColors");
+    FAnsiColors = Value;
+    if (FConsoleForm)
+        FConsoleForm->Memo_Out->SetAnsiColors(Value);
 }
 
 QString TConsole::Decode(const ConsoleString& S) const {

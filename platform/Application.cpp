@@ -48,8 +48,9 @@ void OnTerminationSignal(int) {
     [[maybe_unused]] auto written = write(TerminationPipeWriteEnd, &signalled, 1);
 }
 
-// While it lives, a termination signal is turned into a close of the main form, as if the user
-// closed it; at its end the signal handlers found before are put back and the pipe is closed.
+// While it lives, a termination signal that is not ignored is turned into a close of the main
+// form, as if the user closed it; at its end the signal handlers found before are put back and
+// the pipe is closed.
 class TerminationWatch {
 public:
     explicit TerminationWatch(TApplication& App) {
@@ -60,8 +61,14 @@ public:
         action.sa_handler = OnTerminationSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        for (std::size_t i = 0; i < std::size(Signals); ++i)
-            sigaction(Signals[i], &action, &FPrevious[i]);
+        for (std::size_t i = 0; i < std::size(Signals); ++i) {
+            sigaction(Signals[i], nullptr, &FPrevious[i]);
+            // A signal ignored since the program started stays ignored, as a program started
+            // in the background expects.
+            FTaken[i] = FPrevious[i].sa_handler != SIG_IGN;
+            if (FTaken[i])
+                sigaction(Signals[i], &action, nullptr);
+        }
         FNotifier = std::make_unique<QSocketNotifier>(FPipe[0], QSocketNotifier::Read);
         QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this, &App] {
             char drained[16];
@@ -78,7 +85,8 @@ public:
             return;
         FNotifier.reset();
         for (std::size_t i = 0; i < std::size(Signals); ++i)
-            sigaction(Signals[i], &FPrevious[i], nullptr);
+            if (FTaken[i])
+                sigaction(Signals[i], &FPrevious[i], nullptr);
         TerminationPipeWriteEnd = -1;
         close(FPipe[0]);
         close(FPipe[1]);
@@ -90,6 +98,7 @@ private:
     static constexpr int Signals[] = {SIGTERM, SIGINT};
     int FPipe[2] = {-1, -1};
     struct sigaction FPrevious[std::size(Signals)] = {};
+    bool FTaken[std::size(Signals)] = {};
     std::unique_ptr<QSocketNotifier> FNotifier;
 };
 } // namespace

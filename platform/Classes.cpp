@@ -22,6 +22,8 @@ TComponent::TComponent(TComponent* AOwner) {
 }
 
 TComponent::~TComponent() {
+    if (FLife)
+        *FLife = nullptr;
     DestroyComponents();
     if (FOwner)
         FOwner->RemoveComponent(this);

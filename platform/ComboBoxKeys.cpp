@@ -7,15 +7,16 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScopedValueRollback>
-
-#include <memory>
 
 namespace vcl {
 
@@ -54,19 +55,43 @@ bool ComboBoxKeys::PastingEvent(QEvent& Event) {
         });
         return true;
     }
+    if (Event.type() == QEvent::Drop)
+        return Dropped(static_cast<QDropEvent&>(Event));
     if (Event.type() != QEvent::ContextMenu)
         return false;
-    const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    // The field owns the menu: while the menu runs, the field may go, and the menu with it.
+    const QPointer<QMenu> menu(edit.createStandardContextMenu());
     // Found by its text, in the field's own translation: the action has no other name.
     const QString pasteText = QLineEdit::tr("&Paste");
     for (QAction* action : menu->actions()) {
         if (action->text() == pasteText || action->text().startsWith(pasteText + '\t')) {
             QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
-            QObject::connect(action, &QAction::triggered, menu.get(),
+            QObject::connect(action, &QAction::triggered, menu,
                              [this] { Guarded([this] { Paste(QClipboard::Clipboard); }); });
         }
     }
     menu->exec(static_cast<QContextMenuEvent&>(Event).globalPos());
+    delete menu.data();
+    return true;
+}
+
+bool ComboBoxKeys::Dropped(QDropEvent& Event) {
+    QLineEdit& edit = *FOwner.ComboBox()->lineEdit();
+    // Text moved or copied within the field was typed there already: Qt moves it.
+    if (Event.source() == &edit || !Event.mimeData()->hasText())
+        return false;
+    // Ends the field's drop indicator as Qt's own drop does. Straight to the field: through
+    // the application it would also end the drag's target.
+    QDragLeaveEvent leave;
+    static_cast<QObject&>(edit).event(&leave);
+    Event.acceptProposedAction();
+    const QString text = Event.mimeData()->text();
+    const QPoint at = Event.position().toPoint();
+    Guarded([&] {
+        edit.deselect();
+        edit.setCursorPosition(edit.cursorPositionAt(at));
+        TypeText(text);
+    });
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+class QDropEvent;
 class QEvent;
 class QInputMethodEvent;
 class QKeyEvent;
@@ -14,9 +15,9 @@ class QLineEdit;
 
 namespace vcl {
 
-// Watches the keys of the editable field, the text that an input method commits to it and the
-// ways of pasting into it, so that every character reaches the field as a typed one. It is also
-// the context of the combo box's connections.
+// Watches the keys of the editable field, the text that an input method commits to it, the
+// ways of pasting into it and text dropped on it, so that every character reaches the field as
+// a typed one. It is also the context of the combo box's connections.
 class ComboBoxKeys : public QObject {
     static constexpr char CtrlV = 22;
 
@@ -27,9 +28,12 @@ public:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    // Takes over the field's own ways of pasting, the middle button and the context menu's
-    // Paste; true when Event was one of them.
+    // Takes over the field's own ways of pasting, the middle button, the context menu's Paste
+    // and dropping text; true when Event was one of them.
     bool PastingEvent(QEvent& Event);
+
+    // Types the text dropped from elsewhere at the place of the drop, as Paste types.
+    bool Dropped(QDropEvent& Event);
 
     // True when the key was dealt with here and Qt must not see it.
     bool KeyPress(const QKeyEvent& Event);

@@ -33,14 +33,16 @@ bool TOpenDialog::Execute() {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowModality(Qt::ApplicationModal);
     if (!FTitle.empty())
-        dialog.setWindowTitle(Latin1(FTitle));
+        dialog.setWindowTitle(DecodeText(FTitle, FTextEncoding));
     dialog.setFileMode(QFileDialog::AnyFile);
     // Only the save mode asks before an existing file is chosen.
     dialog.setAcceptMode(FOptions.Contains(ofOverwritePrompt) ? QFileDialog::AcceptSave
                                                               : QFileDialog::AcceptOpen);
     if (!FFileName.empty())
         dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(FFileName)));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const TWeakComponent<TOpenDialog> self(this);
+    // Whoever owns this dialog may destroy it while it runs: then the choice goes nowhere.
+    if (dialog.exec() != QDialog::Accepted || !self || dialog.selectedFiles().isEmpty())
         return false;
     FFileName = QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
     return true;

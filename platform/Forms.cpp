@@ -85,17 +85,25 @@ protected:
         QWidget::showEvent(Event);
         if (Event->spontaneous())
             return;
+        const TWeakComponent<TForm> form(&FForm);
         Guarded([this] {
             FForm.AdoptReportedFrame();
             RaiseEvent(FForm.FOnShow, &FForm);
         });
+        // An error box shown by the guard ran events, which may have destroyed the form.
+        if (!form)
+            return;
         // After OnShow, which may resize the form. The native window exists by now, so its
         // frame counts where the platform knows it before mapping.
         FForm.PlaceOnFirstShow();
     }
     void closeEvent(QCloseEvent* Event) override {
         bool hide = true;
+        const TWeakComponent<TForm> form(&FForm);
         Guarded([&] { hide = FForm.HandleClose(); });
+        // An error box shown by the guard ran events, which may have destroyed the form.
+        if (!form)
+            return;
         // The form hides itself (or stays); Qt must not close it behind its back.
         if (hide)
             FForm.SetVisible(false);
@@ -172,10 +180,16 @@ const TClassInfo& TForm::ClassInfo() const {
 }
 
 std::string TForm::Caption() const {
-    return Latin1Bytes(FFormWidget->windowTitle());
+    return EncodeText(FFormWidget->windowTitle(), FTextEncoding);
 }
 void TForm::SetCaption(const std::string& Value) {
-    FFormWidget->setWindowTitle(Latin1(Value));
+    FFormWidget->setWindowTitle(DecodeText(Value, FTextEncoding));
+}
+
+void TForm::SetTextEncoding(TTextEncoding Value) {
+    const std::string caption = Caption();
+    FTextEncoding = Value;
+    SetCaption(caption);
 }
 
 TFormStyle TForm::FormStyle() const {

@@ -189,7 +189,15 @@ void LineBuffer::SetMaxLines(std::size_t Value) {
 
 void LineBuffer::DropBeyondMaxLines() {
     if (FMaxLines && LineCount() > FMaxLines)
-        DropFirstLines(LineCount() - FMaxLines);
+        DropOldest(LineCount() - FMaxLines);
+}
+
+void LineBuffer::DropOldest(std::size_t Count) {
+    if (Count == 0)
+        return;
+    if (FOnRemoving)
+        FOnRemoving(0, Count < LineCount() ? LineStart(Count) : TextLength());
+    DropFirstLines(Count);
 }
 
 void LineBuffer::MakeRoom(std::size_t Bytes) {
@@ -202,7 +210,7 @@ void LineBuffer::MakeRoom(std::size_t Bytes) {
     std::size_t drop = 0;
     for (std::size_t length = TextLength(); length > FCapacity - Bytes; ++drop)
         length -= static_cast<std::size_t>(LineEndOffset(drop) - FStarts[drop]);
-    DropFirstLines(drop);
+    DropOldest(drop);
 }
 
 void LineBuffer::Add(std::string_view S) {
@@ -342,6 +350,8 @@ void LineBuffer::Remove(std::size_t Start, std::size_t End) {
     End = OutsideLineBreak(std::min(End, length));
     if (Start >= End)
         return;
+    if (FOnRemoving)
+        FOnRemoving(Start, End);
     const std::size_t la = LineOf(Start);
     if (End == length) {
         if (Start == LineStart(la))

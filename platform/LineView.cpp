@@ -243,6 +243,13 @@ void TMemo::SetTextEncoding(TTextEncoding Value) {
     FView->SetTextEncoding(Value);
 }
 
+bool TMemo::AnsiColors() const {
+    return FView->AnsiColors();
+}
+void TMemo::SetAnsiColors(bool Value) {
+    FView->SetAnsiColors(Value);
+}
+
 void TMemo::ScrollBy(int, int) {
     FView->RepaintAll();
 }

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <vector>
 
 namespace vcl {
 
@@ -140,18 +141,24 @@ void LineViewWidget::PaintLine(QPainter& Painter, const LineBuffer::TDisplayLine
     const std::size_t from = std::clamp(SelFrom, Line.Start, Line.Start + Line.Length) - Line.Start;
     const std::size_t to = std::clamp(SelTo, Line.Start, Line.Start + Line.Length) - Line.Start;
     const double baseline = Y + FAscent;
+    const std::vector<TRowLook> looks = RowLooks(Line, text);
+    std::size_t look = 0;
     std::size_t i = begin;
     while (i < bytes.size() && x < viewWidth) {
         const bool selected = i >= from && i < to;
-        const std::size_t pieceEnd = selected ? to : (i < from ? from : bytes.size());
+        while (looks[look].End <= i)
+            ++look;
+        const std::size_t pieceEnd =
+            std::min(selected ? to : (i < from ? from : bytes.size()), looks[look].End);
         std::size_t j = i;
         double width = 0;
         while (j < pieceEnd && x + width < viewWidth)
             width += FBuffer.Advance(static_cast<unsigned char>(bytes[j++]));
-        if (selected)
-            Painter.fillRect(QRectF(x, Y, width, FLineHeight), highlight);
-        Painter.setPen(selected ? highlightedText : text);
-        DrawText(Painter, bytes.substr(i, j - i), QPointF(x, baseline));
+        if (selected || looks[look].Back.isValid())
+            Painter.fillRect(QRectF(x, Y, width, FLineHeight),
+                             selected ? highlight : looks[look].Back);
+        DrawInLook(Painter, bytes.substr(i, j - i), QPointF(x, baseline), width, looks[look],
+                   selected ? highlightedText : looks[look].Text);
         x += width;
         i = j;
     }

@@ -127,25 +127,30 @@ void LineViewWidget::PaintUtf8Line(QPainter& Painter, const LineBuffer::TDisplay
     const std::size_t to = std::clamp(SelTo, Line.Start, Line.Start + Line.Length) - Line.Start;
     const double baseline = Y + FAscent;
     double x = TextMargin - horizontalScrollBar()->value();
+    const std::vector<TRowLook> looks = RowLooks(Line, text);
+    std::size_t look = 0;
     // The ASCII run not drawn yet: whether there is one, its first byte, where it starts.
     bool inRun = false;
     std::size_t runStart = 0;
     double runX = 0;
     bool runSelected = false;
+    std::size_t runLook = 0;
     const auto drawRun = [&](std::size_t End) {
-        if (inRun) {
-            Painter.setPen(runSelected ? highlightedText : text);
-            DrawText(Painter, bytes.substr(runStart, End - runStart), QPointF(runX, baseline));
-        }
+        if (inRun)
+            DrawInLook(Painter, bytes.substr(runStart, End - runStart), QPointF(runX, baseline),
+                       x - runX, looks[runLook],
+                       runSelected ? highlightedText : looks[runLook].Text);
         inRun = false;
     };
     // The glyphs of other characters not drawn yet, all of one font and one colour.
+    // FIXME: they take a look's colours, not its bold, italic or underline.
     QGlyphRun glyphs;
     bool glyphsSelected = false;
+    std::size_t glyphsLook = 0;
     const auto drawGlyphs = [&] {
         if (FBatchGlyphs.isEmpty())
             return;
-        Painter.setPen(glyphsSelected ? highlightedText : text);
+        Painter.setPen(glyphsSelected ? highlightedText : looks[glyphsLook].Text);
         glyphs.setGlyphIndexes(FBatchGlyphs);
         glyphs.setPositions(FBatchPositions);
         Painter.drawGlyphRun(QPointF(0, baseline), glyphs);
@@ -160,19 +165,24 @@ void LineViewWidget::PaintUtf8Line(QPainter& Painter, const LineBuffer::TDisplay
         const bool visible = x + advance >= 0;
         const bool selected = at >= from && at < to;
         const bool ascii = c.Code < 0x80;
-        if (!ascii || !visible || (inRun && selected != runSelected))
+        while (looks[look].End <= at)
+            ++look;
+        if (!ascii || !visible || (inRun && (selected != runSelected || look != runLook)))
             drawRun(at);
-        if (ascii || !visible || selected != glyphsSelected)
+        if (ascii || !visible || selected != glyphsSelected || look != glyphsLook)
             drawGlyphs();
-        if (visible && selected)
-            Painter.fillRect(QRectF(x, Y, advance, FLineHeight), highlight);
+        if (visible && (selected || looks[look].Back.isValid()))
+            Painter.fillRect(QRectF(x, Y, advance, FLineHeight),
+                             selected ? highlight : looks[look].Back);
         if (visible && ascii && !inRun) {
             inRun = true;
             runStart = at;
             runX = x;
             runSelected = selected;
+            runLook = look;
         } else if (visible && !ascii) {
             glyphsSelected = selected;
+            glyphsLook = look;
             for (const TCharacterGlyphs& shown : GlyphsOf(c.Code)) {
                 if (shown.Font != glyphs.rawFont()) {
                     drawGlyphs();

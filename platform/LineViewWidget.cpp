@@ -29,6 +29,8 @@ std::string WithLinuxLineEnds(std::string_view Text) {
 } // namespace
 
 LineViewWidget::LineViewWidget() {
+    FBuffer.SetOnRemoving(
+        [this](std::size_t Start, std::size_t End) { ColorsRemoving(Start, End); });
     viewport()->setCursor(Qt::IBeamCursor);
     setFocusPolicy(Qt::StrongFocus);
     ApplyScrollBars(ssNone);
@@ -146,7 +148,10 @@ void LineViewWidget::AddLine(std::string_view S) {
     MarkLayoutDirty();
     BeforeDroppingTop();
     const std::uint64_t origin = FBuffer.Origin();
-    FBuffer.Add(S);
+    if (FAnsiColors && HasAnsiEscape(S))
+        AddAnsiLine(S);
+    else
+        FBuffer.Add(S);
     AfterDroppingTop(origin);
 }
 
@@ -182,7 +187,7 @@ void LineViewWidget::AfterDroppingTop(std::uint64_t Origin) {
 void LineViewWidget::InsertLine(std::size_t Position, std::string_view S) {
     EnsureLaidOut();
     const std::size_t top = TopPosition();
-    const std::size_t after = std::min(FBuffer.Insert(Position, S), FBuffer.TextLength());
+    const std::size_t after = std::min(InsertText(Position, S), FBuffer.TextLength());
     FAnchor = FCaret = after;
     FCaretAtLineEnd = false;
     KeepTopAt(top < Position ? top : Position);
@@ -222,6 +227,7 @@ void LineViewWidget::AfterRemoval(std::size_t Start, std::size_t TopPosition) {
 
 void LineViewWidget::ClearText() {
     FBuffer.Clear();
+    FColors.Clear();
     ResetToStart();
 }
 

@@ -51,4 +51,8 @@ HostWindow::HostWindow(const QString& JournalName) {
     // [readme]
     // A find bar above the input line; Ctrl+F, F3 and Shift+F3 in the Edit menu.
     FConsole->SetFindBar(true);
+    // Escape sequences colour the text after them; the journal keeps the line as written.
+    FConsole->SetAnsiColors(true);
+    FConsole->WriteLn(
+        "\x1b[32mpassed\x1b[0m 12, \x1b[1;31mfailed\x1b[0m 1, \x1b[33mskipped\x1b[0m 2");
 }

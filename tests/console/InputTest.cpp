@@ -7,14 +7,20 @@
 #include <vcl/StdCtrls.h>
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDeadlineTimer>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -379,9 +385,29 @@ protected:
         Window().Memo_Out->Lines()->Clear();
         EditIn().SetText("");
     }
+    // Picks Paste in the field's context menu, as a user does.
+    void PasteFromContextMenu() {
+        bool picked = false;
+        QTimer picker;
+        QObject::connect(&picker, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions())
+                if (action->text().startsWith(QLineEdit::tr("&Paste")))
+                    action->trigger();
+            menu->close();
+            picked = true;
+        });
+        picker.start(10);
+        const QPoint at = Field()->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, Field()->mapToGlobal(at));
+        QCoreApplication::sendEvent(Field(), &event);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picked; })) << "no context menu came up";
+    }
 };
 
-TEST_P(PastedText, GivesWhatTypingItGives) {
+TEST_P(PastedText, PastedCommittedOrDroppedGivesWhatTypingItGives) {
     const PasteCase& c = GetParam();
     HandleKeys();
     HandleLines();
@@ -389,7 +415,7 @@ TEST_P(PastedText, GivesWhatTypingItGives) {
     for (QChar character : c.TypedAs.empty() ? text : QString::fromStdString(c.TypedAs))
         QTest::sendKeyEvent(QTest::Click, Field(), Qt::Key_unknown, QString(character),
                             Qt::NoModifier);
-    Outcome typed = Result();
+    const Outcome typed = Result();
     EXPECT_EQ(typed.Submitted, c.Submitted);
     EXPECT_EQ(typed.Field, c.Field);
     Forget();
@@ -397,7 +423,11 @@ TEST_P(PastedText, GivesWhatTypingItGives) {
     QApplication::clipboard()->setText(text);
     QTest::sendKeyEvent(QTest::Click, Field(), Qt::Key_V, QString("\x16"), Qt::ControlModifier);
     // Ctrl+V itself is offered first.
-    typed.Keys = std::string("\x16") + typed.Keys;
+    const std::string ctrlV = "\x16";
+    EXPECT_EQ(Result(), (Outcome{typed.Submitted, ctrlV + typed.Keys, typed.Field, typed.Output}));
+    Forget();
+
+    PasteFromContextMenu();
     EXPECT_EQ(Result(), typed);
     Forget();
 
@@ -405,7 +435,18 @@ TEST_P(PastedText, GivesWhatTypingItGives) {
     QInputMethodEvent commit;
     commit.setCommitString(text);
     QCoreApplication::sendEvent(Field(), &commit);
-    typed.Keys = typed.Keys.substr(1);
+    EXPECT_EQ(Result(), typed);
+    Forget();
+
+    // Dragged from another program and dropped.
+    QMimeData dragged;
+    dragged.setText(text);
+    const QPoint at = Field()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Field(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Field(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(Result(), typed);
 }
 
@@ -416,6 +457,7 @@ INSTANTIATE_TEST_SUITE_P(
         // One line break, as a terminal takes it.
         PasteCase{"CarriageReturnAndLineFeedSubmitOnce", "a\r\nb", {"a"}, "b", "a\rb"},
         PasteCase{"TabIsOfferedNotInserted", "x\ty", {}, "xy"},
+        PasteCase{"TildeIsPrintable", "a~b", {}, "a~b"},
         PasteCase{"BeyondLatin1IsDroppedAlone", "price 5 \u20AC", {}, "price 5 "},
         PasteCase{"LongTextStopsAt255", std::string(400, 'p'), {}, std::string(255, 'p')}),
     [](const auto& Info) { return std::string(Info.param.Name); });

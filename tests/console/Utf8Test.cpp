@@ -1,4 +1,5 @@
 #include "HostedConsole.h"
+#include "ModalAnswerer.h"
 #include "TestFiles.h"
 
 #include <console/Console.h>
@@ -7,6 +8,7 @@
 #include <vcl/LineView.h>
 #include <vcl/LineViewWidget.h>
 #include <vcl/StdCtrls.h>
+#include <vcl/TextCodec.h>
 #include <vcl/TypInfo.h>
 
 #include <QAbstractScrollArea>
@@ -14,6 +16,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -261,5 +264,49 @@ TEST(ConsoleTextEncoding, IsStoredOnlyAwayFromItsDefaultAndLoadsBack) {
     EXPECT_EQ(read->ConsoleForm()->Memo_Out->TextEncoding(), teUtf8);
     EXPECT_EQ(read->ConsoleForm()->Edit_In->TextEncoding(), teUtf8);
 }
+
+enum class CaptionGiven { AfterTheEncoding, BeforeTheEncoding };
+
+struct CaptionCase {
+    const char* Name;
+    TTextEncoding Encoding;
+    CaptionGiven Given; // a form definition gives Caption before TextEncoding
+};
+
+void PrintTo(const CaptionCase& c, std::ostream* Out) {
+    *Out << c.Name;
+}
+
+class Captions : public HostedConsole, public testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(Captions, TheWindowTitleAndTheJournalDialogTitleShowTheCaptionsCharacters) {
+    const CaptionCase& c = GetParam();
+    const std::string bytes = EncodeText(QString::fromUtf8("K\u00F6ln"), c.Encoding);
+    if (c.Given == CaptionGiven::BeforeTheEncoding)
+        Console->SetCaption(bytes);
+    Console->SetTextEncoding(c.Encoding);
+    if (c.Given == CaptionGiven::AfterTheEncoding)
+        Console->SetCaption(bytes);
+    EXPECT_EQ(Window().Widget()->windowTitle(), QString::fromUtf8("K\u00F6ln"));
+    EXPECT_EQ(Console->GetCaption().str(), bytes);
+
+    ModalAnswerer answerer;
+    QString dialogTitle;
+    answerer.Then([&](QWidget* Modal) {
+        dialogTitle = Modal->windowTitle();
+        static_cast<QDialog*>(Modal)->reject();
+    });
+    answerer.AcceptMessageBox();
+    Console->SetLogging(true);
+    EXPECT_EQ(answerer.Pending(), 0);
+    EXPECT_EQ(dialogTitle, QString::fromUtf8("Assign Journal for K\u00F6ln"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Captions,
+    testing::Values(CaptionCase{"Latin1", teLatin1, CaptionGiven::AfterTheEncoding},
+                    CaptionCase{"Utf8", teUtf8, CaptionGiven::AfterTheEncoding},
+                    CaptionCase{"Utf8GivenBefore", teUtf8, CaptionGiven::BeforeTheEncoding}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -128,4 +128,45 @@ TEST(Run, ATerminationSignalClosesTheMainFormAndTheHandlersFoundBeforeComeBack) 
     sigaction(SIGINT, &savedInt, nullptr);
 }
 
+class IgnoredAtStart : public ::testing::TestWithParam<int> {};
+
+TEST_P(IgnoredAtStart, ATerminationSignalStaysIgnoredUnderRun) {
+    const int signal = GetParam();
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction saved = {};
+    ASSERT_EQ(sigaction(signal, &ignore, &saved), 0);
+
+    vcl::TForm* form = nullptr;
+    vcl::Application->CreateForm(form);
+    bool ignoredWhileRunning = false;
+    bool shownAfterSignal = false;
+    QTimer::singleShot(0, [&] {
+        struct sigaction now = {};
+        sigaction(signal, nullptr, &now);
+        ignoredWhileRunning = now.sa_handler == SIG_IGN;
+        std::raise(signal);
+        // Time for a signal that was caught to reach the loop and close the form.
+        QTimer::singleShot(100, [&] {
+            shownAfterSignal = form->Visible();
+            vcl::Application->Terminate();
+        });
+    });
+    EXPECT_TRUE(LoopEndsByItself([] { vcl::Application->Run(); }));
+    delete form;
+
+    EXPECT_TRUE(ignoredWhileRunning);
+    EXPECT_TRUE(shownAfterSignal);
+    struct sigaction after = {};
+    sigaction(signal, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, SIG_IGN);
+    sigaction(signal, &saved, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, IgnoredAtStart, ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& Info) {
+                             return Info.param == SIGINT ? "SIGINT" : "SIGTERM";
+                         });
+
 } // namespace

@@ -319,7 +319,8 @@ TEST_F(ComboBoxFixture, ACommitKeepsTheReplacementAndPreeditOfItsEvent) {
 }
 
 // A commit that replaces text around the cursor changes the field as it changes a plain line
-// edit with the same text, cursor and selection.
+// edit with the same text, cursor and selection, also when it commits several characters and
+// goes on composing.
 TEST_F(ComboBoxFixture, ACommitReplacesTextAsAPlainLineEditDoes) {
     struct Case {
         int ReplaceFrom;
@@ -337,12 +338,16 @@ TEST_F(ComboBoxFixture, ACommitReplacesTextAsAPlainLineEditDoes) {
             if (selectLength > 0)
                 Field.setSelection(selectFrom, selectLength);
         };
-        QLineEdit plain;
-        prepare(plain);
-        Commit(&plain, "X", QString(), from, length);
-        prepare(*Edit());
-        Commit(Edit(), "X", QString(), from, length);
-        EXPECT_EQ(QString::fromLatin1(Combo->Text()), plain.text());
+        for (const QString committed : {"X", "XYZ"}) {
+            SCOPED_TRACE(committed.toStdString());
+            QLineEdit plain;
+            prepare(plain);
+            Commit(&plain, committed, "p", from, length);
+            prepare(*Edit());
+            Commit(Edit(), committed, "p", from, length);
+            EXPECT_EQ(QString::fromLatin1(Combo->Text()), plain.text());
+            EXPECT_EQ(Edit()->cursorPosition(), plain.cursorPosition());
+        }
     }
 }
 

@@ -9,7 +9,10 @@
 #include <vcl/StdCtrls.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QCursor>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -19,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -200,6 +205,23 @@ TEST_F(DemoOnADesktop, ShowPutsTheFocusIntoTheInputLineAlsoOnAShownWindow) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return Above(*Form1, window); })) << "Above(*Form1, window)";
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.Edit_In->Widget()->hasFocus(); }))
         << "window.Edit_In->Widget()->hasFocus()";
+}
+
+// Only an X server has a selection to paste with the middle button.
+TEST_F(DemoOnADesktop, AMiddleClickTypesTheSelectionIntoTheInputLine) {
+    TConsole* console = Form1->Console1;
+    ASSERT_TRUE(console->Show());
+    std::string keys;
+    std::vector<std::string> lines;
+    console->SetOnKeyPress([&](TObject*, char& Key) { keys += Key; });
+    console->SetOnInputLine([&](TObject*, ConsoleString Line) { lines.push_back(Line.str()); });
+    ASSERT_TRUE(QApplication::clipboard()->supportsSelection());
+    QApplication::clipboard()->setText("a\nb~\u20AC", QClipboard::Selection);
+    QWidget* field = Window(console).Edit_In->ComboBox()->lineEdit();
+    QTest::mouseClick(field, Qt::MiddleButton, {}, field->rect().center());
+    EXPECT_EQ(lines, std::vector<std::string>{"a"});
+    EXPECT_EQ(Window(console).Edit_In->Text(), "b~");
+    EXPECT_EQ(keys, "a\nb~");
 }
 
 TEST_F(DemoOnADesktop, RealClicksOnTheMenuAndTheToolButtonsReachTheirCommands) {

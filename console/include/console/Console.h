@@ -73,7 +73,8 @@ enum class TUnsentInput { Flush, Keep };
 // WriteLn waits while many lines are queued, or while an error box about such lines is open.
 class TConsole : public vcl::TComponent {
 public:
-    // Makes the window at once, hidden: ConsoleForm() is valid for the console's whole life.
+    // Makes the window at once, hidden: ConsoleForm() is valid for the console's whole life,
+    // unless the host destroys the window itself, which leaves nullptr and an inactive console.
     // AOwner, which may be nullptr, destroys the console; it is the Sender of OnKeyPress and
     // OnInputLine.
     explicit TConsole(vcl::TComponent* AOwner);
@@ -82,7 +83,7 @@ public:
     const vcl::TClassInfo& ClassInfo() const override;
     static const vcl::TClassInfo& StaticClassInfo();
 
-    // Shows the window; returns the new Active.
+    // Shows the window; returns the new Active (false once the window is gone).
     bool Show();
     void Hide();
 
@@ -103,8 +104,9 @@ public:
     // How the console's bytes map to characters: teLatin1, one byte each; or teUtf8, whose
     // characters the output pane shows and the input line takes whole (a line cut at 255
     // bytes drops a character it would split). Lines, the journal and saved files hold the
-    // same bytes either way. Mirrored into the window's output pane and input line. The
-    // default is teLatin1, which a form definition does not store.
+    // same bytes either way. Mirrored into the window (its caption, its dialogs' titles, the
+    // output pane and the input line). The default is teLatin1, which a form definition does not
+    // store.
     vcl::TTextEncoding TextEncoding() const;
     void SetTextEncoding(vcl::TTextEncoding Value);
     // S's characters by TextEncoding (OnInputLine's line as a QString, for example); under
@@ -118,6 +120,13 @@ public:
     // a cut split, Line without that character's bytes, kept in Shortened.
     const ConsoleString& WholeCharacters(const ConsoleString& Line, ConsoleString& Shortened) const;
 
+    // SGR escape sequences (ESC [ ... m) colour the text after them in the output pane, to the
+    // end of their line, and every escape sequence is removed from what the pane shows, copies
+    // and saves; the journal still gets each line's bytes as written. Applies to lines shown
+    // from then on. Mirrored into the output pane. The default is false, which a form
+    // definition does not store.
+    bool AnsiColors() const;
+    void SetAnsiColors(bool Value);
     // Finds Text in the output pane: the first match after the selection, or with foBackward
     // the last one before it, wrapping around the ends; selects it and scrolls it into view
     // as the user's own scrolling would (a view so taken from the last line stops following
@@ -244,6 +253,10 @@ public:
     TConsoleForm* ConsoleForm() const;
     ConsoleString PendingText() const;
 
+protected:
+    // A window that the host destroys itself leaves the console inactive, without a window.
+    void ComponentRemoved(vcl::TComponent* AComponent) override;
+
 private:
     // Where the window's edge goes for Edge: measured from the owner form's OwnerEdge when
     // Position is cpForm and the owner is a form, else from the screen.
@@ -285,6 +298,7 @@ private:
     std::unique_ptr<ConsoleEmbedding> FEmbedding;
     // Read by other threads' Write and WriteLn of a QString.
     std::atomic<vcl::TTextEncoding> FTextEncoding = vcl::teLatin1;
+    bool FAnsiColors = false;
     bool FFindBar = false;
 };
 

@@ -38,7 +38,7 @@ public:
 
     // Shows the main form and runs the message loop until the main form closes. While it runs,
     // SIGTERM and SIGINT close the main form; the handlers that were there before are put
-    // back when it returns.
+    // back when it returns. A signal that is ignored when Run starts stays ignored.
     void Run();
     // Ends the message loop that Run runs, whatever windows are still shown; does nothing
     // outside it.

@@ -3,6 +3,7 @@
 #include <vcl/FlagSet.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,6 +78,33 @@ private:
     std::vector<TComponent*> FComponents;
     TComponentState FComponentState;
     std::vector<std::pair<std::string, std::string>> FEventBindings;
+    // Holds this component until it is destroyed, then nullptr: what TWeakComponent reads.
+    // Made by the first TWeakComponent.
+    std::shared_ptr<TComponent*> FLife;
+
+    template <class T> friend class TWeakComponent;
+};
+
+// Points to a component without owning it, and reads nullptr once the component is destroyed.
+// A modal box or dialog runs events, and with them code that may destroy the component that
+// opened it: hold one of these before such a call and check it afterwards. GUI thread only.
+template <class T> class TWeakComponent {
+public:
+    explicit TWeakComponent(T* Component) {
+        if (!Component)
+            return;
+        TComponent& component = *Component;
+        if (!component.FLife)
+            component.FLife = std::make_shared<TComponent*>(&component);
+        FLife = component.FLife;
+    }
+
+    T* Get() const { return FLife && *FLife ? static_cast<T*>(*FLife) : nullptr; }
+    explicit operator bool() const { return Get() != nullptr; }
+    T* operator->() const { return Get(); }
+
+private:
+    std::shared_ptr<TComponent*> FLife;
 };
 
 // An ordered list of byte strings.

@@ -2,6 +2,7 @@
 
 #include <vcl/Classes.h>
 #include <vcl/FlagSet.h>
+#include <vcl/TextEncoding.h>
 
 #include <string>
 
@@ -22,6 +23,9 @@ public:
     // The dialog's caption; empty for the toolkit's default.
     std::string Title() const { return FTitle; }
     void SetTitle(const std::string& Value) { FTitle = Value; }
+    // How the title's bytes map to characters. The default is teLatin1.
+    TTextEncoding TextEncoding() const { return FTextEncoding; }
+    void SetTextEncoding(TTextEncoding Value) { FTextEncoding = Value; }
     // The chosen file, in the file system's encoding; the dialog starts from it.
     std::string FileName() const { return FFileName; }
     void SetFileName(const std::string& Value) { FFileName = Value; }
@@ -31,13 +35,15 @@ public:
     void SetOptions(TOpenOptions Value) { FOptions = Value; }
 
     // Runs the dialog modally over the whole application. True, with FileName set, when the
-    // user confirmed a file; false when they cancelled.
+    // user confirmed a file; false when they cancelled or this component was destroyed
+    // meanwhile.
     bool Execute();
 
 private:
     std::string FTitle;
     std::string FFileName;
     TOpenOptions FOptions;
+    TTextEncoding FTextEncoding = teLatin1;
 };
 
 } // namespace vcl

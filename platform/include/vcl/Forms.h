@@ -76,6 +76,10 @@ public:
 
     std::string Caption() const;
     void SetCaption(const std::string& Value);
+    // How the caption's bytes map to the title's characters; a change keeps the caption's
+    // bytes. The default is teLatin1.
+    TTextEncoding TextEncoding() const { return FTextEncoding; }
+    void SetTextEncoding(TTextEncoding Value);
 
     // A change on a shown window re-creates it at the same place and size. The default is
     // fsNormal.
@@ -152,6 +156,7 @@ private:
     // Where the frame was last placed, while its extents are not reported yet.
     std::optional<QRect> FPlacedOuter;
     std::string FFontName;
+    TTextEncoding FTextEncoding = teLatin1;
     TNotifyEvent FOnShow;
     TCloseEvent FOnClose;
 };

@@ -41,6 +41,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vcl {
@@ -156,6 +157,12 @@ public:
     // break stays.
     void Remove(std::size_t Start, std::size_t End);
     void Clear();
+    // Told by Remove, and so by every removal, and before MaxLines drops the oldest lines,
+    // before text from Start to End goes, both outside line breaks, Start < End: for what is
+    // kept beside the text by line.
+    void SetOnRemoving(std::function<void(std::size_t Start, std::size_t End)> Handler) {
+        FOnRemoving = std::move(Handler);
+    }
 
     std::size_t DisplayCount() const;
     // Whether display lines are known without wrapping the text anew.
@@ -207,6 +214,8 @@ private:
     // Raises unless Bytes more fit; with MaxLines set, drops the oldest lines until they do.
     void MakeRoom(std::size_t Bytes);
     void DropBeyondMaxLines();
+    // Removes the oldest Count lines for MaxLines, telling FOnRemoving first.
+    void DropOldest(std::size_t Count);
     // Stores S as the last line, or as a new first line, without any check.
     void AppendLine(std::string_view S);
     void PrependLine(std::string_view S);
@@ -261,6 +270,7 @@ private:
     mutable std::deque<TWidth> FWidest;
     // Kept up to date only once asked for: wrapped text never needs it.
     mutable bool FWidestValid = false;
+    std::function<void(std::size_t Start, std::size_t End)> FOnRemoving;
 };
 
 // Reads every display line of a buffer followed by carriage return and line feed, in time for

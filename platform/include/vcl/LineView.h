@@ -122,6 +122,12 @@ public:
     // the text itself stay bytes. A change keeps the text. The default is teLatin1.
     TTextEncoding TextEncoding() const;
     void SetTextEncoding(TTextEncoding Value);
+    // Lines added from now on have their escape sequences removed, and show the colours and
+    // attributes that their SGR sequences set (see ParseAnsiLine): the text, Lines() and
+    // everything that reads them have the text without sequences. Lines added before keep
+    // their look. The default is false.
+    bool AnsiColors() const;
+    void SetAnsiColors(bool Value);
 
     // The text, for reading its lines (as a find does). LineViewFind.cpp holds these four.
     const LineBuffer& Buffer() const;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <vcl/LineBuffer.h>
+#include <vcl/LineColors.h>
 #include <vcl/MouseEvents.h>
 #include <vcl/ScrollStyle.h>
 #include <vcl/TextHighlight.h>
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QColor>
 #include <QFont>
 #include <QList>
 #include <QPointF>
@@ -15,6 +17,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -70,6 +73,12 @@ public:
     void SetHideSelection(bool Value);
     // Keeps the text's bytes; the selection's edges move to character boundaries.
     void SetTextEncoding(TTextEncoding Value);
+    // Lines added from now on show their SGR colours and lose their escape sequences (see
+    // ParseAnsiLine); lines already added stay as they are. The default is false.
+    bool AnsiColors() const { return FAnsiColors; }
+    void SetAnsiColors(bool Value) { FAnsiColors = Value; }
+    // The styles of the coloured lines, by logical line.
+    const LineColors& Colors() const { return FColors; }
 
     // Repaints the whole view soon; a repaint already pending is not asked for again.
     void RepaintAll();
@@ -149,6 +158,25 @@ private:
     void PaintLine(class QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,
                    std::size_t SelFrom, std::size_t SelTo) const;
 
+    // Colour runs (LineViewColors.cpp). A row's text in one look, up to column End of its
+    // display line; Back is invalid where the pane's background shows.
+    struct TRowLook {
+        std::size_t End = SIZE_MAX;
+        QColor Text;
+        QColor Back;
+        std::uint8_t Attributes = 0; // TAnsiAttribute bits
+    };
+    // The looks of a display line from its start on: one look, Text, for a plain line.
+    std::vector<TRowLook> RowLooks(const LineBuffer::TDisplayLine& Line, const QColor& Text) const;
+    // Draws Bytes, Width wide, as Look says, but in Pen's colour.
+    void DrawInLook(QPainter& Painter, std::string_view Bytes, QPointF Origin, double Width,
+                    const TRowLook& Look, const QColor& Pen) const;
+    void AddAnsiLine(std::string_view S);
+    // Keeps the colour runs in step with the text.
+    void ColorsRemoving(std::size_t Start, std::size_t End);
+    // Inserts as LineBuffer::Insert does, S parsed as AddAnsiLine parses it when AnsiColors.
+    std::size_t InsertText(std::size_t Position, std::string_view S);
+
     // UTF-8 text beyond ASCII, character by character (LineViewUtf8.cpp).
     void MeasureCharacters();
     void PaintUtf8Line(QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,
@@ -174,6 +202,8 @@ private:
     QString DisplayString(std::string_view Bytes) const;
 
     LineBuffer FBuffer;
+    LineColors FColors;
+    bool FAnsiColors = false;
     THighlightSource FHighlights;
     std::size_t FAnchor = 0;
     std::size_t FCaret = 0;

@@ -1,0 +1,146 @@
+#include <vcl/LineViewWidget.h>
+
+#include <vcl/AnsiPalette.h>
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace vcl {
+
+namespace {
+
+// The lines that the line breaks in S separate, as LineBuffer splits them: CR LF, or a CR or
+// an LF alone, ends a line.
+std::vector<std::string_view> LinesOf(std::string_view S) {
+    std::vector<std::string_view> lines;
+    while (true) {
+        const std::size_t at = S.find_first_of("\r\n");
+        if (at == std::string_view::npos) {
+            lines.push_back(S);
+            return lines;
+        }
+        lines.push_back(S.substr(0, at));
+        S.remove_prefix(at + (S[at] == '\r' && at + 1 < S.size() && S[at + 1] == '\n' ? 2 : 1));
+    }
+}
+
+// The text shown for S, each line parsed on its own, and the runs of each line.
+struct TParsedLines {
+    std::string Text;
+    std::vector<LineColors::TRuns> Runs;
+};
+
+TParsedLines Parsed(std::string_view S) {
+    TParsedLines parsed;
+    for (std::string_view line : LinesOf(S)) {
+        TAnsiLine shown = ParseAnsiLine(line);
+        if (!parsed.Runs.empty())
+            parsed.Text += "\r\n";
+        parsed.Text += shown.Text;
+        parsed.Runs.push_back(std::move(shown.Runs));
+    }
+    return parsed;
+}
+
+} // namespace
+
+void LineViewWidget::AddAnsiLine(std::string_view S) {
+    const TParsedLines parsed = Parsed(S);
+    FBuffer.Add(parsed.Text);
+    const std::size_t first = FBuffer.LineCount() - parsed.Runs.size();
+    for (std::size_t i = 0; i < parsed.Runs.size(); ++i)
+        FColors.Add(first + i, parsed.Runs[i]);
+}
+
+std::size_t LineViewWidget::InsertText(std::size_t Position, std::string_view S) {
+    const bool parse = FAnsiColors && HasAnsiEscape(S);
+    if (!parse && FColors.Empty())
+        return FBuffer.Insert(Position, S);
+    const std::size_t at = FBuffer.OutsideLineBreak(std::min(Position, FBuffer.TextLength()));
+    const std::size_t line = FBuffer.LineOf(at);
+    const std::size_t column = line < FBuffer.LineCount() ? at - FBuffer.LineStart(line) : 0;
+    TParsedLines parsed;
+    if (parse)
+        parsed = Parsed(S);
+    else
+        parsed.Runs.resize(LinesOf(S).size());
+    const std::size_t after = FBuffer.Insert(at, parse ? std::string_view(parsed.Text) : S);
+    FColors.Replace(line, column, line, column, parsed.Runs);
+    return after;
+}
+
+void LineViewWidget::ColorsRemoving(std::size_t Start, std::size_t End) {
+    if (FColors.Empty())
+        return;
+    const std::size_t fromLine = FBuffer.LineOf(Start);
+    const std::size_t toLine = FBuffer.LineOf(End);
+    const std::size_t toColumn = toLine < FBuffer.LineCount() ? End - FBuffer.LineStart(toLine) : 0;
+    FColors.Replace(fromLine, Start - FBuffer.LineStart(fromLine), toLine, toColumn);
+}
+
+std::vector<LineViewWidget::TRowLook> LineViewWidget::RowLooks(const LineBuffer::TDisplayLine& Line,
+                                                               const QColor& Text) const {
+    const LineColors::TRuns runs =
+        FColors.Empty() ? LineColors::TRuns{} : FColors.RunsOf(Line.Line);
+    if (runs.empty())
+        return {TRowLook{SIZE_MAX, Text, QColor(), 0}};
+    const QColor base = palette().color(QPalette::Base);
+    const TAnsiBackground background =
+        base.lightness() < 128 ? TAnsiBackground::Dark : TAnsiBackground::Light;
+    const auto shown = [&](const TAnsiColor& Color, const QColor& Default) {
+        return Color.Kind == TAnsiColor::Default
+                   ? Default
+                   : QColor::fromRgb(static_cast<QRgb>(AnsiColorRgb(Color, background)));
+    };
+    const auto lookOf = [&](const TAnsiStyle& Style, std::size_t End) {
+        TRowLook look{End, shown(ShownForeground(Style), Text), shown(Style.Background, QColor()),
+                      Style.Attributes};
+        if (Style.Attributes & aaInverse) {
+            const QColor back = look.Back.isValid() ? look.Back : base;
+            look.Back = look.Text;
+            look.Text = back;
+        }
+        return look;
+    };
+    // Columns of the logical line, from where this display line starts.
+    const std::size_t offset = Line.Start - FBuffer.LineStart(Line.Line);
+    std::vector<TRowLook> looks;
+    TAnsiStyle style;
+    for (const TAnsiRun& run : runs) {
+        if (run.Start >= offset + Line.Length)
+            break;
+        if (run.Start > offset)
+            looks.push_back(lookOf(style, run.Start - offset));
+        style = run.Style;
+    }
+    looks.push_back(lookOf(style, SIZE_MAX));
+    return looks;
+}
+
+void LineViewWidget::DrawInLook(QPainter& Painter, std::string_view Bytes, QPointF Origin,
+                                double Width, const TRowLook& Look, const QColor& Pen) const {
+    Painter.setPen(Pen);
+    if (Look.Attributes & (aaBold | aaItalic)) {
+        // Not the glyph table of the pane's font: the font differs.
+        QFont font = FDrawFont;
+        font.setBold(Look.Attributes & aaBold);
+        font.setItalic(Look.Attributes & aaItalic);
+        Painter.setFont(font);
+        Painter.drawText(Origin, DisplayString(Bytes));
+        Painter.setFont(FDrawFont);
+    } else {
+        DrawText(Painter, Bytes, Origin);
+    }
+    if (Look.Attributes & aaUnderline) {
+        const QFontMetricsF metrics(FDrawFont);
+        Painter.fillRect(QRectF(Origin.x(), Origin.y() + metrics.underlinePos(), Width,
+                                std::max(1.0, metrics.lineWidth())),
+                         Pen);
+    }
+}
+
+} // namespace vcl
