@@ -105,6 +105,9 @@ TConsoleForm::TConsoleForm(TComponent* AOwner)
                 notify(&TConsoleForm::MainMenu_Options_ToolBarClick))
         .Method("SpeedButton_MainMenuClick", notify(&TConsoleForm::SpeedButton_MainMenuClick));
     ReadComponentResource(*this, ":/console/ConsoleForm.form", published);
+    Memo_Out->SetOnKeyUp([this](TObject* Sender, int& Key, TShiftState Shift) {
+        Memo_OutKeyUp(Sender, Key, Shift);
+    });
     SetSelectedLine(-1);
     // The host's windows decide when a plain Qt program ends, never a console's.
     SetKeepsProgramRunning(false);
