@@ -7,6 +7,7 @@
 #include <vcl/ExtCtrls.h>
 #include <vcl/LineView.h>
 #include <vcl/Menus.h>
+#include <vcl/SysUtils.h>
 #include <vcl/Threads.h>
 #include <vcl/TypInfo.h>
 
@@ -106,6 +107,9 @@ const TClassInfo& TConsole::StaticClassInfo() {
          WithDefault(BooleanProperty<TConsole>("AnsiColors", &TConsole::AnsiColors,
                                                &TConsole::SetAnsiColors),
                      false),
+         WithDefault(
+             IntegerProperty<TConsole>("MaxLines", &TConsole::MaxLines, &TConsole::SetMaxLines),
+             std::int64_t{0}),
          WithDefault(
              BooleanProperty<TConsole>("FindBar", &TConsole::FindBar, &TConsole::SetFindBar),
              false)},
@@ -272,4 +276,13 @@ void TConsole::SetLineWrap(bool Value) {
         FConsoleForm->Memo_Out->SetScrollBars(Value ? ssVertical : ssBoth);
     }
     FLineWrap = Value;
+}
+
+void TConsole::SetMaxLines(int Value) {
+    CheckGuiThread("TConsole::SetMaxLines");
+    if (Value < 0)
+        throw Exception("MaxLines must not be negative");
+    FMaxLines = Value;
+    if (FConsoleForm)
+        FConsoleForm->Memo_Out->SetMaxLines(static_cast<std::size_t>(Value));
 }

@@ -108,7 +108,7 @@ TConsoleForm::TConsoleForm(TComponent* AOwner)
     Memo_Out->SetOnKeyUp([this](TObject* Sender, int& Key, TShiftState Shift) {
         Memo_OutKeyUp(Sender, Key, Shift);
     });
-    SelectedLine = -1;
+    SetSelectedLine(-1);
     // The host's windows decide when a plain Qt program ends, never a console's.
     SetKeepsProgramRunning(false);
 }

@@ -110,6 +110,10 @@ bool TConsole::LineWrap() const {
     return OnGuiThread("TConsole::LineWrap", FLineWrap);
 }
 
+int TConsole::MaxLines() const {
+    return OnGuiThread("TConsole::MaxLines", FMaxLines);
+}
+
 TMainMenu* TConsole::SavedMainMenu() const {
     return OnGuiThread("TConsole::SavedMainMenu", FSavedMainMenu);
 }

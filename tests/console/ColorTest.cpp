@@ -145,6 +145,20 @@ TEST_F(ColourConsole, AWrappedLineKeepsItsRunsOnEachDisplayLine) {
     EXPECT_EQ(runs[2].Style, RedText());
 }
 
+// Lines dropped by MaxLines take their runs with them: each line left keeps its own.
+TEST_F(ColourConsole, RunsGoWithTheLinesThatACapDrops) {
+    Console->SetMaxLines(2);
+    Console->WriteLn(Red + "first");
+    Console->WriteLn("plain");
+    Console->WriteLn("ab" + Red + "cd");
+    EXPECT_EQ(Pane().Text(), "plain\r\nabcd\r\n");
+    EXPECT_TRUE(RunsOf(0).empty());
+    const LineColors::TRuns runs = RunsOf(1);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].Start, 2u);
+    EXPECT_EQ(runs[0].Style, RedText());
+}
+
 TEST_F(ColourConsole, SaveAsAndCopyGiveTheTextWithoutSequencesAndTheJournalTheBytes) {
     const std::string written = "ok " + Red + "failed" + Reset + "\x1b[2K";
     Console->WriteLn(written);

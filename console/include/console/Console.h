@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -212,6 +213,13 @@ public:
     // Long lines wrap in the output pane. The constructor sets it true.
     bool LineWrap() const;
     void SetLineWrap(bool Value);
+    // The most lines the output pane keeps, counted as written (a line that wraps is one): a
+    // line beyond it drops the oldest, and with it set a pane whose text store is full drops
+    // the oldest lines too instead of raising. The journal still gets every line. Mirrored
+    // into the output pane. 0, the default, keeps every line and is not stored in a form
+    // definition; a negative value raises vcl::Exception.
+    int MaxLines() const;
+    void SetMaxLines(int Value);
 
     // Binds the journal to FileName, asking the user for a name when it is empty. A name longer
     // than a ConsoleString holds is refused whole, as by SetJournal.
@@ -284,6 +292,7 @@ private:
     std::int16_t FWidth = 0;
     bool FStayOnTop = false;
     bool FLineWrap = false;
+    int FMaxLines = 0;
     TKeyPressEvent FOnKeyPress;
     TInputLineEvent FOnInputLine;
     vcl::TNotifyEvent FOnResize;
@@ -354,9 +363,13 @@ public:
 
     // Bound by the journal; opened only while one line is written.
     vcl::TextFile JournalFile;
-    // The last display line of the top block marked for deletion; -1 when none is marked.
-    // Wide enough for every line the pane can hold.
-    int SelectedLine = -1;
+    // The last display line of the top block marked for deletion, as the pane shows it now;
+    // -1 when none is marked or all of it is gone. The mark holds on to the block's text:
+    // wrapping it anew, lines added after it and lines dropped from the top (MaxLines) leave
+    // it the same text. Wide enough for every line the pane can hold.
+    int SelectedLine() const;
+    // Marks the top block up to and including display line Value; -1 forgets the mark.
+    void SetSelectedLine(int Value);
 
     // Output lines.
     // With TUnsentInput::Keep the line gets its time stamp and the input line is left as it is.
@@ -422,4 +435,7 @@ private:
     LineChunk* FHeldJournalLines = nullptr;
     // One of the window's components.
     TConsoleFindBar* FFindBar = nullptr;
+
+    // Where the marked block ends, as a place of the output pane (see TMemo::PlaceOf).
+    std::optional<std::uint64_t> FMarkEnd;
 };
