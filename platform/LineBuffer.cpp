@@ -1,5 +1,7 @@
 #include <vcl/LineBuffer.h>
 
+#include "LineEnd.h"
+
 #include <vcl/SysUtils.h>
 #include <vcl/Utf8Layout.h>
 
@@ -200,13 +202,14 @@ void LineBuffer::DropOldest(std::size_t Count) {
     DropFirstLines(Count);
 }
 
+void LineBuffer::CheckRoom(std::size_t Bytes) const {
+    if (Bytes > FCapacity || TextLength() > FCapacity - Bytes)
+        throw Exception("Unable to insert a line");
+}
+
 void LineBuffer::MakeRoom(std::size_t Bytes) {
-    if (Bytes > FCapacity)
-        throw Exception("Unable to insert a line");
-    if (TextLength() <= FCapacity - Bytes)
-        return;
-    if (!FMaxLines)
-        throw Exception("Unable to insert a line");
+    if (!FMaxLines || Bytes > FCapacity)
+        return CheckRoom(Bytes);
     std::size_t drop = 0;
     for (std::size_t length = TextLength(); length > FCapacity - Bytes; ++drop)
         length -= static_cast<std::size_t>(LineEndOffset(drop) - FStarts[drop]);
@@ -249,11 +252,7 @@ void LineBuffer::AppendLine(std::string_view S) {
                                        : TextWidth(S);
     const std::size_t line = LineCount();
     const std::uint64_t offset = FBytes.End();
-    char* at = FBytes.Append(S.size() + 2);
-    if (!S.empty())
-        std::memcpy(at, S.data(), S.size());
-    at[S.size()] = '\r';
-    at[S.size() + 1] = '\n';
+    PutLine(FBytes.Append(S.size() + LineEndSize), S);
     try {
         FStarts.push_back(offset);
         if (FLayoutValid && (count != 1 || !FDisplayEnds.empty())) {
@@ -280,11 +279,7 @@ void LineBuffer::PrependLine(std::string_view S) {
     const bool sums = FLayoutValid && (count != 1 || !FDisplayEnds.empty());
     if (sums && FDisplayEnds.empty())
         SumsForSingleLines(LineCount());
-    char* at = FBytes.Prepend(S.size() + 2);
-    if (!S.empty())
-        std::memcpy(at, S.data(), S.size());
-    at[S.size()] = '\r';
-    at[S.size() + 1] = '\n';
+    PutLine(FBytes.Prepend(S.size() + LineEndSize), S);
     FStarts.push_front(FBytes.Begin());
     if (FLayoutValid) {
         if (sums)
@@ -306,9 +301,7 @@ std::size_t LineBuffer::Insert(std::size_t Position, std::string_view S) {
         return Position + S.size() + 2;
     }
     const std::vector<std::string_view> lines = SplitAtLineBreaks(S, firstBreak);
-    const std::size_t bytes = BytesOf(lines);
-    if (bytes > FCapacity || TextLength() > FCapacity - bytes)
-        throw Exception("Unable to insert a line");
+    CheckRoom(BytesOf(lines));
     const std::size_t start = Position;
     try {
         for (std::string_view line : lines) {
@@ -324,14 +317,10 @@ std::size_t LineBuffer::Insert(std::size_t Position, std::string_view S) {
 
 void LineBuffer::InsertLine(std::size_t Position, std::string_view S) {
     const std::size_t length = TextLength();
-    if (Position == length) {
-        if (S.size() + 2 > FCapacity || length > FCapacity - (S.size() + 2))
-            throw Exception("Unable to insert a line");
+    const std::size_t bytes = S.size() + LineEndSize;
+    CheckRoom(bytes);
+    if (Position == length)
         return AppendLine(S);
-    }
-    const std::size_t bytes = S.size() + 2;
-    if (bytes > FCapacity || length > FCapacity - bytes)
-        throw Exception("Unable to insert a line");
     // The line that holds Position ends with S; the text after Position starts a line of its
     // own, and the lines after it follow.
     const std::size_t line = LineOf(Position);
@@ -352,36 +341,37 @@ void LineBuffer::Remove(std::size_t Start, std::size_t End) {
         return;
     if (FOnRemoving)
         FOnRemoving(Start, End);
-    const std::size_t la = LineOf(Start);
+    const std::size_t startLine = LineOf(Start);
     if (End == length) {
-        if (Start == LineStart(la))
-            return Truncate(la);
+        if (Start == LineStart(startLine))
+            return Truncate(startLine);
         End = length - 2;
         if (Start >= End)
             return;
     }
-    const std::size_t lb = LineOf(End);
+    const std::size_t endLine = LineOf(End);
     // The top lines whole: nothing stays of them.
-    if (Start == 0 && End == LineStart(lb))
-        return DropFirstLines(lb);
-    // Lines la to lb become one: la's characters before Start and lb's from End on. Whichever
-    // side of the removal is shorter is written anew.
-    const std::string_view head = Line(la).substr(0, Start - LineStart(la));
-    const std::string_view tail = Line(lb).substr(End - LineStart(lb));
+    if (Start == 0 && End == LineStart(endLine))
+        return DropFirstLines(endLine);
+    // The lines from startLine to endLine become one: the characters of startLine before Start
+    // and those of endLine from End on. Whichever side of the removal is shorter is written
+    // anew.
+    const std::string_view head = Line(startLine).substr(0, Start - LineStart(startLine));
+    const std::string_view tail = Line(endLine).substr(End - LineStart(endLine));
     std::string rewritten;
     if (Start <= length - End) {
         rewritten.reserve(Start + tail.size() + 2);
-        rewritten.append(Text(0, LineStart(la)));
+        rewritten.append(Text(0, LineStart(startLine)));
         rewritten.append(head);
         AppendWithLineBreak(rewritten, tail);
-        RewriteBefore(lb + 1, rewritten);
+        RewriteBefore(endLine + 1, rewritten);
     } else {
-        const std::size_t after = static_cast<std::size_t>(LineEndOffset(lb) - Origin());
+        const std::size_t after = static_cast<std::size_t>(LineEndOffset(endLine) - Origin());
         rewritten.reserve(head.size() + length - End);
         rewritten.append(head);
         AppendWithLineBreak(rewritten, tail);
         rewritten.append(Text(after, length - after));
-        RewriteFrom(la, rewritten);
+        RewriteFrom(startLine, rewritten);
     }
 }
 

@@ -211,6 +211,8 @@ private:
     void AddLine(std::string_view S);
     void AddLines(const std::vector<std::string_view>& Lines);
     void InsertLine(std::size_t Position, std::string_view S);
+    // Raises "Unable to insert a line" unless Bytes more fit.
+    void CheckRoom(std::size_t Bytes) const;
     // Raises unless Bytes more fit; with MaxLines set, drops the oldest lines until they do.
     void MakeRoom(std::size_t Bytes);
     void DropBeyondMaxLines();
