@@ -113,8 +113,7 @@ void TConsoleForm::SaveContents(const std::string& Name) {
     TextFile file;
     AssignFile(file, Name);
     RewriteReplacing(file);
-    auto text = Memo_Out->SavedText();
-    WriteFilled(file, [&](char* Out, std::size_t Capacity) { return text.Read(Out, Capacity); });
+    WriteFilled(file, Memo_Out->SavedText());
     CloseFile(file);
 }
 

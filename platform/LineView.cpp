@@ -101,9 +101,10 @@ const TClassInfo& TMemo::ClassInfo() const {
     return StaticClassInfo();
 }
 
-LineBuffer::SavedTextReader TMemo::SavedText() const {
+TFill TMemo::SavedText() const {
     FView->EnsureLaidOut();
-    return LineBuffer::SavedTextReader(FView->Buffer());
+    return [reader = LineBuffer::SavedTextReader(FView->Buffer())](
+               char* Out, std::size_t Capacity) mutable { return reader.Read(Out, Capacity); };
 }
 
 void TMemo::DeleteFirstLines(int Count) {

@@ -46,10 +46,10 @@ protected:
     std::string TopText() const { return ShownLine(Memo().TopLine()); }
     // What Save As writes, and the display lines it must be.
     std::string Saved() const {
-        auto reader = Memo().SavedText();
+        const TFill fill = Memo().SavedText();
         std::string text;
         char piece[4096];
-        while (const std::size_t count = reader.Read(piece, sizeof piece))
+        while (const std::size_t count = fill(piece, sizeof piece))
             text.append(piece, count);
         return text;
     }

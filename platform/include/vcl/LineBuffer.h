@@ -29,11 +29,11 @@
 // it, a line dropped from the front leaves with its entry. So appending and dropping the top
 // lines keep the width in amortised O(1); other edits have it counted anew when next asked.
 
+#include <vcl/CharAdvances.h>
 #include <vcl/TextChunks.h>
 #include <vcl/TextEncoding.h>
 #include <vcl/Utf8Text.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -47,9 +47,6 @@
 namespace vcl {
 
 class Utf8Layout;
-
-// The pixel advance of each of the 256 byte values in the font that the text is drawn in.
-using TCharAdvances = std::array<double, 256>;
 
 // The text of a multi-line view and its split into display lines.
 //

@@ -2,6 +2,7 @@
 
 #include <vcl/Classes.h>
 #include <vcl/Controls.h>
+#include <vcl/FillAhead.h>
 #include <vcl/LineBuffer.h>
 #include <vcl/MouseEvents.h>
 #include <vcl/ScrollStyle.h>
@@ -47,9 +48,9 @@ public:
     // for the shorter of the text before and after it; Insert(Index, S) puts S as a line
     // at the start of display line Index. Owned by the memo.
     TStrings* Lines() const { return FLines.get(); }
-    // Reads the display lines as saving writes them, each followed by carriage return and line
-    // feed. The view must not change while it reads.
-    LineBuffer::SavedTextReader SavedText() const;
+    // Fills with the display lines as saving writes them, each followed by carriage return and
+    // line feed (for WriteFilled). The view must not change while it fills.
+    TFill SavedText() const;
 
     // Removes display lines 0 to Count - 1, leaving what deleting them from Count - 1 down to 0
     // leaves; in time for what is removed when the block ends with a whole line, as Select All

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vcl/LineBuffer.h>
+#include <vcl/CharAdvances.h>
 #include <vcl/Utf8Text.h>
 
 #include <array>
