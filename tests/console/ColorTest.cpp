@@ -104,7 +104,8 @@ TEST_P(ColourLine, ShowsTheTextWithoutSequencesAndItsRunWhereverItWasSplit) {
         const std::size_t stamp = c.TimeStamp ? 9 : 0;
         ASSERT_EQ(shown.substr(stamp), c.Text) << "split at " << split;
         if (c.TimeStamp) {
-            EXPECT_TRUE(QRegularExpression(QString::fromStdString("^" + TimeStampPattern() + "$"))
+            EXPECT_TRUE(QRegularExpression(
+                            QStringLiteral("^%1$").arg(QString::fromStdString(TimeStampPattern())))
                             .match(QString::fromStdString(shown.substr(0, stamp)))
                             .hasMatch());
         }
