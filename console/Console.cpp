@@ -3,9 +3,6 @@
 #include "ConsoleEmbedding.h"
 #include "WorkerOutput.h"
 
-#include <vcl/Buttons.h>
-#include <vcl/ExtCtrls.h>
-#include <vcl/LineView.h>
 #include <vcl/Menus.h>
 #include <vcl/Threads.h>
 #include <vcl/TypInfo.h>
@@ -16,8 +13,9 @@ namespace {
 const bool Registered = (RegisterClass(TConsole::StaticClassInfo()), true);
 
 // AOwner, once the caller is known to be on the GUI thread, where the console must be made.
-TComponent* OwnerOnGuiThread(TComponent* AOwner) {
-    CheckGuiThread("TConsole::TConsole");
+TComponent* OwnerOnGuiThread(TComponent* AOwner,
+                             std::source_location Caller = std::source_location::current()) {
+    CheckGuiThread(Caller);
     return AOwner;
 }
 } // namespace
@@ -34,8 +32,7 @@ TConsole::TConsole(TComponent* AOwner)
     FJournal = ConsoleString();
     FActive = false;
     FLogging = false;
-    FConsoleForm->SpeedButton_File_Logging->CopyGlyphAndHint(
-        *FConsoleForm->SpeedButton_StartLogging);
+    FConsoleForm->ShowLogging(false);
     SetStayOnTop(true);
     SetLineWrap(true);
     FPosition = cpScreen;
@@ -119,7 +116,7 @@ const TClassInfo& TConsole::ClassInfo() const {
 }
 
 bool TConsole::Show() {
-    CheckGuiThread("TConsole::Show");
+    CheckGuiThread();
     if (!FConsoleForm)
         return false;
     FConsoleForm->Show();
@@ -128,7 +125,7 @@ bool TConsole::Show() {
 }
 
 void TConsole::Hide() {
-    CheckGuiThread("TConsole::Hide");
+    CheckGuiThread();
     if (!FConsoleForm)
         return;
     FConsoleForm->Hide();
@@ -144,7 +141,7 @@ void TConsole::FollowWindow() {
 }
 
 void TConsole::SetActive(bool Value) {
-    CheckGuiThread("TConsole::SetActive");
+    CheckGuiThread();
     if (FActive && !Value)
         Hide();
     else if (Value && !FActive)
@@ -152,7 +149,7 @@ void TConsole::SetActive(bool Value) {
 }
 
 ConsoleString TConsole::GetCaption() {
-    CheckGuiThread("TConsole::GetCaption");
+    CheckGuiThread();
     if (!FCaptionSet && !Name().empty()) {
         FCaption = Name();
         FCaptionSet = true;
@@ -161,7 +158,7 @@ ConsoleString TConsole::GetCaption() {
 }
 
 void TConsole::SetCaption(const ConsoleString& Value) {
-    CheckGuiThread("TConsole::SetCaption");
+    CheckGuiThread();
     FCaption = Value;
     FCaptionSet = true;
     if (FConsoleForm)
@@ -169,26 +166,21 @@ void TConsole::SetCaption(const ConsoleString& Value) {
 }
 
 void TConsole::SetTimeStamp(bool Value) {
-    CheckGuiThread("TConsole::SetTimeStamp");
-    if (FConsoleForm && Value != FTimeStamp) {
-        TMenuItem& item = *FConsoleForm->MainMenu_Options_TimeStamp;
-        item.SetChecked(!item.Checked());
-        const TSpeedButton& source = item.Checked() ? *FConsoleForm->SpeedButton_ClockDn
-                                                    : *FConsoleForm->SpeedButton_ClockUp;
-        FConsoleForm->SpeedButton_Options_TimeStamp->CopyGlyphAndHint(source);
-    }
+    CheckGuiThread();
+    if (FConsoleForm && Value != FTimeStamp)
+        FConsoleForm->ShowTimeStamp();
     FTimeStamp = Value;
 }
 
 void TConsole::SetHeight(std::int16_t Value) {
-    CheckGuiThread("TConsole::SetHeight");
+    CheckGuiThread();
     FHeight = Value;
     if (FConsoleForm && IsWindow())
         FConsoleForm->SetHeight(Value);
 }
 
 void TConsole::SetWidth(std::int16_t Value) {
-    CheckGuiThread("TConsole::SetWidth");
+    CheckGuiThread();
     FWidth = Value;
     if (FConsoleForm && IsWindow())
         FConsoleForm->SetWidth(Value);
@@ -200,38 +192,35 @@ int TConsole::WindowEdge(std::int16_t Edge, int (TControl::*OwnerEdge)() const) 
 }
 
 void TConsole::SetTopEdge(std::int16_t Value) {
-    CheckGuiThread("TConsole::SetTopEdge");
+    CheckGuiThread();
     FTopEdge = Value;
     if (FConsoleForm && IsWindow())
         FConsoleForm->SetTop(WindowEdge(FTopEdge, &TControl::Top));
 }
 
 void TConsole::SetLeftEdge(std::int16_t Value) {
-    CheckGuiThread("TConsole::SetLeftEdge");
+    CheckGuiThread();
     FLeftEdge = Value;
     if (FConsoleForm && IsWindow())
         FConsoleForm->SetLeft(WindowEdge(FLeftEdge, &TControl::Left));
 }
 
 void TConsole::SetPosition(TConsolePosition Value) {
-    CheckGuiThread("TConsole::SetPosition");
+    CheckGuiThread();
     FPosition = Value;
     SetLeftEdge(FLeftEdge);
     SetTopEdge(FTopEdge);
 }
 
 void TConsole::SetMainMenu(bool Value) {
-    CheckGuiThread("TConsole::SetMainMenu");
+    CheckGuiThread();
     if (FConsoleForm && Value != FMainMenu) {
         if (Value) {
-            FConsoleForm->InsertComponent(FSavedMainMenu);
-            FConsoleForm->SpeedButton_MainMenu->SetHint("Hide Main Menu");
+            FConsoleForm->AttachMainMenu(FSavedMainMenu);
         } else {
-            FSavedMainMenu = FConsoleForm->MainMenu1;
+            FSavedMainMenu = FConsoleForm->DetachMainMenu();
             // Off the window the menu is the console's, so that it goes with the console.
-            FConsoleForm->RemoveComponent(FSavedMainMenu);
             InsertComponent(FSavedMainMenu);
-            FConsoleForm->SpeedButton_MainMenu->SetHint("Show Main Menu");
         }
     }
     FMainMenu = Value;
@@ -240,37 +229,29 @@ void TConsole::SetMainMenu(bool Value) {
 }
 
 void TConsole::SetToolBar(bool Value) {
-    CheckGuiThread("TConsole::SetToolBar");
+    CheckGuiThread();
     FToolBar = Value;
-    if (FConsoleForm) {
-        FConsoleForm->Panel_ToolBar->SetVisible(FToolBar);
-        FConsoleForm->MainMenu_Options_ToolBar->SetChecked(FToolBar);
-    }
+    if (FConsoleForm)
+        FConsoleForm->ShowToolBar(FToolBar);
     if (!FToolBar)
         SetMainMenu(true);
 }
 
 void TConsole::SetStayOnTop(bool Value) {
-    CheckGuiThread("TConsole::SetStayOnTop");
+    CheckGuiThread();
     if (Value == FStayOnTop)
         return;
     if (FConsoleForm) {
         if (IsWindow())
             FConsoleForm->SetFormStyle(Value ? fsStayOnTop : fsNormal);
-        FConsoleForm->SpeedButton_StayOnTop->SetHint(Value ? "set console form as normal"
-                                                           : "set console Stay On Top");
-        FConsoleForm->MainMenu_Options_StayOnTop->SetChecked(Value);
+        FConsoleForm->ShowStayOnTop(Value);
     }
     FStayOnTop = Value;
 }
 
 void TConsole::SetLineWrap(bool Value) {
-    CheckGuiThread("TConsole::SetLineWrap");
-    if (FConsoleForm && Value != FLineWrap) {
-        FConsoleForm->Memo_Out->SetWordWrap(Value);
-        FConsoleForm->SpeedButton_LineWrap->SetHint(Value ? "Enable Line Wrap"
-                                                          : "Disable Line Wrap");
-        FConsoleForm->Memo_Out->SetScrollBars(Value ? ssVertical : ssBoth);
-    }
+    CheckGuiThread();
+    if (FConsoleForm && Value != FLineWrap)
+        FConsoleForm->ShowLineWrap(Value);
     FLineWrap = Value;
 }

@@ -7,7 +7,7 @@
 using namespace vcl;
 
 QWidget* TConsole::Embed(QWidget* Parent) {
-    CheckGuiThread("TConsole::Embed");
+    CheckGuiThread();
     if (!FConsoleForm)
         return nullptr;
     if (!Parent) {
@@ -28,7 +28,7 @@ QWidget* TConsole::Embed(QWidget* Parent) {
 }
 
 QWidget* TConsole::Embedded() const {
-    CheckGuiThread("TConsole::Embedded");
+    CheckGuiThread();
     return IsWindow() ? nullptr : FEmbedding->Holder();
 }
 
