@@ -27,6 +27,10 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
 #include <malloc.h>
 #include <unistd.h>
 
@@ -204,6 +208,20 @@ Result Flood(const std::string& Name, int Writers, int Lines, QWidget* Input,
     return result;
 }
 
+// Runs Variant with the platform's accessibility on, as while a screen reader listens, so that
+// the pane gathers and announces what it shows.
+Result WithAccessibility(const std::function<Result()>& Variant) {
+    QPlatformAccessibility* accessibility =
+        QGuiApplicationPrivate::platformIntegration()->accessibility();
+    if (accessibility)
+        accessibility->setActive(true);
+    Result result = Variant();
+    if (accessibility)
+        accessibility->setActive(false);
+    result.Name += accessibility ? ", accessibility on" : ", NO accessibility";
+    return result;
+}
+
 Result OurConsole(int Writers) {
     vcl::TForm host(nullptr);
     auto* console = new TConsole(&host);
@@ -317,6 +335,8 @@ int main(int argc, char** argv) {
     Print(one);
     const Result four = OurConsole(4);
     Print(four);
+    const Result accessible = WithAccessibility([] { return OurConsole(4); });
+    Print(accessible);
     const Result batched = TimerBatchPeer(4);
     Print(batched);
     const Result queued = QueuedSignalPeer(4);
@@ -325,6 +345,8 @@ int main(int argc, char** argv) {
     std::printf("\n%-62s %9s %9s\n", "figure", "measured", "target");
     std::printf("%-62s %9.1f %9s\n", "p99 input delay, 4 writers (ms)", four.P99, "<= 20");
     std::printf("%-62s %9.1f %9s\n", "p99 input delay, 1 writer (ms)", one.P99, "<= 20");
+    std::printf("%-62s %9.2f %9s\n", "p99 input delay, accessibility on / off, 4 writers",
+                accessible.P99 / four.P99, "<= 1.2");
     std::printf("%-62s %9.0f %9s\n", "lines a second end to end, 4 writers", four.LinesPerSecond(),
                 ">= 1e6");
     std::printf("%-62s %9.1f %9s\n", "throughput / queued-signal QPlainTextEdit, 4 writers",

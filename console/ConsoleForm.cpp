@@ -89,6 +89,9 @@ TConsoleForm::TConsoleForm(TComponent* AOwner)
         .VCL_METHOD(MainMenu_Options_ToolBarClick)
         .VCL_METHOD(SpeedButton_MainMenuClick);
     ReadComponentResource(*this, ":/console/ConsoleForm.form", published);
+    Memo_Out->SetOnKeyUp([this](TObject* Sender, int& Key, TShiftState Shift) {
+        Memo_OutKeyUp(Sender, Key, Shift);
+    });
     SelectedLine = -1;
     // The host's windows decide when a plain Qt program ends, never a console's.
     SetKeepsProgramRunning(false);

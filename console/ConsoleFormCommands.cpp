@@ -43,6 +43,10 @@ void TConsoleForm::Memo_OutMouseUp(TObject*, TMouseButton, TShiftState, int, int
     Enable_Edit_Functions();
 }
 
+void TConsoleForm::Memo_OutKeyUp(TObject*, int&, TShiftState) {
+    Enable_Edit_Functions();
+}
+
 void TConsoleForm::MainMenu_Edir_SelectAllClick(TObject*) {
     Memo_Out->SelectAll();
     SelectedLine = Memo_Out->Lines()->Count() - 1;

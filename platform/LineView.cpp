@@ -73,11 +73,13 @@ TMemo::TMemo(TComponent* AOwner)
     FView->MouseUp = [this](TMouseButton Button, TShiftState Shift, int X, int Y) {
         RaiseEvent(FOnMouseUp, this, Button, Shift, X, Y);
     };
+    FView->KeyUp = [this](int Key, TShiftState Shift) { RaiseEvent(FOnKeyUp, this, Key, Shift); };
 }
 
 TMemo::~TMemo() {
     // The widget outlives this part of the memo until TControl deletes it.
     FView->MouseUp = nullptr;
+    FView->KeyUp = nullptr;
 }
 
 const TClassInfo& TMemo::StaticClassInfo() {

@@ -1,5 +1,7 @@
 #include <vcl/LineViewWidget.h>
 
+#include "LineViewAnnouncer.h"
+
 #include <vcl/Guard.h>
 
 #include <QApplication>
@@ -80,6 +82,7 @@ void LineViewWidget::MoveCaret(TPlace Place, TMove Move) {
     FCaretAtLineEnd = Place.AtLineEnd;
     if (Move == TMove::Jump)
         FAnchor = FCaret;
+    FAnnouncer->SelectionChanged();
     EnsureCaretVisible();
     RestartBlink();
     RepaintAll();
@@ -193,6 +196,14 @@ void LineViewWidget::keyPressEvent(QKeyEvent* Event) {
         else if (!HandleMovementKey(Event))
             Event->ignore();
     });
+}
+
+void LineViewWidget::keyReleaseEvent(QKeyEvent* Event) {
+    Guarded([&] {
+        if (KeyUp && !Event->isAutoRepeat())
+            KeyUp(Event->key(), ShiftStateOf(Event->modifiers(), Qt::NoButton));
+    });
+    QAbstractScrollArea::keyReleaseEvent(Event);
 }
 
 std::size_t LineViewWidget::PreviousPosition(std::size_t Position) const {

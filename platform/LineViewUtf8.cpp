@@ -1,5 +1,7 @@
 #include <vcl/LineViewWidget.h>
 
+#include "LineViewAnnouncer.h"
+
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
@@ -40,6 +42,7 @@ void LineViewWidget::SetTextEncoding(TTextEncoding Value) {
     KeepEndInSight();
     SaveTopAnchor();
     FBuffer.SetTextEncoding(Value);
+    FAnnouncer->TextReencoded();
     SnapSelection();
     MarkLayoutDirty();
 }

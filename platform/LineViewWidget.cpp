@@ -1,5 +1,9 @@
 #include <vcl/LineViewWidget.h>
 
+#include "LineViewAccessible.h"
+#include "LineViewAnnouncer.h"
+#include "LineViewCharacters.h"
+
 #include <vcl/Guard.h>
 #include <vcl/TextCodec.h>
 
@@ -27,7 +31,10 @@ std::string WithLinuxLineEnds(std::string_view Text) {
 
 } // namespace
 
-LineViewWidget::LineViewWidget() {
+LineViewWidget::LineViewWidget()
+    : FCharacters(std::make_unique<LineViewCharacters>(FBuffer))
+    , FAnnouncer(std::make_unique<LineViewAnnouncer>(*this, *FCharacters)) {
+    LineViewAccessible::InstallFactory();
     FBuffer.SetOnRemoving(
         [this](std::size_t Start, std::size_t End) { ColorsRemoving(Start, End); });
     viewport()->setCursor(Qt::IBeamCursor);
@@ -136,33 +143,42 @@ std::size_t LineViewWidget::TopLine() {
 void LineViewWidget::AddLine(std::string_view S) {
     FState.FollowEnd = FState.Following || LastLineVisible(FullRows());
     MarkLayoutDirty();
+    const std::size_t end = FBuffer.TextLength();
     if (FAnsiColors && HasAnsiEscape(S))
         AddAnsiLine(S);
     else
         FBuffer.Add(S);
+    FAnnouncer->TextAdded(end);
 }
 
 void LineViewWidget::InsertLine(std::size_t Position, std::string_view S) {
     EnsureLaidOut();
     const std::size_t top = TopPosition();
+    const std::size_t length = FBuffer.TextLength();
     const std::size_t after = std::min(InsertText(Position, S), FBuffer.TextLength());
+    FAnnouncer->TextInserted(after - (FBuffer.TextLength() - length), after);
     FAnchor = FCaret = after;
     FCaretAtLineEnd = false;
+    FAnnouncer->SelectionChanged();
     KeepTopAt(top < Position ? top : Position);
 }
 
 void LineViewWidget::RemoveText(std::size_t Start, std::size_t End) {
     const std::size_t top = TopPosition();
+    FAnnouncer->BeforeRemoval(Start, End);
     FBuffer.Remove(Start, End);
+    FAnnouncer->AfterRemoval();
     AfterRemoval(Start, top);
 }
 
 void LineViewWidget::DeleteDisplayLine(std::size_t Index) {
     EnsureLaidOut();
     const std::size_t top = TopPosition();
-    const std::size_t start = FBuffer.DisplayLine(Index).Start;
+    const LineBuffer::TDisplayLine line = FBuffer.DisplayLine(Index);
+    FAnnouncer->BeforeRemoval(line.Start, line.Start + line.Length + (line.LastOfLine ? 2 : 0));
     FBuffer.DeleteDisplayLine(Index);
-    AfterRemoval(start, top);
+    FAnnouncer->AfterRemoval();
+    AfterRemoval(line.Start, top);
 }
 
 void LineViewWidget::DeleteFirstDisplayLines(std::size_t Count) {
@@ -170,7 +186,12 @@ void LineViewWidget::DeleteFirstDisplayLines(std::size_t Count) {
     if (Count == 0)
         return;
     const std::size_t top = TopPosition();
+    const std::size_t lastIndex = std::min(Count, FBuffer.DisplayCount());
+    const LineBuffer::TDisplayLine last =
+        lastIndex > 0 ? FBuffer.DisplayLine(lastIndex - 1) : LineBuffer::TDisplayLine{};
+    FAnnouncer->BeforeRemoval(0, last.Start + last.Length + (last.LastOfLine ? 2 : 0));
     FBuffer.DeleteFirstDisplayLines(Count);
+    FAnnouncer->AfterRemoval();
     AfterRemoval(0, top);
 }
 
@@ -180,11 +201,14 @@ void LineViewWidget::AfterRemoval(std::size_t Start, std::size_t TopPosition) {
     const std::size_t at = std::min(Start, FBuffer.TextLength());
     FAnchor = FCaret = at;
     FCaretAtLineEnd = false;
+    FAnnouncer->SelectionChanged();
     KeepTopAt(TopPosition < Start ? TopPosition : at);
 }
 
 void LineViewWidget::ClearText() {
+    FAnnouncer->BeforeRemoval(0, FBuffer.TextLength());
     FBuffer.Clear();
+    FAnnouncer->AfterRemoval();
     FColors.Clear();
     ResetToStart();
 }
@@ -204,6 +228,7 @@ void LineViewWidget::SetSelection(std::size_t Anchor, std::size_t Caret) {
     SnapSelection();
     FCaretAtLineEnd = false;
     FDesiredX = -1;
+    FAnnouncer->SelectionChanged();
     RepaintAll();
 }
 
@@ -259,6 +284,7 @@ void LineViewWidget::ResetToStart() {
     FAnchor = FCaret = 0;
     FCaretAtLineEnd = false;
     FDesiredX = -1;
+    FAnnouncer->SelectionChanged();
     KeepTopAt(0);
     const TScrollByProgram byProgram(FState);
     verticalScrollBar()->setValue(0);

@@ -161,6 +161,9 @@ public:
     void MainMenu_Edit_DeleteClick(vcl::TObject* Sender);
     void Memo_OutMouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift,
                          int X, int Y);
+    // The keys that select in the pane keep the commands' enabling up to date, as a click
+    // does; they keep the mark.
+    void Memo_OutKeyUp(vcl::TObject* Sender, int& Key, vcl::TShiftState Shift);
     void MainMenu_File_SaveAsClick(vcl::TObject* Sender);
     // Writes every display line of the output pane to the file Name, each followed by carriage
     // return and line feed; an existing file keeps its old content unless all of it is written.

@@ -130,11 +130,15 @@ public:
 
     TMouseEvent OnMouseUp() const { return FOnMouseUp; }
     void SetOnMouseUp(TMouseEvent Value) { FOnMouseUp = std::move(Value); }
+    // After a key was released while the view had the focus, as after keys that select.
+    TKeyEvent OnKeyUp() const { return FOnKeyUp; }
+    void SetOnKeyUp(TKeyEvent Value) { FOnKeyUp = std::move(Value); }
 
 private:
     LineViewWidget* FView;
     std::unique_ptr<TStrings> FLines;
     TMouseEvent FOnMouseUp;
+    TKeyEvent FOnKeyUp;
 };
 
 } // namespace vcl

@@ -19,12 +19,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace vcl {
+
+class LineViewAnnouncer;
+class LineViewCharacters;
 
 // The Qt side of TMemo: it holds the text, the selection and the scroll position, paints the
 // visible display lines and takes mouse and keyboard input. Scroll bar ranges are brought up
@@ -57,8 +61,18 @@ public:
     std::size_t SelLength() const;
     // Anchor stays, Caret moves; both are clipped to the text. Does not scroll.
     void SetSelection(std::size_t Anchor, std::size_t Caret);
+    // The end of the selection that moves.
+    std::size_t Caret() const { return FCaret; }
     void CopySelection() const;
     void CutSelection();
+
+    // For assistive technology (LineViewAccessible.cpp): the text as it reads it, a position's
+    // character in viewport coordinates (null outside the rows in view), the position at a
+    // viewport point, and scrolling a position's row into view.
+    const LineViewCharacters& Characters() const { return *FCharacters; }
+    QRect CharacterRect(std::size_t Position);
+    std::size_t PositionAt(QPoint Point);
+    void ShowPosition(std::size_t Position);
 
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value) { FReadOnly = Value; }
@@ -87,6 +101,8 @@ public:
 
     // Called after a mouse button was released over the view, in viewport coordinates.
     std::function<void(TMouseButton, TShiftState, int X, int Y)> MouseUp;
+    // Called after a key was released while the view had the focus.
+    std::function<void(int Key, TShiftState)> KeyUp;
 
     // Highlights drawn under the text of the rows shown (LineViewFind.cpp).
     void SetHighlights(THighlightSource Source);
@@ -103,6 +119,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
+    void keyReleaseEvent(QKeyEvent* Event) override;
     void focusInEvent(QFocusEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;
     void timerEvent(QTimerEvent* Event) override;
@@ -195,6 +212,8 @@ private:
     QString DisplayString(std::string_view Bytes) const;
 
     LineBuffer FBuffer;
+    std::unique_ptr<LineViewCharacters> FCharacters;
+    std::unique_ptr<LineViewAnnouncer> FAnnouncer;
     LineColors FColors;
     bool FAnsiColors = false;
     THighlightSource FHighlights;

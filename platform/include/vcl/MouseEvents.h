@@ -28,4 +28,7 @@ using TShiftState = TFlagSet<TShiftStateFlag>;
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 
+// Key is Qt's code of the key released.
+using TKeyEvent = std::function<void(TObject* Sender, int& Key, TShiftState Shift)>;
+
 } // namespace vcl

@@ -1,0 +1,403 @@
+#include "Accessibility.h"
+
+#include <vcl/LineView.h>
+#include <vcl/LineViewWidget.h>
+
+#include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vcl;
+
+// The announcement period of the pane; it matches LineViewAnnouncer::Period.
+constexpr qint64 PeriodMs = 250;
+
+// "one two", "é😀" (2 + 4 bytes), "", "end": positions 0, 9, 17, 19; 24 in all.
+const std::vector<std::string> Sample = {"one two", "\xC3\xA9\xF0\x9F\x98\x80", "", "end"};
+
+class AccessiblePane : public testing::Test {
+protected:
+    void SetUp() override {
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(13);
+        View()->setFont(font);
+        View()->resize(300, 200);
+        View()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(View()));
+    }
+
+    QAbstractScrollArea* View() const { return static_cast<QAbstractScrollArea*>(Memo->Widget()); }
+    QAccessibleInterface* Accessible() const {
+        return QAccessible::queryAccessibleInterface(View());
+    }
+    QAccessibleTextInterface* Text() const {
+        QAccessibleInterface* accessible = Accessible();
+        return accessible ? accessible->textInterface() : nullptr;
+    }
+    void Add(const std::vector<std::string>& Lines) {
+        for (const std::string& line : Lines)
+            Memo->Lines()->Add(line);
+    }
+
+    std::unique_ptr<TMemo> Memo = std::make_unique<TMemo>(nullptr);
+};
+
+TEST_F(AccessiblePane, IsReadOnlyMultiLineTextWithATextInterface) {
+    QAccessibleInterface* accessible = Accessible();
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+    EXPECT_TRUE(accessible->state().readOnly);
+    EXPECT_TRUE(accessible->state().multiLine);
+    EXPECT_NE(accessible->textInterface(), nullptr);
+}
+
+struct Range {
+    int Start;
+    int End;
+    QString Text;
+    bool operator==(const Range&) const = default;
+};
+void PrintTo(const Range& R, std::ostream* Out) {
+    *Out << "[" << R.Start << ", " << R.End << ") \"" << R.Text.toStdString() << "\"";
+}
+
+enum class Query { At, Before, After };
+struct TextQuery {
+    const char* Name;
+    Query Kind;
+    QAccessible::TextBoundaryType Boundary;
+    int Offset;
+    Range Expected;
+};
+
+struct EncodingCase {
+    TTextEncoding Encoding;
+    QString WholeText;
+    std::vector<TextQuery> Queries;
+    // After Shift+Right twice and Shift+Down from the start of the second line.
+    Range ShiftSelection;
+};
+void PrintTo(const EncodingCase& C, std::ostream* Out) {
+    *Out << (C.Encoding == teUtf8 ? "utf8" : "latin1");
+}
+
+class AccessibleText : public AccessiblePane, public testing::WithParamInterface<EncodingCase> {};
+
+TEST_P(AccessibleText, AnswersFromTheStoreInTheEncodingsCharacters) {
+    const EncodingCase& c = GetParam();
+    Memo->SetTextEncoding(c.Encoding);
+    Add(Sample);
+    QAccessibleTextInterface* text = Text();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->characterCount(), c.WholeText.size());
+    EXPECT_EQ(text->text(0, text->characterCount()), c.WholeText);
+    EXPECT_EQ(text->text(2, 10), c.WholeText.mid(2, 8));
+    for (const TextQuery& q : c.Queries) {
+        Range got;
+        if (q.Kind == Query::At)
+            got.Text = text->textAtOffset(q.Offset, q.Boundary, &got.Start, &got.End);
+        else if (q.Kind == Query::Before)
+            got.Text = text->textBeforeOffset(q.Offset, q.Boundary, &got.Start, &got.End);
+        else
+            got.Text = text->textAfterOffset(q.Offset, q.Boundary, &got.Start, &got.End);
+        EXPECT_EQ(got, q.Expected) << q.Name;
+    }
+
+    Memo->SelectAll();
+    Range all;
+    text->selection(0, &all.Start, &all.End);
+    EXPECT_EQ(text->selectionCount(), 1);
+    EXPECT_EQ(all.Start, 0);
+    EXPECT_EQ(all.End, c.WholeText.size());
+
+    Memo->SetSelStart(9);
+    View()->setFocus();
+    QTest::keyClick(View(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(View(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(View(), Qt::Key_Down, Qt::ShiftModifier);
+    Range selected;
+    text->selection(0, &selected.Start, &selected.End);
+    selected.Text = text->text(selected.Start, selected.End);
+    EXPECT_EQ(selected, c.ShiftSelection);
+    EXPECT_EQ(text->cursorPosition(), c.ShiftSelection.End);
+
+    // Offsets turn back into the same positions.
+    text->setSelection(0, c.ShiftSelection.Start, c.ShiftSelection.End);
+    EXPECT_EQ(Memo->SelStart(), 9);
+    EXPECT_EQ(Memo->SelLength(), 8);
+}
+
+const QString Latin1Text = QStringLiteral("one two\n\u00C3\u00A9\u00F0   \n\nend\n");
+const QString Utf8Text = QString::fromUtf8("one two\n\xC3\xA9\xF0\x9F\x98\x80\n\nend\n");
+
+INSTANTIATE_TEST_SUITE_P(
+    BothEncodings, AccessibleText,
+    testing::Values(
+        EncodingCase{
+            teLatin1,
+            Latin1Text,
+            {
+                {"line at its start", Query::At, QAccessible::LineBoundary, 0, {0, 8, "one two\n"}},
+                {"line at its end", Query::At, QAccessible::LineBoundary, 7, {0, 8, "one two\n"}},
+                {"next line",
+                 Query::At,
+                 QAccessible::LineBoundary,
+                 8,
+                 {8, 15, Latin1Text.mid(8, 7)}},
+                {"empty line", Query::At, QAccessible::LineBoundary, 15, {15, 16, "\n"}},
+                {"line before", Query::Before, QAccessible::LineBoundary, 8, {0, 8, "one two\n"}},
+                {"line after", Query::After, QAccessible::LineBoundary, 15, {16, 20, "end\n"}},
+                {"nothing after the last line",
+                 Query::After,
+                 QAccessible::LineBoundary,
+                 17,
+                 {-1, -1, ""}},
+                {"at the end", Query::At, QAccessible::LineBoundary, 20, {20, 20, ""}},
+                {"word", Query::At, QAccessible::WordBoundary, 5, {4, 7, "two"}},
+                {"word before", Query::Before, QAccessible::WordBoundary, 4, {3, 4, " "}},
+                {"character", Query::At, QAccessible::CharBoundary, 9, {9, 10, "\u00A9"}},
+                {"paragraph", Query::At, QAccessible::ParagraphBoundary, 17, {16, 20, "end\n"}},
+                {"past the end", Query::At, QAccessible::CharBoundary, 21, {-1, -1, ""}},
+            },
+            {8, 15, Latin1Text.mid(8, 7)}},
+        EncodingCase{
+            teUtf8,
+            Utf8Text,
+            {
+                {"line at its start", Query::At, QAccessible::LineBoundary, 0, {0, 8, "one two\n"}},
+                {"line at its end", Query::At, QAccessible::LineBoundary, 7, {0, 8, "one two\n"}},
+                {"next line", Query::At, QAccessible::LineBoundary, 8, {8, 12, Utf8Text.mid(8, 4)}},
+                {"empty line", Query::At, QAccessible::LineBoundary, 12, {12, 13, "\n"}},
+                {"line before", Query::Before, QAccessible::LineBoundary, 8, {0, 8, "one two\n"}},
+                {"line after", Query::After, QAccessible::LineBoundary, 12, {13, 17, "end\n"}},
+                {"nothing after the last line",
+                 Query::After,
+                 QAccessible::LineBoundary,
+                 14,
+                 {-1, -1, ""}},
+                {"at the end", Query::At, QAccessible::LineBoundary, 17, {17, 17, ""}},
+                {"word", Query::At, QAccessible::WordBoundary, 5, {4, 7, "two"}},
+                {"word before", Query::Before, QAccessible::WordBoundary, 4, {3, 4, " "}},
+                {"a character of two units",
+                 Query::At,
+                 QAccessible::CharBoundary,
+                 9,
+                 {9, 11, Utf8Text.mid(9, 2)}},
+                {"paragraph", Query::At, QAccessible::ParagraphBoundary, 14, {13, 17, "end\n"}},
+                {"past the end", Query::At, QAccessible::CharBoundary, 18, {-1, -1, ""}},
+            },
+            {8, 12, Utf8Text.mid(8, 4)}}));
+
+// Under UTF-8 the offsets of line starts are kept between queries: every edit must leave them
+// right, whichever lines a query had counted before it.
+TEST_F(AccessiblePane, Utf8OffsetsFollowEveryEdit) {
+    Memo->SetTextEncoding(teUtf8);
+    const auto expected = [&] {
+        QString text = QString::fromUtf8(Memo->Text());
+        return text.replace("\r\n", "\n");
+    };
+    const auto check = [&](const char* Step) {
+        QAccessibleTextInterface* text = Text();
+        ASSERT_NE(text, nullptr);
+        const QString whole = expected();
+        ASSERT_EQ(text->characterCount(), whole.size()) << Step;
+        EXPECT_EQ(text->text(0, text->characterCount()), whole) << Step;
+        if (whole.isEmpty())
+            return;
+        Range last;
+        last.Text = text->textAtOffset(static_cast<int>(whole.size()) - 1,
+                                       QAccessible::ParagraphBoundary, &last.Start, &last.End);
+        const auto start = static_cast<int>(whole.lastIndexOf('\n', whole.size() - 2) + 1);
+        EXPECT_EQ(last, (Range{start, static_cast<int>(whole.size()), whole.mid(start)})) << Step;
+    };
+    for (int i = 0; i < 40; ++i)
+        Memo->Lines()->Add(std::to_string(i) + " \xC3\xA9\xE2\x82\xAC \xF0\x9F\x98\x80");
+    check("added");
+    Memo->Lines()->Add("\xC3\xA9nd");
+    check("added after a query");
+    Memo->DeleteFirstLines(5);
+    check("top lines deleted");
+    Memo->Lines()->Delete(10);
+    check("a middle line deleted");
+    Memo->Lines()->Insert(3, "\xE2\x82\xAC inserted");
+    check("a line inserted");
+    Memo->SetSelStart(20);
+    Memo->SetSelLength(30);
+    Memo->SetReadOnly(false);
+    Memo->CutToClipboard();
+    check("a cut across lines");
+    Memo->SetTextEncoding(teLatin1);
+    Memo->SetTextEncoding(teUtf8);
+    check("encoded anew");
+    Memo->Clear();
+    check("cleared");
+    Memo->Lines()->Add("\xC3\xA9");
+    check("added after clearing");
+}
+
+TEST_F(AccessiblePane, LinesAreTheDisplayLinesAsShown) {
+    View()->resize(QFontMetrics(View()->font()).horizontalAdvance("abcdefgh") +
+                       2 * LineViewWidget::TextMargin + 2 * View()->frameWidth(),
+                   200);
+    Memo->SetWordWrap(true);
+    Add({"abcd efgh ijkl", "z"});
+    ASSERT_EQ(Memo->Lines()->Count(), 4); // "abcd ", "efgh ", "ijkl", "z"
+    QAccessibleTextInterface* text = Text();
+    ASSERT_NE(text, nullptr);
+    Range line;
+    line.Text = text->textAtOffset(6, QAccessible::LineBoundary, &line.Start, &line.End);
+    EXPECT_EQ(line, (Range{5, 10, "efgh "}));
+    line.Text = text->textAtOffset(11, QAccessible::LineBoundary, &line.Start, &line.End);
+    EXPECT_EQ(line, (Range{10, 15, "ijkl\n"}));
+}
+
+TEST_F(AccessiblePane, CharacterPlacesAndPointsAgree) {
+    Add(Sample);
+    QAccessibleTextInterface* text = Text();
+    ASSERT_NE(text, nullptr);
+    const QRect first = text->characterRect(0);
+    const QRect nextLine = text->characterRect(8);
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_TRUE(
+        View()->viewport()->rect().contains(View()->viewport()->mapFromGlobal(first.center())));
+    EXPECT_EQ(nextLine.top() - first.top(), QFontMetrics(View()->font()).lineSpacing());
+    EXPECT_EQ(text->offsetAtPoint(text->characterRect(5).center() - QPoint(1, 0)), 5);
+}
+
+// What an update handler hears from the pane.
+struct Heard {
+    QAccessible::Event Type;
+    int Position;
+    QString Text;
+};
+std::vector<Heard>* Hearing = nullptr;
+QObject* Listened = nullptr;
+
+void Listen(QAccessibleEvent* Event) {
+    if (!Hearing || Event->object() != Listened)
+        return;
+    switch (Event->type()) {
+    case QAccessible::TextInserted: {
+        auto* e = static_cast<QAccessibleTextInsertEvent*>(Event);
+        Hearing->push_back({e->type(), e->changePosition(), e->textInserted()});
+        break;
+    }
+    case QAccessible::TextRemoved: {
+        auto* e = static_cast<QAccessibleTextRemoveEvent*>(Event);
+        Hearing->push_back({e->type(), e->changePosition(), e->textRemoved()});
+        break;
+    }
+    case QAccessible::TextSelectionChanged: {
+        auto* e = static_cast<QAccessibleTextSelectionEvent*>(Event);
+        Hearing->push_back({e->type(), e->selectionStart(),
+                            QString::number(e->selectionEnd() - e->selectionStart())});
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+class AnnouncingPane : public AccessiblePane {
+protected:
+    void SetUp() override {
+        AccessiblePane::SetUp();
+        Hearing = &Events;
+        Listened = View();
+        QAccessible::installUpdateHandler(Listen);
+        ASSERT_TRUE(SetAccessibilityActive(true));
+    }
+    void TearDown() override {
+        SetAccessibilityActive(false);
+        QAccessible::installUpdateHandler(nullptr);
+        Hearing = nullptr;
+    }
+    // Waits until an announcement brought an event of Type.
+    bool HeardOf(QAccessible::Event Type) {
+        return QTest::qWaitFor([&] {
+            for (const Heard& h : Events)
+                if (h.Type == Type)
+                    return true;
+            return false;
+        });
+    }
+    std::vector<Heard> Events;
+};
+
+TEST_F(AnnouncingPane, InsertedRemovedAndSelectedTextIsAnnounced) {
+    Add({"first", "second"});
+    ASSERT_TRUE(HeardOf(QAccessible::TextInserted));
+    ASSERT_EQ(Events.size(), 1u);
+    EXPECT_EQ(Events[0].Position, 0);
+    EXPECT_EQ(Events[0].Text, "first\nsecond\n");
+
+    Events.clear();
+    Add({"third"});
+    Memo->Lines()->Delete(1);
+    ASSERT_TRUE(HeardOf(QAccessible::TextInserted));
+    std::erase_if(Events,
+                  [](const Heard& H) { return H.Type == QAccessible::TextSelectionChanged; });
+    ASSERT_EQ(Events.size(), 2u);
+    EXPECT_EQ(Events[0].Type, QAccessible::TextRemoved);
+    EXPECT_EQ(Events[0].Position, 6);
+    EXPECT_EQ(Events[0].Text, "second\n");
+    EXPECT_EQ(Events[1].Type, QAccessible::TextInserted);
+    EXPECT_EQ(Events[1].Position, 6);
+    EXPECT_EQ(Events[1].Text, "third\n");
+
+    Events.clear();
+    Memo->SelectAll();
+    ASSERT_TRUE(HeardOf(QAccessible::TextSelectionChanged));
+    EXPECT_EQ(Events.back().Position, 0);
+    EXPECT_EQ(Events.back().Text, "12"); // "first\nthird\n"
+
+    Events.clear();
+    Memo->DeleteFirstLines(2);
+    ASSERT_TRUE(HeardOf(QAccessible::TextRemoved));
+    EXPECT_EQ(Events[0].Type, QAccessible::TextRemoved);
+    EXPECT_EQ(Events[0].Position, 0);
+    EXPECT_EQ(Events[0].Text, "first\nthird\n");
+}
+
+TEST_F(AnnouncingPane, AFloodIsAnnouncedAFewTimesASecondCoveringEveryLine) {
+    constexpr int Lines = 100'000;
+    constexpr int Batch = 500;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < Lines; i += Batch) {
+        for (int j = i; j < i + Batch; ++j)
+            Memo->Lines()->Add("line " + std::to_string(j));
+        QCoreApplication::processEvents();
+    }
+    QAccessibleTextInterface* text = Text();
+    ASSERT_NE(text, nullptr);
+    const int count = text->characterCount();
+    const auto covered = [&] {
+        return !Events.empty() && Events.back().Position + Events.back().Text.size() == count;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(covered));
+    const qint64 elapsed = clock.elapsed();
+
+    // Announcements are a period apart at least, the first one at once.
+    EXPECT_LE(static_cast<qint64>(Events.size()), elapsed / PeriodMs + 1);
+    int next = 0;
+    for (const Heard& h : Events) {
+        EXPECT_EQ(h.Type, QAccessible::TextInserted);
+        EXPECT_GE(h.Position, next) << "each covers what came since the one before";
+        EXPECT_EQ(text->text(h.Position, h.Position + static_cast<int>(h.Text.size())), h.Text);
+        next = h.Position + static_cast<int>(h.Text.size());
+    }
+    EXPECT_TRUE(Events.back().Text.endsWith("line 99999\n"));
+}
+
+} // namespace

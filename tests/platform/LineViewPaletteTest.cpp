@@ -1,0 +1,116 @@
+#include <vcl/LineView.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QImage>
+#include <QPalette>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// The lightest and the darkest pixel of a row of pixels.
+struct Lightness {
+    int Lightest = 0;
+    int Darkest = 255;
+};
+Lightness RowLightness(const QImage& Image, int Y) {
+    Lightness l;
+    for (int x = 0; x < Image.width(); ++x) {
+        const int v = Image.pixelColor(x, Y).lightness();
+        l.Lightest = std::max(l.Lightest, v);
+        l.Darkest = std::min(l.Darkest, v);
+    }
+    return l;
+}
+
+class PanePalette : public testing::Test {
+protected:
+    void SetUp() override {
+        Saved = QApplication::palette();
+        QPalette dark;
+        dark.setColor(QPalette::Base, QColor(0x10, 0x10, 0x10));
+        dark.setColor(QPalette::Text, QColor(0xF0, 0xF0, 0xF0));
+        dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::Highlight, QColor(0x30, 0x60, 0xC0));
+        dark.setColor(QPalette::HighlightedText, QColor(0xFF, 0xFF, 0x00));
+        QApplication::setPalette(dark);
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(13);
+        View()->setFont(font);
+        View()->resize(200, 100);
+        View()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(View()));
+    }
+    void TearDown() override { QApplication::setPalette(Saved); }
+    QAbstractScrollArea* View() const { return static_cast<QAbstractScrollArea*>(Memo->Widget()); }
+
+    QPalette Saved;
+    std::unique_ptr<vcl::TMemo> Memo = std::make_unique<vcl::TMemo>(nullptr);
+};
+
+TEST_F(PanePalette, ADarkPaletteShowsLightTextOnADarkBaseAndItsHighlight) {
+    Memo->Lines()->Add("MMMMMMMM");
+    Memo->Lines()->Add("WWWWWWWW");
+    Memo->SetSelStart(10);
+    Memo->SetSelLength(4);
+    View()->setFocus();
+    const QImage picture = View()->viewport()->grab().toImage();
+    const int row = QFontMetrics(View()->font()).lineSpacing();
+    const QPalette& palette = QApplication::palette();
+
+    EXPECT_EQ(picture.pixelColor(picture.width() - 2, picture.height() - 2),
+              palette.color(QPalette::Base));
+    const Lightness text = RowLightness(picture, row / 2);
+    EXPECT_LE(text.Darkest, 0x20) << "the base shows around the letters";
+    EXPECT_GE(text.Lightest, 0xC0) << "the letters are light";
+
+    bool highlight = false;
+    bool highlightedText = false;
+    for (int x = 0; x < picture.width(); ++x) {
+        const QColor c = picture.pixelColor(x, row + row / 2);
+        highlight |= c == palette.color(QPalette::Highlight);
+        // Yellow letters, blended with the blue highlight at their edges.
+        highlightedText |= c.red() > 0xA0 && c.green() > 0xA0 && c.blue() < 0x80;
+    }
+    EXPECT_TRUE(highlight);
+    EXPECT_TRUE(highlightedText);
+}
+
+// WCAG 2's contrast ratio of two colours.
+double Contrast(const QColor& A, const QColor& B) {
+    const auto luminance = [](const QColor& C) {
+        const auto channel = [](double V) {
+            return V <= 0.03928 ? V / 12.92 : std::pow((V + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(C.redF()) + 0.7152 * channel(C.greenF()) +
+               0.0722 * channel(C.blueF());
+    };
+    const double a = luminance(A) + 0.05;
+    const double b = luminance(B) + 0.05;
+    return std::max(a, b) / std::min(a, b);
+}
+
+TEST_F(PanePalette, ColouredLinesStayReadableOnADarkBase) {
+    Memo->SetAnsiColors(true);
+    for (const char* line :
+         {"\x1b[34mBLUE BLUE\x1b[0m", "\x1b[31mRED RED\x1b[0m", "\x1b[35mMAGENTA\x1b[0m"})
+        Memo->Lines()->Add(line);
+    const QImage picture = View()->viewport()->grab().toImage();
+    const int row = QFontMetrics(View()->font()).lineSpacing();
+    const QColor base = QApplication::palette().color(QPalette::Base);
+    for (int line = 0; line < 3; ++line) {
+        double best = 1;
+        for (int x = 0; x < picture.width(); ++x)
+            best = std::max(best, Contrast(picture.pixelColor(x, line * row + row / 2), base));
+        EXPECT_GE(best, 4.5) << "line " << line;
+    }
+}
+
+} // namespace

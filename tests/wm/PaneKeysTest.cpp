@@ -1,0 +1,52 @@
+#include <console/Console.h>
+#include <vcl/Buttons.h>
+#include <vcl/Forms.h>
+#include <vcl/LineView.h>
+
+#include <QAbstractScrollArea>
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace vcl;
+
+// Keys typed through the X server into whichever window the window manager gave the focus.
+void RealKeys(const QStringList& Keys) {
+    QProcess::execute("xdotool", QStringList{"key", "--clearmodifiers"} + Keys);
+}
+
+TEST(PaneOnADesktop, ClickedIntoItSelectsAndCopiesWithRealKeys) {
+    TForm host(nullptr);
+    auto* console = new TConsole(&host);
+    console->Show();
+    TConsoleForm& window = *console->ConsoleForm();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.Widget()));
+    for (const char* line : {"alpha", "beta", "gamma"})
+        console->WriteLn(line);
+    auto* pane = static_cast<QAbstractScrollArea*>(window.Memo_Out->Widget());
+    QGuiApplication::clipboard()->clear();
+
+    const QPoint at = pane->viewport()->mapToGlobal(QPoint(3, 3));
+    QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(at.x()),
+                                  QString::number(at.y()), "click", "1"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->hasFocus(); })) << "pane->hasFocus()";
+    RealKeys({"shift+Down", "shift+End"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Memo_Out->SelLength() == 11; }))
+        << "window.Memo_Out->SelLength() == 11";
+    EXPECT_EQ(window.Memo_Out->SelStart(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.SpeedButton_EditCopy->Enabled(); }))
+        << "the Copy button follows the selection";
+    RealKeys({"ctrl+c"});
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QGuiApplication::clipboard()->text().isEmpty(); }));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "alpha\nbeta");
+}
+
+} // namespace
