@@ -41,10 +41,11 @@ struct TLineFormat {
 // and it keeps no reference of its own to it: every handler reaches the console by taking the
 // owner as a TConsole.
 //
-// The two talk through two small faces: the console changes the window only through the Show
-// operations below (never through its controls), and the window reads the console's properties
-// through TConsole::LineFormat once per line and changes them only through its writers, so
-// that the state lives in the console.
+// The two talk through two small faces. The console sets the window's own properties (place,
+// size, caption, style, visibility, its journal file) and reaches its controls only through
+// the operations under "What the console's writers show". The window reads the console's
+// properties through TConsole::LineFormat, once per line, and changes them only through the
+// console's writers, so that the state lives in the console.
 class TConsoleForm : public vcl::TForm {
 public:
     explicit TConsoleForm(vcl::TComponent* AOwner);
