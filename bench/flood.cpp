@@ -1,12 +1,17 @@
 // A flood of lines from worker threads, and how the GUI thread answers meanwhile:
-//   - TConsole::WriteLn called on 1 and on 4 worker threads, 2,000,000 lines in all;
+//   - TConsole::WriteLn called on 1 and on 4 worker threads, 2,000,000 lines in all, and on 4
+//     with the journal on;
 //   - QPlainTextEdit fed through a queued signal per line (the usual Qt way), and
 //     QPlainTextEdit fed in batches that a 10 ms timer takes from a locked list, on 4 threads
-//     with fewer lines, for the time that QPlainTextEdit takes per line.
+//     with fewer lines, for the time that QPlainTextEdit takes per line;
+//   - a QListView over a list model (ListPeer.h) fed in batches that a 10 ms timer takes from a
+//     locked list, on 1 and on 4 threads, with as many lines as ours.
 // While the workers write, a thread posts a key press to the input line every 5 ms; the delay
 // from posting to handling is its responsiveness. Also measured: the time until the last line
 // is shown, the peak growth of resident memory, and that every line is shown once, in each
 // writer's order.
+
+#include "ListPeer.h"
 
 #include <console/Console.h>
 #include <vcl/Application.h>
@@ -22,6 +27,7 @@
 #include <QLineEdit>
 #include <QObject>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -39,7 +45,9 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -222,20 +230,47 @@ Result WithAccessibility(const std::function<Result()>& Variant) {
     return result;
 }
 
-Result OurConsole(int Writers) {
+// The lines of a line file.
+std::vector<std::string> LineFileLines(const std::string& Name) {
+    std::ifstream file(Name, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    return lines;
+}
+
+enum class Journal { Off, On };
+
+// With the journal on, every line must be in the journal, in order, as well as in the pane.
+Result OurConsole(int Writers, Journal Logging = Journal::Off) {
     vcl::TForm host(nullptr);
     auto* console = new TConsole(&host);
     console->SetWidth(640);
     console->SetHeight(480);
     console->Show();
+    QTemporaryDir folder;
+    const std::string journal = folder.filePath("journal.txt").toStdString();
+    if (Logging == Journal::On) {
+        console->SetJournal(journal);
+        console->SetLogging(true);
+    }
     TConsoleForm& window = *console->ConsoleForm();
     vcl::TStrings& lines = *window.Memo_Out->Lines();
     Result result = Flood(
-        "TConsole::WriteLn", Writers, OurLines, window.Edit_In->ComboBox()->lineEdit(),
+        Logging == Journal::On ? "TConsole::WriteLn, journal on" : "TConsole::WriteLn", Writers,
+        OurLines, window.Edit_In->ComboBox()->lineEdit(),
         [console](const std::string& Line) { console->WriteLn(Line); },
         [&lines] { return lines.Count(); });
     result.InOrder =
         EveryLineInOrder([&](int i) { return lines.Strings(i); }, lines.Count(), Writers);
+    if (Logging == Journal::On) {
+        const std::vector<std::string> logged = LineFileLines(journal);
+        result.InOrder =
+            result.InOrder && static_cast<int>(logged.size()) == lines.Count() &&
+            EveryLineInOrder([&](int i) { return logged[static_cast<std::size_t>(i)]; },
+                             static_cast<int>(logged.size()), Writers);
+    }
     result.TextMiB = window.Memo_Out->GetTextLen() / (1024.0 * 1024.0);
     return result;
 }
@@ -318,6 +353,48 @@ Result TimerBatchPeer(int Writers) {
     return result;
 }
 
+// A window with the list view peer of the console pane's size and font, and an input line.
+struct ListPeerWindow {
+    ListPeerWindow() {
+        auto* layout = new QVBoxLayout(&Window);
+        Input = new QLineEdit;
+        Peer.View.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        layout->addWidget(&Peer.View);
+        layout->addWidget(Input);
+        Window.resize(640, 480);
+        Window.show();
+    }
+    QWidget Window;
+    bench::ListPeer Peer; // after Window: its view leaves the window before the window goes
+    QLineEdit* Input;
+};
+
+Result TimerBatchListPeer(int Writers) {
+    ListPeerWindow window;
+    std::mutex mutex;
+    std::vector<std::string> pending;
+    QTimer take;
+    QObject::connect(&take, &QTimer::timeout, [&] {
+        {
+            std::lock_guard lock(mutex);
+            window.Peer.Pending.swap(pending);
+        }
+        window.Peer.Flush();
+    });
+    take.start(10);
+    Result result = Flood(
+        "QListView, batches from a 10 ms timer", Writers, OurLines, window.Input,
+        [&](const std::string& Line) {
+            std::lock_guard lock(mutex);
+            pending.push_back(Line);
+        },
+        [&] { return window.Peer.Model.rowCount({}); });
+    const std::vector<std::string>& lines = window.Peer.Model.Lines();
+    result.InOrder = EveryLineInOrder([&](int i) { return lines[static_cast<std::size_t>(i)]; },
+                                      static_cast<int>(lines.size()), Writers);
+    return result;
+}
+
 void Print(const Result& R) {
     std::printf("%-44s %2d %9d %8.2f %11.0f %7.1f %7.1f %7.1f %8.1f  %s\n", R.Name.c_str(),
                 R.Writers, R.Lines, R.Seconds, R.LinesPerSecond(), R.P50, R.P99, R.Max, R.PeakMiB,
@@ -337,10 +414,16 @@ int main(int argc, char** argv) {
     Print(four);
     const Result accessible = WithAccessibility([] { return OurConsole(4); });
     Print(accessible);
+    const Result journalled = OurConsole(4, Journal::On);
+    Print(journalled);
     const Result batched = TimerBatchPeer(4);
     Print(batched);
     const Result queued = QueuedSignalPeer(4);
     Print(queued);
+    const Result listOne = TimerBatchListPeer(1);
+    Print(listOne);
+    const Result listFour = TimerBatchListPeer(4);
+    Print(listFour);
 
     std::printf("\n%-62s %9s %9s\n", "figure", "measured", "target");
     std::printf("%-62s %9.1f %9s\n", "p99 input delay, 4 writers (ms)", four.P99, "<= 20");
@@ -349,17 +432,29 @@ int main(int argc, char** argv) {
                 accessible.P99 / four.P99, "<= 1.2");
     std::printf("%-62s %9.0f %9s\n", "lines a second end to end, 4 writers", four.LinesPerSecond(),
                 ">= 1e6");
+    std::printf("%-62s %9.2f %9s\n", "throughput with the journal / without, 4 writers",
+                journalled.LinesPerSecond() / four.LinesPerSecond(), ">= 0.5");
+    std::printf("%-62s %9s %9s\n", "every line in the journal, in order, 4 writers",
+                journalled.InOrder ? "yes" : "NO", "yes");
     std::printf("%-62s %9.1f %9s\n", "throughput / queued-signal QPlainTextEdit, 4 writers",
                 four.LinesPerSecond() / queued.LinesPerSecond(), ">= 20");
     std::printf("%-62s %9.1f\n", "throughput / 10 ms batched QPlainTextEdit, 4 writers",
                 four.LinesPerSecond() / batched.LinesPerSecond());
+    const double listRatioOne = one.LinesPerSecond() / listOne.LinesPerSecond();
+    const double listRatioFour = four.LinesPerSecond() / listFour.LinesPerSecond();
+    std::printf("%-62s %9.2f %9s\n", "throughput / 10 ms batched QListView, 1 writer", listRatioOne,
+                ">= 1.2");
+    std::printf("%-62s %9.2f %9s\n", "throughput / 10 ms batched QListView, 4 writers",
+                listRatioFour, ">= 1.2");
     std::printf("%-62s %9.1f %9s\n", "peak memory growth per line shown, 4 writers (bytes)",
                 four.PeakMiB * 1024 * 1024 / four.Lines, "bounded");
     std::printf("%-62s %9.2f\n", "peak memory growth / text shown, 4 writers",
                 four.PeakMiB / four.TextMiB);
     const bool met = four.P99 <= 20 && one.P99 <= 20 && four.LinesPerSecond() >= 1e6 &&
                      four.LinesPerSecond() / queued.LinesPerSecond() >= 20 && one.InOrder &&
-                     four.InOrder;
+                     four.InOrder && listRatioOne >= 1.2 && listRatioFour >= 1.2 &&
+                     journalled.LinesPerSecond() >= 0.5 * four.LinesPerSecond() &&
+                     journalled.InOrder;
     std::printf("\n%s\n", met ? "all targets met" : "SOME TARGETS MISSED");
     return 0;
 }

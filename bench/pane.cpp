@@ -1,8 +1,11 @@
 // Times the output pane (TMemo) against QPlainTextEdit on shown windows of the same size, font
 // and wrap mode, interleaved in one run, and prints a table with the design's targets.
 
+#include "ListPeer.h"
+
 #include <vcl/Application.h>
 #include <vcl/LineView.h>
+#include <vcl/LineViewWidget.h>
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
@@ -19,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -112,6 +116,31 @@ double TimeOurs(const std::vector<std::string>& Lines, std::size_t Count, bool W
         if ((i + 1) % EventsEvery == 0)
             QCoreApplication::processEvents();
     }
+    // The last lines are on screen, as they are for the peers.
+    static_cast<vcl::LineViewWidget*>(memo->Widget())->PaintPendingFrame();
+    QCoreApplication::processEvents();
+    return Seconds(Clock::now() - start) / static_cast<double>(Count);
+}
+
+std::unique_ptr<bench::ListPeer> MakeListPeer() {
+    auto peer = std::make_unique<bench::ListPeer>();
+    peer->View.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    peer->View.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ShowWindow(peer->View);
+    return peer;
+}
+
+double TimeListPeer(const std::vector<std::string>& Lines, std::size_t Count) {
+    auto peer = MakeListPeer();
+    const auto start = Clock::now();
+    for (std::size_t i = 0; i < Count; ++i) {
+        peer->Add(Lines[i]);
+        if ((i + 1) % EventsEvery == 0) {
+            peer->Flush();
+            QCoreApplication::processEvents();
+        }
+    }
+    peer->Flush();
     QCoreApplication::processEvents();
     return Seconds(Clock::now() - start) / static_cast<double>(Count);
 }
@@ -172,8 +201,91 @@ double TimePaint(QAbstractScrollArea& View) {
     return Seconds(Clock::now() - start) * 1e6 / repaints;
 }
 
+// Microseconds per synchronous repaint of the viewport, scrolled by a page before each, so that
+// every row it shows is one it has not shown before.
+double TimePagedPaint(QAbstractScrollArea& View) {
+    constexpr int repaints = 200;
+    QScrollBar* vertical = View.verticalScrollBar();
+    const int page = vertical->pageStep();
+    vertical->setValue(0);
+    View.viewport()->repaint();
+    const auto start = Clock::now();
+    for (int i = 0; i < repaints; ++i) {
+        vertical->setValue((i + 1) * page);
+        View.viewport()->repaint();
+    }
+    return Seconds(Clock::now() - start) * 1e6 / repaints;
+}
+
 const char* Verdict(bool Met) {
     return Met ? "met" : "NOT MET";
+}
+
+// Ours against the list view, wrap off, interleaved, at each size; wrap on against
+// QPlainTextEdit from the table above, since a list view of uniform items does not wrap. Then
+// one repaint of each full view.
+void ListViewFigures(
+    const std::vector<std::string>& Lines, const std::vector<std::size_t>& Sizes,
+    const std::map<std::pair<bool, std::size_t>, std::pair<double, double>>& PerLineUs) {
+    constexpr double goal = 5;
+    std::printf("\nAgainst a QListView with uniform item sizes over a list model of std::string, "
+                "fed in batches of %d lines\n(beginInsertRows/endInsertRows, then "
+                "scrollToBottom); wrap on against QPlainTextEdit:\n",
+                EventsEvery);
+    std::printf("%-5s %10s %14s %22s %8s  %s\n", "wrap", "lines", "ours us/line", "peer us/line",
+                "ratio", "goal");
+    for (std::size_t count : Sizes) {
+        const int repeats = count >= 1'000'000 ? 1 : 3;
+        std::vector<double> ours;
+        std::vector<double> peer;
+        for (int r = 0; r < repeats; ++r) {
+            ours.push_back(TimeOurs(Lines, count, false));
+            peer.push_back(TimeListPeer(Lines, count));
+        }
+        const double oursUs = Median(ours) * 1e6;
+        const double peerUs = Median(peer) * 1e6;
+        std::printf("%-5s %10zu %14.3f %13.3f QListView %7.1fx  >= %.0fx: %s\n", "off", count,
+                    oursUs, peerUs, peerUs / oursUs, goal, Verdict(peerUs / oursUs >= goal));
+        std::fflush(stdout);
+    }
+    // QPlainTextEdit is not run at the largest size; its cost a line grows with the lines it
+    // holds, so its figure at PeerLimit is what it takes at least.
+    for (std::size_t count : Sizes) {
+        const double oursUs = PerLineUs.at({true, count}).first;
+        const std::size_t peerAt = std::min(count, PeerLimit);
+        const double peerUs = PerLineUs.at({true, peerAt}).second;
+        std::printf("%-5s %10zu %14.3f %8.3f QPlainTextEdit%s %7.1fx  >= %.0fx: %s\n", "on", count,
+                    oursUs, peerUs, peerAt == count ? "" : "*", peerUs / oursUs, goal,
+                    Verdict(peerUs / oursUs >= goal));
+    }
+    std::printf("* its figure at %zu lines, which it takes at least at more lines\n", PeerLimit);
+
+    const std::size_t count = Sizes.back();
+    double oursUs = 0;
+    double oursPagedUs = 0;
+    {
+        auto memo = MakeMemo(false);
+        for (std::size_t i = 0; i < count; ++i)
+            memo->Lines()->Add(Lines[i]);
+        QCoreApplication::processEvents();
+        auto* view = static_cast<QAbstractScrollArea*>(memo->Widget());
+        oursUs = TimePaint(*view);
+        oursPagedUs = TimePagedPaint(*view);
+    }
+    double peerUs = 0;
+    {
+        auto peer = MakeListPeer();
+        for (std::size_t i = 0; i < count; ++i)
+            peer->Add(Lines[i]);
+        peer->Flush();
+        QCoreApplication::processEvents();
+        peerUs = TimePaint(peer->View);
+    }
+    std::printf("One repaint of the full view at %zu lines, wrap off: ours %.1f us, QListView "
+                "%.1f us: %.2f of it; goal at most 0.5: %s\n",
+                count, oursUs, peerUs, oursUs / peerUs, Verdict(oursUs <= 0.5 * peerUs));
+    std::printf("  ours with every row new to it (a page scrolled before each): %.1f us\n",
+                oursPagedUs);
 }
 
 } // namespace
@@ -201,6 +313,9 @@ int main(int argc, char** argv) {
     std::printf("%-9s %10s %16s %22s %9s\n", "wrap", "lines", "ours us/line",
                 "QPlainTextEdit us/line", "ratio");
 
+    // Per line in microseconds, ours and QPlainTextEdit's (0 where it is not run), by wrap and
+    // lines; the figures against the list view below take the wrap-on rows from here.
+    std::map<std::pair<bool, std::size_t>, std::pair<double, double>> perLineUs;
     double worstRatio = 1e30;
     double peerAtLimitUs = 0;
     double worstGrowth = 0;
@@ -220,6 +335,7 @@ int main(int argc, char** argv) {
                 oursAtFirst = oursUs;
             if (count == sizes.back())
                 worstGrowth = std::max(worstGrowth, oursUs / oursAtFirst);
+            perLineUs[{wrap, count}] = {oursUs, peer.empty() ? 0.0 : Median(peer) * 1e6};
             if (peer.empty()) {
                 std::printf("%-9s %10zu %16.3f %22s %9s\n", wrap ? "on" : "off", count, oursUs,
                             "(not run, see below)", "");
@@ -319,6 +435,8 @@ int main(int argc, char** argv) {
     std::printf("One repaint of the viewport: %.1f us at 1,000 lines, %.1f us at 1,000,000 "
                 "lines (ratio %.2f)\n",
                 paintSmall, paintLarge, paintLarge / paintSmall);
+
+    ListViewFigures(lines, sizes, perLineUs);
 
     std::printf("\nTargets:\n");
     std::printf("  at least 30x faster than QPlainTextEdit per line: worst %.0fx: %s\n", worstRatio,

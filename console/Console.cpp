@@ -38,15 +38,13 @@ TConsole::TConsole(TComponent* AOwner)
     FPosition = cpScreen;
     FInputMark = "==>";
     FPendingText = ConsoleString();
-    FWorkerOutput = std::make_unique<WorkerOutput>([this](const ConsoleString& Line) {
-        // The console may have been hidden since the line was queued.
-        if (FActive)
-            FConsoleForm->AddLine(Line, TUnsentInput::Keep);
-    });
+    FWorkerOutput = std::make_unique<WorkerOutput>(*FConsoleForm);
 }
 
 TConsole::~TConsole() {
-    // No more lines from other threads: they must not reach a window being destroyed.
+    // Lines that other threads write from here on are dropped; those queued are shown, and
+    // reach the journal, while the window is still there.
+    FActive = false;
     FWorkerOutput.reset();
     // The window goes with the components this console owns, exactly once.
     FConsoleForm = nullptr;
@@ -56,6 +54,7 @@ void TConsole::ComponentRemoved(TComponent* AComponent) {
     if (AComponent != FConsoleForm)
         return;
     FConsoleForm = nullptr;
+    FWorkerOutput->WindowDestroyed();
     if (FEmbedding) {
         FEmbedding->WindowDestroyed();
         FEmbedding.reset();

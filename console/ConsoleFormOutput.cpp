@@ -2,6 +2,8 @@
 
 #include <console/Console.h>
 
+#include "LineQueue.h"
+
 #include <vcl/LineView.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/TimeOfDay.h>
@@ -59,14 +61,25 @@ void TConsoleForm::ShowLine(const ConsoleString& Line, const TLineFormat& Format
     if (whole < Line.size())
         return ShowLine(ConsoleString(std::string_view(Line.str()).substr(0, whole)), Format);
     Memo_Out->Lines()->Add(Line.str());
-    JournalWrite(Line, Format);
+    if (Format.Logging)
+        JournalWrite(Line);
 }
 
-void TConsoleForm::JournalWrite(const ConsoleString& S, const TLineFormat& Format) {
-    if (!Format.Logging)
-        return;
+void TConsoleForm::JournalWrite(const ConsoleString& S) {
+    if (FHeldJournalLines)
+        return FHeldJournalLines->Add(S.str(), "\r\n");
     Append(JournalFile);
     WriteLn(JournalFile, S.str());
+    CloseFile(JournalFile);
+}
+
+void TConsoleForm::HoldJournalLines(LineChunk* Held) {
+    FHeldJournalLines = Held;
+}
+
+void TConsoleForm::JournalWriteHeld(const LineChunk& Lines) {
+    Append(JournalFile);
+    WriteLines(JournalFile, Lines.Bytes());
     CloseFile(JournalFile);
 }
 

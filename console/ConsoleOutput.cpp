@@ -25,3 +25,8 @@ void TConsole::WriteLn(const ConsoleString& S) {
     FConsoleForm->AddLine(FPendingText);
     FPendingText = ConsoleString();
 }
+
+void TConsole::Flush() {
+    CheckGuiThread();
+    FWorkerOutput->Flush();
+}

@@ -1,35 +1,43 @@
 #include "LineQueue.h"
 
-LineQueue::LineQueue(std::size_t MaxChunks)
-    : FMaxChunks(MaxChunks) {}
+#include <numeric>
+
+LineQueue::LineQueue(std::size_t MaxChunks, Clock::duration StallLimit)
+    : FMaxChunks(MaxChunks)
+    , FStallLimit(StallLimit) {}
 
 bool LineQueue::Push(std::string_view Line, const std::function<void()>& Wake) {
     std::unique_lock lock(FMutex);
+    if (FClosed)
+        return false;
     ++FInside;
     while (!FClosed && (FPaused || Full())) {
+        const Clock::time_point now = Clock::now();
+        if (!FWaitingSince)
+            FWaitingSince = now;
+        const Clock::time_point giveUp = *FWaitingSince + FStallLimit;
+        if (now >= giveUp)
+            break;
         ++FWaiting;
-        FRoom.wait(lock);
+        FRoom.wait_until(lock, giveUp);
         --FWaiting;
     }
-    const bool open = !FClosed;
-    if (open) {
-        if (FChunks.empty() || FChunks.back().Count() == LinesPerChunk) {
-            if (FSpare.empty()) {
-                FChunks.emplace_back();
-            } else {
-                FChunks.push_back(std::move(FSpare.back()));
-                FSpare.pop_back();
-            }
+    if (FChunks.empty() || FChunks.back().Count() == LinesPerChunk) {
+        if (FSpare.empty()) {
+            FChunks.emplace_back();
+        } else {
+            FChunks.push_back(std::move(FSpare.back()));
+            FSpare.pop_back();
         }
-        FChunks.back().Add(Line);
-        if (FWakeDue) {
-            FWakeDue = false;
-            Wake();
-        }
+    }
+    FChunks.back().Add(Line);
+    if (FWakeDue) {
+        FWakeDue = false;
+        Wake();
     }
     if (--FInside == 0 && FClosed)
         FLeft.notify_all();
-    return open;
+    return true;
 }
 
 bool LineQueue::Take(LineChunk& Out) {
@@ -39,18 +47,28 @@ bool LineQueue::Take(LineChunk& Out) {
         return false;
     }
     Out.Clear();
-    FSpare.push_back(std::move(Out));
+    if (FChunks.size() + FSpare.size() <= FMaxChunks)
+        FSpare.push_back(std::move(Out));
     Out = std::move(FChunks.front());
     FChunks.pop_front();
-    if (FWaiting > 0)
-        FRoom.notify_all();
+    NoteTakerAlive();
     return true;
 }
 
 void LineQueue::SetPaused(bool Value) {
     std::lock_guard lock(FMutex);
     FPaused = Value;
-    if (!FPaused && FWaiting > 0)
+    NoteTakerAlive();
+}
+
+void LineQueue::KeepWaiting() {
+    std::lock_guard lock(FMutex);
+    NoteTakerAlive();
+}
+
+void LineQueue::NoteTakerAlive() {
+    FWaitingSince.reset();
+    if (FWaiting > 0)
         FRoom.notify_all();
 }
 
@@ -59,4 +77,15 @@ void LineQueue::Close() {
     FClosed = true;
     FRoom.notify_all();
     FLeft.wait(lock, [this] { return FInside == 0; });
+}
+
+std::size_t LineQueue::Count() const {
+    std::lock_guard lock(FMutex);
+    return std::accumulate(FChunks.begin(), FChunks.end(), std::size_t{0},
+                           [](std::size_t Sum, const LineChunk& C) { return Sum + C.Count(); });
+}
+
+std::size_t LineQueue::ChunksHeld() const {
+    std::lock_guard lock(FMutex);
+    return FChunks.size() + FSpare.size();
 }

@@ -1,5 +1,7 @@
 #include "WorkerOutput.h"
 
+#include <console/Console.h>
+
 #include <vcl/Guard.h>
 #include <vcl/SysUtils.h>
 
@@ -7,11 +9,14 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QThread>
 #include <QTimerEvent>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -23,6 +28,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto SliceBudget = std::chrono::milliseconds(4);
 // Lines between two looks at the clock.
 constexpr std::size_t LinesPerClockCheck = 64;
+// Journal lines held at most before they are appended: a slice holds far fewer.
+constexpr std::size_t MaxHeldJournalBytes = 4 * 1024 * 1024;
 // A run of lines that keep failing alike is reported when it ends, when no line has come for
 // QuietBeforeReport, and at the latest LongestUnreportedRun after its first line failed: a
 // flood against a lasting fault gives at most one box in that time.
@@ -30,6 +37,13 @@ constexpr auto QuietBeforeReport = std::chrono::milliseconds(200);
 constexpr auto LongestUnreportedRun = std::chrono::seconds(1);
 // The queue's bound: 64 chunks, 65,536 lines, at most 17 MB of text.
 constexpr std::size_t MaxQueuedChunks = 64;
+// How long writers wait for a GUI thread that takes nothing (it may be waiting for them), and
+// how often the GUI thread says it is alive while an error box holds the writers.
+constexpr auto StallLimit = std::chrono::milliseconds(50);
+constexpr auto AliveInterval = std::chrono::milliseconds(10);
+
+constexpr Clock::time_point NoDeadline = Clock::time_point::max();
+constexpr std::size_t AllLines = std::numeric_limits<std::size_t>::max();
 
 std::atomic<std::uint64_t> NextSerial{1};
 
@@ -42,52 +56,117 @@ thread_local std::vector<ThreadPending> PendingTexts;
 
 const QEvent::Type WakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
+// Reports that outlive their console: shown from the event loop, or written to standard error
+// when the application goes before the loop got to them.
+class LateReport : public QObject {
+public:
+    LateReport(std::vector<std::string> Messages, QObject* Parent)
+        : QObject(Parent)
+        , FMessages(std::move(Messages)) {}
+    ~LateReport() override { WriteToStandardError(FMessages); }
+
+    void Show() {
+        for (const std::string& message : std::exchange(FMessages, {}))
+            vcl::ReportException(vcl::Exception(message));
+        deleteLater();
+    }
+
+    static void WriteToStandardError(const std::vector<std::string>& Messages) {
+        for (const std::string& message : Messages)
+            std::fprintf(stderr, "%s.\n", message.c_str());
+    }
+
+private:
+    std::vector<std::string> FMessages;
+};
+
+// Hands Messages to the error handler from the event loop that runs now, or to standard error
+// when none does.
+void ReportLater(std::vector<std::string> Messages) {
+    if (Messages.empty())
+        return;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread()->loopLevel() == 0)
+        return LateReport::WriteToStandardError(Messages);
+    auto* report = new LateReport(std::move(Messages), application);
+    QMetaObject::invokeMethod(
+        report, [report] { report->Show(); }, Qt::QueuedConnection);
+}
+
 } // namespace
 
 // The GUI thread's side: a wake-up event from a writer starts a zero-interval timer that runs
-// one slice per tick until the queue is empty.
+// one slice per tick until the queue is empty; other timers start reports and, while a report
+// is shown, tell the queue that the GUI thread is alive.
 class WorkerOutput::Pump : public QObject {
 public:
     explicit Pump(WorkerOutput& Owner)
         : FOwner(Owner) {}
 
-    void Stop() { FSlices.stop(); }
-    // Reports the pending run of failures once no slice has run for a while.
+    void StartSlices() {
+        if (!FSlices.isActive())
+            FSlices.start(0, this);
+    }
+    void StopSlices() { FSlices.stop(); }
+    // Reports the runs that ended, soon; or the run going on, once no slice has run for a while.
+    void ReportSoon() { FSoon.start(0, this); }
     void ReportWhenQuiet() { FQuiet.start(static_cast<int>(QuietBeforeReport.count()), this); }
-    void CancelQuietReport() { FQuiet.stop(); }
+    void KeepWritersWaiting(bool Value) {
+        if (Value)
+            FAlive.start(static_cast<int>(AliveInterval.count()), this);
+        else
+            FAlive.stop();
+    }
 
 protected:
     // Only wake-up events come here. The event is not read: it was made on a writer's thread
     // and handed over by Qt, and what it stands for is in the queue, behind its own lock.
     void customEvent(QEvent*) override {
-        if (!FSlices.isActive())
-            FSlices.start(0, this);
+        if (!FOwner.FReporting)
+            StartSlices();
     }
 
     void timerEvent(QTimerEvent* Event) override {
-        if (Event->timerId() == FSlices.timerId()) {
+        const int id = Event->timerId();
+        if (id == FSlices.timerId()) {
             vcl::Guarded([this] { FOwner.Slice(); });
-        } else if (Event->timerId() == FQuiet.timerId()) {
+        } else if (id == FAlive.timerId()) {
+            FOwner.FQueue.KeepWaiting();
+        } else if (id == FSoon.timerId() || id == FQuiet.timerId()) {
+            const bool quiet = id == FQuiet.timerId();
+            FSoon.stop();
             FQuiet.stop();
-            vcl::Guarded([this] { FOwner.ReportPendingRun(); });
+            // The console may be gone when this returns.
+            vcl::Guarded([this, quiet] { FOwner.ReportFailures(quiet); });
         }
     }
 
 private:
     WorkerOutput& FOwner;
     QBasicTimer FSlices;
+    QBasicTimer FSoon;
     QBasicTimer FQuiet;
+    QBasicTimer FAlive;
 };
 
-WorkerOutput::WorkerOutput(TCarryOut CarryOut)
+WorkerOutput::WorkerOutput(TConsoleForm& Window)
     : FSerial(NextSerial++)
-    , FCarryOut(std::move(CarryOut))
-    , FQueue(MaxQueuedChunks)
+    , FWindow(&Window)
+    , FQueue(MaxQueuedChunks, StallLimit)
     , FPump(std::make_unique<Pump>(*this))
     , FWake([pump = FPump.get()] { QCoreApplication::postEvent(pump, new QEvent(WakeEvent)); }) {}
 
 WorkerOutput::~WorkerOutput() {
+    // No writer posts to the pump once the queue is closed.
     FQueue.Close();
+    FPump.reset();
+    CarryOut(AllLines, NoDeadline);
+    if (FRun.Lines > 0)
+        EndRun();
+    std::vector<std::string> messages;
+    for (const FailureRun& run : FEnded)
+        messages.push_back(Describe(run));
+    ReportLater(std::move(messages));
 }
 
 ConsoleString& WorkerOutput::PendingOfThisThread() {
@@ -118,71 +197,169 @@ void WorkerOutput::WriteLn(const ConsoleString& S) {
     FQueue.Push(line.str(), FWake);
 }
 
+void WorkerOutput::Flush() {
+    CarryOut(FQueue.Count() + (FChunk.Count() - FNext), NoDeadline);
+    ScheduleReport();
+}
+
 void WorkerOutput::Slice() {
     if (FReporting)
-        return;
-    const Clock::time_point deadline = Clock::now() + SliceBudget;
-    for (std::size_t done = 1;; ++done) {
+        return FPump->StopSlices();
+    if (CarryOut(AllLines, Clock::now() + SliceBudget))
+        FPump->StopSlices();
+    ScheduleReport();
+}
+
+void WorkerOutput::WindowDestroyed() {
+    FWindow = nullptr;
+}
+
+bool WorkerOutput::CarryOut(std::size_t Lines, Clock::time_point Deadline) {
+    if (!FWindow) {
+        // Taken all the same, so that no writer waits for room.
+        while (FQueue.Take(FChunk))
+            ;
+        FChunk.Clear();
+        FNext = 0;
+        return true;
+    }
+    // Journal lines wait in FHeld until they are appended at once.
+    struct Holding {
+        TConsoleForm& Window;
+        ~Holding() { Window.HoldJournalLines(nullptr); }
+    } holding{*FWindow};
+    FWindow->HoldJournalLines(&FHeld);
+    bool empty = false;
+    for (std::size_t done = 0; done < Lines;) {
         if (FNext == FChunk.Count()) {
             FNext = 0;
             if (!FQueue.Take(FChunk)) {
                 FChunk.Clear();
-                FPump->Stop();
+                empty = true;
                 break;
             }
         }
         const ConsoleString line(FChunk.Line(FNext++));
-        FailureRun failure;
+        const std::size_t held = FHeld.Count();
         try {
-            FCarryOut(line);
-        } catch (const vcl::EInOutError& e) {
-            // Only the journal raises input/output errors, and it writes a line already shown.
-            failure = {e.what(), true, 1, {}};
+            FWindow->AddLine(line, TUnsentInput::Keep);
+            RecordOutcome({FHeld.Count() > held ? Outcome::Held : Outcome::Shown});
         } catch (const std::exception& e) {
-            failure = {e.what(), false, 1, {}};
+            // Journal errors come only below, so this is the pane's. A line that reached the
+            // journal before the failure stays held, to be written with the others.
+            if (FHeld.Count() > held)
+                RecordOutcome({Outcome::Held});
+            RecordOutcome({Outcome::Failed, e.what()});
         }
-        NoteOutcome(failure);
-        if (done % LinesPerClockCheck == 0 && Clock::now() >= deadline)
+        if (FHeld.Bytes().size() >= MaxHeldJournalBytes)
+            WriteHeldJournalLines();
+        if (++done % LinesPerClockCheck == 0 && Clock::now() >= Deadline)
             break;
     }
-    if (FRun.Lines == 0)
-        return;
-    if (Clock::now() - FRun.Since >= LongestUnreportedRun)
-        ReportFailures();
+    WriteHeldJournalLines();
+    return empty;
+}
+
+void WorkerOutput::RecordOutcome(Outcome Line) {
+    if (FOutcomes.empty() || FOutcomes.back().Kind != Line.Kind ||
+        FOutcomes.back().Message != Line.Message ||
+        FOutcomes.back().JournalOnly != Line.JournalOnly)
+        FOutcomes.push_back(std::move(Line));
     else
+        FOutcomes.back().Lines += Line.Lines;
+}
+
+void WorkerOutput::WriteHeldJournalLines() {
+    bool appended = true;
+    if (FHeld.Count() > 0) {
+        try {
+            FWindow->JournalWriteHeld(FHeld);
+        } catch (const std::exception&) {
+            appended = false;
+        }
+    }
+    // When the one append failed, each line is tried alone, as a line of the GUI thread is
+    // written, so that the journal holds every line that can be written.
+    FWindow->HoldJournalLines(nullptr);
+    std::size_t next = 0;
+    for (const Outcome& o : FOutcomes) {
+        if (o.Kind != Outcome::Held || appended) {
+            CountOutcome(o);
+            continue;
+        }
+        for (std::size_t i = 0; i < o.Lines; ++i) {
+            const std::string_view held = FHeld.Line(next++);
+            try {
+                FWindow->JournalWrite(ConsoleString(held.substr(0, held.size() - 2)));
+                CountOutcome({Outcome::Shown});
+            } catch (const std::exception& e) {
+                CountOutcome({Outcome::Failed, e.what(), true});
+            }
+        }
+    }
+    FOutcomes.clear();
+    FHeld.Clear();
+    FWindow->HoldJournalLines(&FHeld);
+}
+
+void WorkerOutput::CountOutcome(const Outcome& Lines) {
+    const bool sameRun = Lines.Kind == Outcome::Failed && Lines.Message == FRun.Message &&
+                         Lines.JournalOnly == FRun.JournalOnly;
+    if (FRun.Lines > 0 && !sameRun)
+        EndRun();
+    if (Lines.Kind != Outcome::Failed)
+        return;
+    if (FRun.Lines == 0)
+        FRun = {Lines.Message, Lines.JournalOnly, 0, Clock::now()};
+    FRun.Lines += Lines.Lines;
+}
+
+void WorkerOutput::EndRun() {
+    FEnded.push_back(std::exchange(FRun, FailureRun()));
+}
+
+void WorkerOutput::ScheduleReport() {
+    if (FReporting)
+        return;
+    if (!FEnded.empty() || (FRun.Lines > 0 && Clock::now() - FRun.Since >= LongestUnreportedRun))
+        FPump->ReportSoon();
+    else if (FRun.Lines > 0)
         FPump->ReportWhenQuiet();
 }
 
-void WorkerOutput::ReportPendingRun() {
-    if (FRun.Lines > 0 && !FReporting)
-        ReportFailures();
-}
-
-void WorkerOutput::NoteOutcome(const FailureRun& Line) {
-    const bool sameRun = Line.Message == FRun.Message && Line.JournalOnly == FRun.JournalOnly;
-    if (FRun.Lines > 0 && !sameRun)
-        ReportFailures();
-    if (Line.Lines == 0)
+void WorkerOutput::ReportFailures(bool Quiet) {
+    if (FReporting)
         return;
-    if (FRun.Lines == 0) {
-        FRun = Line;
-        FRun.Since = Clock::now();
-    } else
-        ++FRun.Lines;
+    if (FRun.Lines > 0 && (Quiet || Clock::now() - FRun.Since >= LongestUnreportedRun))
+        EndRun();
+    if (FEnded.empty())
+        return ScheduleReport();
+    const std::weak_ptr<int> alive = FAlive;
+    FReporting = true;
+    FPump->StopSlices();
+    FPump->KeepWritersWaiting(true);
+    FQueue.SetPaused(true);
+    while (!FEnded.empty()) {
+        const FailureRun run = std::move(FEnded.front());
+        FEnded.pop_front();
+        vcl::ReportException(vcl::Exception(Describe(run)));
+        // The host may have destroyed the console while the box was open.
+        if (alive.expired())
+            return;
+    }
+    FQueue.SetPaused(false);
+    FPump->KeepWritersWaiting(false);
+    FReporting = false;
+    FPump->StartSlices();
+    ScheduleReport();
 }
 
-void WorkerOutput::ReportFailures() {
-    FPump->CancelQuietReport();
-    const FailureRun run = std::exchange(FRun, FailureRun());
-    const bool one = run.Lines == 1;
+std::string WorkerOutput::Describe(const FailureRun& Run) {
+    const bool one = Run.Lines == 1;
     const std::string lines = one ? "1 line written by another thread"
-                                  : std::to_string(run.Lines) + " lines written by other threads";
+                                  : std::to_string(Run.Lines) + " lines written by other threads";
     const std::string what =
-        run.JournalOnly ? (one ? " is missing from the journal" : " are missing from the journal")
+        Run.JournalOnly ? (one ? " is missing from the journal" : " are missing from the journal")
                         : (one ? " was not shown" : " were not shown");
-    FReporting = true;
-    FQueue.SetPaused(true);
-    vcl::ReportException(vcl::Exception(run.Message + ": " + lines + what));
-    FQueue.SetPaused(false);
-    FReporting = false;
+    return Run.Message + ": " + lines + what;
 }

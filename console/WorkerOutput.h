@@ -7,30 +7,41 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+class TConsoleForm;
 
 // Carries lines that threads other than the GUI thread write to a console over to the GUI
 // thread. Each thread's Write text is kept for that thread until its WriteLn joins it into a
 // line; lines are queued in the order of their WriteLn calls and carried out on the GUI thread
-// in slices of a few milliseconds, so that input and painting go on between them. A line that
-// fails is reported to the application's error handler once per run of lines that fail alike,
-// when the run ends or the lines stop coming (a lasting fault under a flood at most once a
-// second), with the queue paused while the report is shown.
+// in slices of a few milliseconds, so that input and painting go on between them, the journal
+// lines of a slice appended at once. A line that fails is reported to the application's error
+// handler once per run of lines that fail alike, when the run ends or the lines stop coming (a
+// lasting fault under a flood at most once a second), with writers held while the report is
+// shown.
 class WorkerOutput {
 public:
-    using TCarryOut = std::function<void(const ConsoleString& Line)>;
-
-    // Made on the GUI thread; CarryOut shows one line there.
-    explicit WorkerOutput(TCarryOut CarryOut);
-    // Lines still queued are dropped; returns once no writer is inside WriteLn.
+    // Made on the GUI thread; the lines go to Window, which outlives this.
+    explicit WorkerOutput(TConsoleForm& Window);
+    // On the GUI thread: releases the writers that wait, refuses later lines, and carries out
+    // every line queued. Their failures, and those not reported yet, are reported once this is
+    // gone: queued to the event loop when one runs, else on standard error. Opens no box.
     ~WorkerOutput();
 
     // From any thread but the GUI thread.
     void Write(const ConsoleString& S);
-    // From any thread but the GUI thread. Waits while the queue is full or a report is shown.
+    // From any thread but the GUI thread. Waits while the queue is full or a report is shown,
+    // as LineQueue::Push does.
     void WriteLn(const ConsoleString& S);
+    // On the GUI thread: carries out every line queued so far, now.
+    void Flush();
+    // On the GUI thread, when the window goes before its console: the lines queued, and any
+    // still to come, go nowhere.
+    void WindowDestroyed();
 
 private:
     class Pump;
@@ -40,25 +51,51 @@ private:
         std::size_t Lines = 0;
         std::chrono::steady_clock::time_point Since; // when its first line failed
     };
+    // What became of a run of consecutive lines carried out: shown, shown and held for the
+    // journal, or failed.
+    struct Outcome {
+        enum { Shown, Held, Failed } Kind;
+        std::string Message = {};
+        bool JournalOnly = false;
+        std::size_t Lines = 1;
+    };
 
     ConsoleString& PendingOfThisThread();
     void DropPendingOfThisThread();
+    // Carries out at most Lines lines, until the queue is empty or Deadline has passed; true
+    // when the queue was found empty.
+    bool CarryOut(std::size_t Lines, std::chrono::steady_clock::time_point Deadline);
     // Carries out lines until the queue is empty or the slice's time is up.
     void Slice();
-    // Line is the outcome of one line: no lines for a success.
-    void NoteOutcome(const FailureRun& Line);
-    void ReportFailures();
-    // Reports the run of failures not reported yet, unless a report is being shown.
-    void ReportPendingRun();
+    // Notes what became of the next line carried out.
+    void RecordOutcome(Outcome Line);
+    // Appends the held journal lines at once and counts what became of the lines carried out
+    // into the runs of failures.
+    void WriteHeldJournalLines();
+    void CountOutcome(const Outcome& Lines);
+    void EndRun();
+    // Starts the report that is due, if any.
+    void ScheduleReport();
+    // Shows the runs that ended and, when Quiet or when it is old, the run going on.
+    void ReportFailures(bool Quiet);
+    // The report's text, such as "Disk full: 3 lines written by other threads are missing from
+    // the journal".
+    static std::string Describe(const FailureRun& Run);
 
     const std::uint64_t FSerial; // tells this console's pending text apart on each thread
-    TCarryOut FCarryOut;
+    TConsoleForm* FWindow;       // nullptr once the window has gone
     LineQueue FQueue;
     std::unique_ptr<Pump> FPump;
     std::function<void()> FWake;
     // The chunk being carried out, and the next of its lines.
     LineChunk FChunk;
     std::size_t FNext = 0;
+    // The journal lines held while lines are carried out, and what became of those lines.
+    LineChunk FHeld;
+    std::vector<Outcome> FOutcomes;
     FailureRun FRun;
-    bool FReporting = false; // an error box is open: slices wait for it
+    std::deque<FailureRun> FEnded; // runs that ended, not reported yet
+    bool FReporting = false;       // an error box is open: slices wait for it
+    // Expires with this: a report finds out whether the host destroyed the console meanwhile.
+    const std::shared_ptr<int> FAlive = std::make_shared<int>(0);
 };

@@ -220,7 +220,7 @@ void TMemo::SetAnsiColors(bool Value) {
 }
 
 void TMemo::ScrollBy(int, int) {
-    FView->RepaintAll();
+    FView->RepaintAtNextFrame();
 }
 
 int TMemo::TopLine() const {

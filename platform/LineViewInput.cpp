@@ -312,7 +312,9 @@ void LineViewWidget::RestartBlink() {
 
 void LineViewWidget::timerEvent(QTimerEvent* Event) {
     Guarded([&] {
-        if (Event->timerId() == FBlink.timerId()) {
+        if (Event->timerId() == FFrame.timerId()) {
+            PaintPendingFrame();
+        } else if (Event->timerId() == FBlink.timerId()) {
             FCaretShown = !FCaretShown;
             RepaintAll();
         } else if (Event->timerId() == FAutoScroll.timerId()) {

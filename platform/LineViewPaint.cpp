@@ -2,6 +2,8 @@
 
 #include <vcl/GuardedPaint.h>
 
+#include "RowPictures.h"
+
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPaintEvent>
@@ -23,6 +25,19 @@ QChar ShownChar(int Byte) {
     if (Byte == 0xAD)
         return QChar('-');
     return QChar(Byte);
+}
+
+// The parts of Highlights within Line, from its start on, into Within.
+void HighlightsWithin(const std::vector<TTextHighlight>& Highlights,
+                      const LineBuffer::TDisplayLine& Line, std::vector<TTextHighlight>& Within) {
+    Within.clear();
+    for (const TTextHighlight& highlight : Highlights) {
+        const std::size_t from = std::max(highlight.Start, Line.Start);
+        const std::size_t to =
+            std::min(highlight.Start + highlight.Length, Line.Start + Line.Length);
+        if (from < to)
+            Within.push_back({from - Line.Start, to - from, highlight.Current});
+    }
 }
 
 } // namespace
@@ -88,11 +103,17 @@ QString LineViewWidget::DisplayString(std::string_view Bytes) const {
 
 void LineViewWidget::paintEvent(QPaintEvent* Event) {
     GuardedPaint([&] {
-        if (QRegion(viewport()->rect()).subtracted(Event->region()).isEmpty())
-            FState.RepaintPending = false;
+        // A layout applied here moves the view under this paint: a whole paint shows the
+        // result, any other paint is followed by a whole one.
+        const bool whole = QRegion(viewport()->rect()).subtracted(Event->region()).isEmpty();
+        if (whole)
+            FState.RepaintPending = true;
+        FState.Painting = true;
         FlushLayout();
+        FState.Painting = false;
+        if (whole)
+            FState.RepaintPending = false;
         QPainter painter(viewport());
-        painter.setFont(FDrawFont);
         const auto top = static_cast<std::size_t>(verticalScrollBar()->value());
         const QRect area = Event->rect();
         const std::size_t count = FBuffer.DisplayCount();
@@ -104,12 +125,32 @@ void LineViewWidget::paintEvent(QPaintEvent* Event) {
         const std::size_t selFrom = selectionShown ? SelStart() : 0;
         const std::size_t selTo = selectionShown ? SelStart() + SelLength() : 0;
         const std::vector<TTextHighlight> highlights = HighlightsOfRows(first, last);
+        TRowPictureKey key = RowPictureKey();
+        FRowPictures->Reserve(static_cast<std::size_t>(viewport()->height() / FLineHeight + 2));
         for (std::size_t row = first; row < last; ++row) {
             const LineBuffer::TDisplayLine line = FBuffer.DisplayLine(row);
-            const int y = static_cast<int>(row - top) * FLineHeight;
-            PaintHighlights(painter, line, y, highlights);
-            PaintLine(painter, line, y, selFrom, selTo);
+            const std::size_t lineBreak = line.Start + line.Length;
+            key.Start = line.Start;
+            key.LastOfLine = line.LastOfLine;
+            key.SelectedFrom = std::clamp(selFrom, line.Start, lineBreak) - line.Start;
+            key.SelectedTo = std::clamp(selTo, line.Start, lineBreak) - line.Start;
+            key.BreakSelected = line.LastOfLine && selFrom <= lineBreak && selTo > lineBreak;
+            HighlightsWithin(highlights, line, key.Highlights);
+            key.Runs = FColors.Empty() ? LineColors::TRuns{} : FColors.RunsOf(line.Line);
+            key.Column = line.Start - FBuffer.LineStart(line.Line);
+            // What a row shows is drawn here: its highlights, then its text and selection.
+            const QImage& picture =
+                FRowPictures->Picture(row, FBuffer.DisplayText(line), key, [&](QPainter& Row) {
+                    Row.setFont(FDrawFont);
+                    PaintHighlights(Row, line, 0, highlights);
+                    PaintLine(Row, line, 0, selFrom, selTo);
+                });
+            painter.drawImage(QPoint(0, static_cast<int>(row - top) * FLineHeight), picture);
         }
+        const int below = static_cast<int>(std::max(last, first) - top) * FLineHeight;
+        if (below <= area.bottom())
+            painter.fillRect(QRect(area.left(), below, area.width(), area.bottom() + 1 - below),
+                             QColor::fromRgb(key.Base));
         if (hasFocus() && FCaretShown) {
             const std::size_t row = CaretRow();
             if (row >= top && row <= top + static_cast<std::size_t>(FullRows())) {
@@ -120,6 +161,19 @@ void LineViewWidget::paintEvent(QPaintEvent* Event) {
             }
         }
     });
+}
+
+TRowPictureKey LineViewWidget::RowPictureKey() const {
+    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    TRowPictureKey key;
+    key.ScrollX = horizontalScrollBar()->value();
+    key.Size = QSize(viewport()->width(), FLineHeight);
+    key.PixelRatio = viewport()->devicePixelRatioF();
+    key.Base = viewport()->palette().color(viewport()->backgroundRole()).rgb();
+    key.Text = palette().color(group, QPalette::Text).rgb();
+    key.Highlight = palette().color(group, QPalette::Highlight).rgb();
+    key.HighlightedText = palette().color(group, QPalette::HighlightedText).rgb();
+    return key;
 }
 
 void LineViewWidget::PaintLine(QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,

@@ -3,6 +3,7 @@
 #include "LineViewAccessible.h"
 #include "LineViewAnnouncer.h"
 #include "LineViewCharacters.h"
+#include "RowPictures.h"
 
 #include <vcl/Guard.h>
 #include <vcl/TextCodec.h>
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -33,11 +35,14 @@ std::string WithLinuxLineEnds(std::string_view Text) {
 
 LineViewWidget::LineViewWidget()
     : FCharacters(std::make_unique<LineViewCharacters>(FBuffer))
-    , FAnnouncer(std::make_unique<LineViewAnnouncer>(*this, *FCharacters)) {
+    , FAnnouncer(std::make_unique<LineViewAnnouncer>(*this, *FCharacters))
+    , FRowPictures(std::make_unique<RowPictures>()) {
     LineViewAccessible::InstallFactory();
     FBuffer.SetOnRemoving(
         [this](std::size_t Start, std::size_t End) { ColorsRemoving(Start, End); });
     viewport()->setCursor(Qt::IBeamCursor);
+    // Every paint covers its area with rows and the base colour below them.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     ApplyScrollBars(ssNone);
     UpdateFont();
@@ -58,13 +63,57 @@ void LineViewWidget::RepaintAll() {
     if (FState.RepaintPending)
         return;
     FState.RepaintPending = true;
+    // Rows added from here on are painted by the whole repaint, if it comes after them, or
+    // else by the frame after them.
+    FState.PaintedRows = FBuffer.LayoutApplied() ? FBuffer.DisplayCount() : 0;
     viewport()->update();
 }
 
-void LineViewWidget::MarkLayoutDirty() {
-    if (FState.LayoutDirty)
+void LineViewWidget::RepaintAtNextFrame() {
+    FState.RepaintAtFrame = true;
+    ScheduleFrame();
+}
+
+void LineViewWidget::ScheduleFrame() {
+    // A hidden view is painted whole once it is shown.
+    if (FFrame.isActive() || !isVisible())
         return;
+    const QScreen* shown = screen();
+    const double rate = shown && shown->refreshRate() > 0 ? shown->refreshRate() : 60.0;
+    FFrame.start(std::max(1, static_cast<int>(1000.0 / rate)), this);
+}
+
+void LineViewWidget::PaintPendingFrame() {
+    if (!FFrame.isActive())
+        return;
+    FFrame.stop();
+    if (FState.RepaintAtFrame) {
+        FState.RepaintAtFrame = false;
+        RepaintAll();
+    }
+    FlushLayout();
+    RepaintNewRows();
+}
+
+// The rows added since the picture was last brought up to date are blank in it; the rows
+// above them are right, wherever a scroll has moved them.
+void LineViewWidget::RepaintNewRows() {
+    const std::size_t count = FBuffer.DisplayCount();
+    if (!FState.RepaintPending && FState.PaintedRows < count) {
+        const auto top = static_cast<std::size_t>(verticalScrollBar()->value());
+        const std::size_t rowsAbove = std::max(FState.PaintedRows, top) - top;
+        const int height = viewport()->height();
+        if (rowsAbove < static_cast<std::size_t>(height / FLineHeight + 1)) {
+            const int y = static_cast<int>(rowsAbove) * FLineHeight;
+            viewport()->update(QRect(0, y, viewport()->width(), height - y));
+        }
+    }
+    FState.PaintedRows = count;
+}
+
+void LineViewWidget::MarkLayoutDirty() {
     FState.LayoutDirty = true;
+    FRowPictures->Clear();
     RepaintAll();
 }
 
@@ -142,7 +191,8 @@ std::size_t LineViewWidget::TopLine() {
 
 void LineViewWidget::AddLine(std::string_view S) {
     FState.FollowEnd = FState.Following || LastLineVisible(FullRows());
-    MarkLayoutDirty();
+    FState.LayoutDirty = true;
+    ScheduleFrame();
     const std::size_t end = FBuffer.TextLength();
     if (FAnsiColors && HasAnsiEscape(S))
         AddAnsiLine(S);
@@ -312,7 +362,7 @@ void LineViewWidget::changeEvent(QEvent* Event) {
     QAbstractScrollArea::changeEvent(Event);
 }
 
-void LineViewWidget::scrollContentsBy(int, int DeltaY) {
+void LineViewWidget::scrollContentsBy(int DeltaX, int DeltaY) {
     if (!FState.ScrollingByProgram) {
         // A scroll while a layout is pending overrides where that layout would put the view.
         if (FState.LayoutDirty) {
@@ -324,7 +374,11 @@ void LineViewWidget::scrollContentsBy(int, int DeltaY) {
             FState.Following = vertical->value() >= vertical->maximum();
         }
     }
-    RepaintAll();
+    // A picture that is up to date moves with its text; only the rows uncovered are painted.
+    if (FState.RepaintPending || FState.Painting)
+        RepaintAll();
+    else
+        viewport()->scroll(DeltaX, DeltaY * FLineHeight);
 }
 
 } // namespace vcl

@@ -552,6 +552,12 @@ void WriteLn(TextFile& F, std::string_view S) {
     F.Put("\r\n");
 }
 
+void WriteLines(TextFile& F, std::string_view Lines) {
+    if (F.FHandle < 0)
+        RaiseInOutError(FileNotOpen);
+    F.Put(Lines);
+}
+
 void WriteFilled(TextFile& F, const TFill& Fill) {
     if (F.FHandle < 0)
         RaiseInOutError(FileNotOpen);

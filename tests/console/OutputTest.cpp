@@ -8,6 +8,7 @@
 #include <vcl/Buttons.h>
 #include <vcl/Guard.h>
 #include <vcl/LineView.h>
+#include <vcl/LineViewWidget.h>
 #include <vcl/Menus.h>
 #include <vcl/StdCtrls.h>
 
@@ -270,6 +271,7 @@ TEST_F(OutputFixture, AdjustingRepaintsThePaneAndKeepsItsViewAndSelection) {
     viewport->installEventFilter(&counter);
 
     Window().AdjustOutput();
+    static_cast<vcl::LineViewWidget*>(Pane().Widget())->PaintPendingFrame();
     QCoreApplication::processEvents();
     viewport->removeEventFilter(&counter);
     EXPECT_GE(counter.Paints, 1);

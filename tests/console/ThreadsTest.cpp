@@ -1,6 +1,9 @@
+#include "HangWatchdog.h"
 #include "HostedConsole.h"
 #include "ModalAnswerer.h"
 #include "TestFiles.h"
+
+#include <vcl/Application.h>
 
 #include <vcl/LineView.h>
 #include <vcl/StdCtrls.h>
@@ -15,14 +18,22 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,6 +101,25 @@ protected:
         return ProcessUntil([&] { return PaneLines().Count() >= Lines; });
     }
 
+    // Joins the writers without running events.
+    void JoinWriters() {
+        HangWatchdog watchdog(std::chrono::seconds(60), "joining the writers");
+        for (std::thread& writer : Writers)
+            writer.join();
+    }
+
+    // Whether the pane holds exactly the lines Numbered(0, 0) to Numbered(0, Count - 1).
+    ::testing::AssertionResult PaneHoldsFirstLines(int Count) const {
+        if (PaneLines().Count() != Count)
+            return ::testing::AssertionFailure()
+                   << "the pane holds " << PaneLines().Count() << " lines, not " << Count;
+        for (int i = 0; i < Count; ++i)
+            if (PaneLines().Strings(i) != Numbered(0, i))
+                return ::testing::AssertionFailure()
+                       << "pane line " << i << " is " << PaneLines().Strings(i);
+        return ::testing::AssertionSuccess();
+    }
+
     // The pane's lines as the journal stores them.
     std::string PaneAsLineFile() const {
         std::string text;
@@ -102,6 +132,23 @@ protected:
         char line[32];
         std::snprintf(line, sizeof line, "%d:%06d", Writer, Index);
         return line;
+    }
+
+    // Lines From to To - 1 of writer 0, as the journal stores them.
+    static std::string NumberedLineFile(int From, int To) {
+        std::string text;
+        for (int i = From; i < To; ++i)
+            text += Numbered(0, i) + "\r\n";
+        return text;
+    }
+
+    // The report that Lines lines of other threads did not reach the journal, failing with
+    // Error.
+    static std::string MissingFromJournal(const std::string& Error, int Lines) {
+        return Error + ": " +
+               (Lines == 1 ? std::string("1 line written by another thread is")
+                           : std::to_string(Lines) + " lines written by other threads are") +
+               " missing from the journal.";
     }
 
     QTemporaryDir Folder;
@@ -232,19 +279,13 @@ TEST_F(ThreadsFixture, AJournalFaultDuringAFloodIsShownOnceWithTheLinesTheJourna
     for (int i = 0; i < Total; ++i)
         ASSERT_EQ(PaneLines().Strings(i), Numbered(0, i));
 
-    int missed = 0;
-    ASSERT_EQ(std::sscanf(boxText.toStdString().c_str(),
-                          "File not found: %d lines written by other threads are missing from "
-                          "the journal.",
-                          &missed),
-              1)
-        << boxText.toStdString();
+    // The lines that came while the journal was away are missing from it, and the box says
+    // how many.
+    const std::string journal = FileBytes(JournalName());
+    const int missed = Total - static_cast<int>(std::count(journal.begin(), journal.end(), '\n'));
     ASSERT_GT(missed, 0);
-    std::string expected;
-    for (int i = 0; i < Total; ++i)
-        if (i < Before || i >= Before + missed)
-            expected += Numbered(0, i) + "\r\n";
-    EXPECT_EQ(FileBytes(JournalName()), expected);
+    EXPECT_EQ(journal, NumberedLineFile(0, Before) + NumberedLineFile(Before + missed, Total));
+    EXPECT_EQ(boxText.toStdString(), MissingFromJournal("File not found", missed));
 }
 
 TEST_F(ThreadsFixture, ALastingJournalFaultUnderAFloodIsNotShownOnceASlice) {
@@ -274,11 +315,12 @@ TEST_F(ThreadsFixture, ALastingJournalFaultUnderAFloodIsNotShownOnceASlice) {
         if (!box->Shown)
             continue;
         ++shown;
-        int lines = 0;
-        ASSERT_EQ(std::sscanf(box->Text.toStdString().c_str(), "File not found: %d lines", &lines),
-                  1)
-            << box->Text.toStdString();
-        missed += lines;
+        const std::regex report("File not found: (1 line written by another thread is|([0-9]+) "
+                                "lines written by other threads are) missing from the journal\\.");
+        std::smatch parts;
+        const std::string text = box->Text.toStdString();
+        ASSERT_TRUE(std::regex_match(text, parts, report)) << text;
+        missed += parts[2].matched ? std::stoi(parts[2]) : 1;
     }
     // Slices of a few milliseconds would each have had their box.
     EXPECT_LE(shown, 3);
@@ -287,6 +329,351 @@ TEST_F(ThreadsFixture, ALastingJournalFaultUnderAFloodIsNotShownOnceASlice) {
     for (int i = 0; i < Before; ++i)
         expected += Numbered(0, i) + "\r\n";
     EXPECT_EQ(FileBytes(aside), expected);
+}
+
+// Whether thread Tid sleeps in the kernel, as a thread waiting on a condition does, in three
+// looks 20 ms apart; events are processed meanwhile.
+bool ThreadSleeps(pid_t Tid) {
+    for (int look = 0; look < 3; ++look) {
+        std::ifstream stat("/proc/self/task/" + std::to_string(Tid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t end = text.rfind(')');
+        if (end == std::string::npos || end + 2 >= text.size() || text[end + 2] != 'S')
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+// What the GUI thread did before it joined a writer without running events.
+enum class BeforeJoin { Nothing, Hide, RunReturned };
+
+void PrintTo(BeforeJoin Case, std::ostream* Out) {
+    *Out << (Case == BeforeJoin::Nothing ? "Nothing"
+             : Case == BeforeJoin::Hide  ? "Hide"
+                                         : "RunReturned");
+}
+
+class JoinWithoutEvents : public ThreadsFixture,
+                          public ::testing::WithParamInterface<BeforeJoin> {};
+
+// A GUI thread that waits for a writer is no longer taking lines: the writer must not wait
+// for it in turn, whatever its queue holds.
+TEST_P(JoinWithoutEvents, EndsAndEveryLineWrittenWhileActiveIsShownInOrderOnceEventsRun) {
+    constexpr int Total = 200'000;
+    std::atomic<int> written = 0;
+    auto writeAll = [this, &written] {
+        for (int i = 0; i < Total; ++i) {
+            Console->WriteLn(Numbered(0, i));
+            ++written;
+        }
+    };
+    int whileActive = Total;
+    switch (GetParam()) {
+    case BeforeJoin::Nothing:
+        StartWriter(writeAll);
+        break;
+    case BeforeJoin::Hide: {
+        StartWriter(writeAll);
+        // Past the queue's bound: the writer does not wait for a GUI thread that waits.
+        HangWatchdog watchdog(std::chrono::seconds(60), "waiting for lines past the bound");
+        while (written < 70'000)
+            std::this_thread::yield();
+        // Lines whose WriteLn returned before this were written while the console was active.
+        whileActive = written;
+        Console->Hide();
+        break;
+    }
+    case BeforeJoin::RunReturned: {
+        // The host's usual end: the loop returns (the main form closed), then it stops its
+        // workers.
+        TForm* mainForm = nullptr;
+        Application->CreateForm(mainForm);
+        QTimer::singleShot(0, [&] { StartWriter(writeAll); });
+        QTimer stopSoon;
+        QObject::connect(&stopSoon, &QTimer::timeout, [&] {
+            if (written > 0)
+                Application->Terminate();
+        });
+        stopSoon.start(1);
+        Application->Run();
+        delete mainForm;
+        break;
+    }
+    }
+    JoinWriters();
+    ASSERT_TRUE(ProcessUntilPaneHolds(whileActive));
+    if (GetParam() == BeforeJoin::Hide) {
+        // Whatever was queued when the console was hidden is shown too.
+        Console->Flush();
+        whileActive = std::max(whileActive, PaneLines().Count());
+    }
+    EXPECT_TRUE(PaneHoldsFirstLines(whileActive));
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, JoinWithoutEvents,
+                         ::testing::Values(BeforeJoin::Nothing, BeforeJoin::Hide,
+                                           BeforeJoin::RunReturned),
+                         [](const auto& Info) {
+                             std::ostringstream name;
+                             PrintTo(Info.param, &name);
+                             return name.str();
+                         });
+
+TEST_F(ThreadsFixture, LinesOfAJoinedWriterReachPaneAndJournalThoughTheConsoleIsHiddenFirst) {
+    constexpr int Total = 1'000;
+    StartLogging();
+    StartWriter([this] {
+        for (int i = 0; i < Total; ++i)
+            Console->WriteLn(Numbered(0, i));
+    });
+    JoinWriters();
+    Console->Hide();
+    ASSERT_TRUE(ProcessUntilPaneHolds(Total));
+    EXPECT_TRUE(PaneHoldsFirstLines(Total));
+    EXPECT_EQ(FileBytes(JournalName()), NumberedLineFile(0, Total));
+}
+
+TEST_F(ThreadsFixture, EveryQueuedLineReachesTheJournalWholeWhenTheHostGoesRightAfterTheJoin) {
+    constexpr int Total = 50'000;
+    StartLogging();
+    StartWriter([this] {
+        for (int i = 0; i < Total; ++i)
+            Console->WriteLn(Numbered(0, i));
+    });
+    QCoreApplication::processEvents();
+    JoinWriters();
+    Host.reset();
+    EXPECT_EQ(FileBytes(JournalName()), NumberedLineFile(0, Total));
+}
+
+TEST_F(ThreadsFixture, LinesQueuedWhenTheWindowGoesBeforeItsConsoleGoNowhere) {
+    StartLogging();
+    StartWriter([this] {
+        for (int i = 0; i < 1'000; ++i)
+            Console->WriteLn(Numbered(0, i));
+    });
+    JoinWriters();
+    delete &Window();
+    EXPECT_FALSE(Console->Active());
+    // Under ASan: nothing of the window is touched.
+    Host.reset();
+    EXPECT_EQ(FileBytes(JournalName()), "");
+}
+
+TEST_F(ThreadsFixture, FlushShowsEveryQueuedLineAtOnce) {
+    constexpr int Total = 3'000;
+    StartWriter([this] {
+        for (int i = 0; i < Total; ++i)
+            Console->WriteLn(Numbered(0, i));
+    });
+    JoinWriters();
+    Console->Flush();
+    EXPECT_TRUE(PaneHoldsFirstLines(Total));
+}
+
+// Counts what happens to a file through inotify.
+class FileWatch {
+public:
+    explicit FileWatch(const std::string& Name)
+        : FHandle(inotify_init1(IN_NONBLOCK)) {
+        inotify_add_watch(FHandle, Name.c_str(), IN_OPEN | IN_MODIFY | IN_CLOSE_WRITE);
+    }
+    ~FileWatch() { ::close(FHandle); }
+
+    struct Counts {
+        int Opens = 0;
+        int Writes = 0;
+        int Closes = 0;
+        bool operator==(const Counts&) const = default;
+    };
+    // What happened since the last call.
+    Counts Take() {
+        Counts counts;
+        alignas(inotify_event) char events[4096];
+        for (ssize_t got; (got = ::read(FHandle, events, sizeof events)) > 0;) {
+            for (char* at = events; at < events + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                counts.Opens += (event->mask & IN_OPEN) != 0;
+                counts.Writes += (event->mask & IN_MODIFY) != 0;
+                counts.Closes += (event->mask & IN_CLOSE_WRITE) != 0;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return counts;
+    }
+
+private:
+    int FHandle;
+};
+
+void PrintTo(const FileWatch::Counts& C, std::ostream* Out) {
+    *Out << C.Opens << " opens, " << C.Writes << " writes, " << C.Closes << " closes";
+}
+
+TEST_F(ThreadsFixture, TheLinesOfOneSliceAreAppendedToTheJournalAtOnceAndAGuiLineAlone) {
+    // A slice looks at its clock only after this many lines: they go in one slice.
+    constexpr int OneSlice = 64;
+    StartLogging();
+    FileWatch watch(JournalName());
+    StartWriter([this] {
+        for (int i = 0; i < OneSlice; ++i)
+            Console->WriteLn(Numbered(0, i));
+    });
+    JoinWriters();
+    ASSERT_TRUE(ProcessUntilPaneHolds(OneSlice));
+    EXPECT_EQ(watch.Take(), (FileWatch::Counts{1, 1, 1}));
+    Console->WriteLn("gui 1");
+    Console->WriteLn("gui 2");
+    EXPECT_EQ(watch.Take(), (FileWatch::Counts{2, 2, 2}));
+    EXPECT_EQ(FileBytes(JournalName()), NumberedLineFile(0, OneSlice) + "gui 1\r\ngui 2\r\n");
+}
+
+TEST_F(ThreadsFixture, AJournalThatFillsUpInsideASliceKeepsWholeLinesAndIsReportedOnce) {
+    constexpr int Total = 10;
+    StartLogging();
+    Console->WriteLn("before");
+    ModalAnswerer answerer;
+    auto first = answerer.AcceptMessageBox();
+    auto second = answerer.AcceptMessageBox();
+    {
+        // Room for four and a half of the lines, each 10 bytes with its line end.
+        FileSizeLimited limit(FileBytes(JournalName()).size() + 45);
+        StartWriter([this] {
+            for (int i = 0; i < Total; ++i)
+                Console->WriteLn(Numbered(0, i));
+        });
+        JoinWriters();
+        ASSERT_TRUE(ProcessUntilPaneHolds(Total + 1));
+    }
+    ASSERT_TRUE(ProcessUntil([&] { return first->Shown; })) << "no box came up";
+    QTest::qWait(500);
+    EXPECT_EQ(first->Text.toStdString(), MissingFromJournal("Disk full", Total - 4));
+    EXPECT_FALSE(second->Shown) << second->Text.toStdString();
+    EXPECT_EQ(FileBytes(JournalName()), "before\r\n" + NumberedLineFile(0, 4));
+}
+
+TEST_F(ThreadsFixture, EachKindOfFailureHasAReportOfItsOwnSayingHowManyLinesItConcerns) {
+    StartLogging();
+    const std::string aside = JournalName() + ".aside";
+    auto writeLines = [this](int From, int To) {
+        StartWriter([this, From, To] {
+            for (int i = From; i < To; ++i)
+                Console->WriteLn(Numbered(0, i));
+        });
+        JoinWriters();
+        Writers.clear();
+        Finished = 0;
+    };
+    // Three lines while the journal is away, then one that finds it full.
+    ASSERT_EQ(std::rename(JournalName().c_str(), aside.c_str()), 0);
+    writeLines(0, 3);
+    Console->Flush();
+    ASSERT_EQ(std::rename(aside.c_str(), JournalName().c_str()), 0);
+    {
+        FileSizeLimited limit(FileBytes(JournalName()).size());
+        writeLines(3, 4);
+        Console->Flush();
+    }
+    ModalAnswerer answerer;
+    auto first = answerer.AcceptMessageBox();
+    auto second = answerer.AcceptMessageBox();
+    auto third = answerer.AcceptMessageBox();
+    ASSERT_TRUE(ProcessUntil([&] { return second->Shown; })) << "fewer than two boxes came up";
+    QTest::qWait(500);
+    EXPECT_EQ(first->Text.toStdString(),
+              "File not found: 3 lines written by other threads are missing from the journal.");
+    EXPECT_EQ(second->Text.toStdString(),
+              "Disk full: 1 line written by another thread is missing from the journal.");
+    EXPECT_FALSE(third->Shown) << third->Text.toStdString();
+    EXPECT_TRUE(PaneHoldsFirstLines(4));
+}
+
+TEST_F(ThreadsFixture, WritersWaitWhileTheErrorBoxIsOpen) {
+    constexpr int WhileOpen = 100;
+    StartLogging();
+    ASSERT_EQ(std::remove(JournalName().c_str()), 0);
+    std::atomic<bool> boxOpen = false;
+    std::atomic<int> written = 0;
+    StartWriter([&] {
+        for (int i = 0; i < 3; ++i)
+            Console->WriteLn(Numbered(0, i));
+        while (!boxOpen)
+            std::this_thread::yield();
+        // The queue has room for all of these: only the box holds them.
+        for (int i = 3; i < 3 + WhileOpen; ++i) {
+            Console->WriteLn(Numbered(0, i));
+            ++written;
+        }
+    });
+    ModalAnswerer answerer;
+    int whileOpen = -1;
+    answerer.Then([&](QWidget* Modal) {
+        boxOpen = true;
+        // Long past the time a writer waits for a GUI thread that shows no sign of life.
+        QTest::qWait(300);
+        whileOpen = written;
+        qobject_cast<QMessageBox*>(Modal)->button(QMessageBox::Ok)->click();
+    });
+    auto second = answerer.AcceptMessageBox();
+    ASSERT_TRUE(ProcessUntil([&] { return whileOpen >= 0; })) << "no box came up";
+    TearDown();
+    EXPECT_EQ(whileOpen, 0);
+    ASSERT_TRUE(ProcessUntilPaneHolds(3 + WhileOpen));
+    EXPECT_TRUE(PaneHoldsFirstLines(3 + WhileOpen));
+}
+
+TEST_F(ThreadsFixture, TheConsoleDeletedWhileItsErrorBoxIsOpenReleasesItsWriterAndReportsLater) {
+    StartLogging();
+    ASSERT_EQ(std::remove(JournalName().c_str()), 0);
+    std::atomic<bool> boxOpen = false;
+    std::atomic<pid_t> writer = 0;
+    StartWriter([&] {
+        writer = gettid();
+        for (int i = 0; i < 3; ++i)
+            Console->WriteLn(Numbered(0, i));
+        while (!boxOpen)
+            std::this_thread::yield();
+        // Held while the box is open; the console's last call from this thread.
+        Console->WriteLn(Numbered(0, 3));
+    });
+    ModalAnswerer answerer;
+    std::string firstText;
+    answerer.Then([&](QWidget* Modal) {
+        firstText = qobject_cast<QMessageBox*>(Modal)->text().toStdString();
+        boxOpen = true;
+        EXPECT_TRUE(ProcessUntil([&] { return ThreadSleeps(writer); }));
+        // From the answerer's timer, as a host's timer would.
+        Host.reset();
+        qobject_cast<QMessageBox*>(Modal)->button(QMessageBox::Ok)->click();
+    });
+    auto second = answerer.AcceptMessageBox();
+    ASSERT_TRUE(ProcessUntil([&] { return second->Shown; })) << "no second box came up";
+    TearDown();
+    EXPECT_EQ(firstText,
+              "File not found: 3 lines written by other threads are missing from the journal.");
+    // The held line was carried out as the console went, and its failure reported afterwards.
+    EXPECT_EQ(second->Text.toStdString(),
+              "File not found: 1 line written by another thread is missing from the journal.");
+}
+
+TEST_F(ThreadsFixture, FailuresOfTheLastLinesGoToStandardErrorWhenNoEventLoopRuns) {
+    StartLogging();
+    ASSERT_EQ(std::remove(JournalName().c_str()), 0);
+    StartWriter([this] {
+        for (int i = 0; i < 3; ++i)
+            Console->WriteLn(Numbered(0, i));
+    });
+    JoinWriters();
+    ModalAnswerer answerer;
+    auto box = answerer.AcceptMessageBox();
+    ::testing::internal::CaptureStderr();
+    Host.reset();
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    QTest::qWait(300);
+    EXPECT_EQ(written,
+              "File not found: 3 lines written by other threads are missing from the journal.\n");
+    EXPECT_FALSE(box->Shown) << box->Text.toStdString();
 }
 
 struct GuiOnlyCall {
@@ -322,7 +709,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GuiOnlyCall{"SetCaption", [](TConsole& C) { C.SetCaption("x"); }},
                       GuiOnlyCall{"Active", [](TConsole& C) { (void)C.Active(); }},
                       GuiOnlyCall{"Hide", [](TConsole& C) { C.Hide(); }},
-                      GuiOnlyCall{"ConsoleForm", [](TConsole& C) { (void)C.ConsoleForm(); }}),
+                      GuiOnlyCall{"ConsoleForm", [](TConsole& C) { (void)C.ConsoleForm(); }},
+                      GuiOnlyCall{"Flush", [](TConsole& C) { C.Flush(); }}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -54,6 +54,7 @@ protected:
     }
 
     QAbstractScrollArea* View() const { return static_cast<QAbstractScrollArea*>(Memo->Widget()); }
+    vcl::LineViewWidget* Widget() const { return static_cast<vcl::LineViewWidget*>(View()); }
     QWidget* Viewport() const { return View()->viewport(); }
 
     void SetColumns(int Columns) {
@@ -471,22 +472,209 @@ private:
 
 TEST_F(Pane, ScrollByRepaintsAfterEveryPaintAndOnceForAPendingRepaint) {
     Add({"first", "second"});
+    Widget()->PaintPendingFrame();
     QCoreApplication::processEvents();
     WholePaints paints(Viewport());
+    auto paintFrame = [&] {
+        Widget()->PaintPendingFrame();
+        QCoreApplication::processEvents();
+    };
     for (int round = 1; round <= 3; ++round) {
         Memo->ScrollBy(0, -Memo->Height());
-        QCoreApplication::processEvents();
+        paintFrame();
         EXPECT_EQ(paints.Count, round);
     }
-    // A line added asks for a repaint; ScrollBy after it is served by the same one.
+    // ScrollBy after a line added is served by the same frame.
     Memo->Lines()->Add("third");
     Memo->ScrollBy(0, -Memo->Height());
-    QCoreApplication::processEvents();
+    paintFrame();
     EXPECT_EQ(paints.Count, 4);
     Memo->ScrollBy(0, -Memo->Height());
-    QCoreApplication::processEvents();
+    paintFrame();
     EXPECT_EQ(paints.Count, 5);
 }
+
+// Steps on a pane that change what it shows, each followed by the frame that paints it.
+struct FrameCase {
+    const char* Name;
+    std::function<void(vcl::TMemo&, QScrollBar& Vertical)> Before;
+    std::function<void(vcl::TMemo&, QScrollBar& Vertical)> Change;
+};
+
+void PrintTo(const FrameCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+void AddNumbered(vcl::TMemo& Memo, int Count, const std::string& Text = "line") {
+    const int first = Memo.Lines()->Count();
+    for (int i = 0; i < Count; ++i)
+        Memo.Lines()->Add(Text + " " + std::to_string(first + i));
+}
+
+class PaneFrames : public Pane, public testing::WithParamInterface<FrameCase> {
+protected:
+    void PaintFrame() {
+        Widget()->PaintPendingFrame();
+        QCoreApplication::processEvents();
+    }
+    // What the window's backing store, the offscreen platform's screen, holds of the viewport.
+    QImage OnScreen() const {
+        const QPoint at = Viewport()->mapTo(View()->window(), QPoint(0, 0));
+        return View()
+            ->screen()
+            ->grabWindow(View()->window()->winId(), at.x(), at.y(), Viewport()->width(),
+                         Viewport()->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    QImage Painted() const {
+        return Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+// Only the rows that a change adds or uncovers are painted; the screen must still show the
+// whole pane as a paint of all of it does.
+TEST_P(PaneFrames, TheScreenShowsWhatAWholePaintShows) {
+    const FrameCase& c = GetParam();
+    SetColumns(12);
+    QScrollBar& vertical = *View()->verticalScrollBar();
+    c.Before(*Memo, vertical);
+    PaintFrame();
+    ASSERT_EQ(OnScreen(), Painted()) << "before the change";
+    c.Change(*Memo, vertical);
+    PaintFrame();
+    EXPECT_EQ(OnScreen(), Painted());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PaneFrames,
+    testing::Values(
+        FrameCase{"LinesBelowTheLastOfAPaneNotFull",
+                  [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 2); },
+                  [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 3); }},
+        FrameCase{"LinesThatFillThePaneAndScrollIt",
+                  [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 6); },
+                  [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 7); }},
+        FrameCase{"LinesAtTheEndOfAFullPane",
+                  [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 30); },
+                  [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 3); }},
+        FrameCase{
+            "WrappedLinesAtTheEnd", [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 30); },
+            [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 2, "a line that wraps into rows"); }},
+        FrameCase{"MoreLinesThanRowsAtOnce", [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 30); },
+                  [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 25); }},
+        FrameCase{"AScrollUpByOneRow", [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 30); },
+                  [](vcl::TMemo&, QScrollBar& V) { V.setValue(V.value() - 1); }},
+        FrameCase{"AScrollDownByTwoRows",
+                  [](vcl::TMemo& M, QScrollBar& V) {
+                      AddNumbered(M, 30);
+                      M.TopLine();
+                      V.setValue(5);
+                  },
+                  [](vcl::TMemo&, QScrollBar& V) { V.setValue(7); }},
+        FrameCase{"AScrollWhileLinesWaitForTheFrame",
+                  [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 30); },
+                  [](vcl::TMemo& M, QScrollBar& V) {
+                      AddNumbered(M, 3);
+                      V.setValue(V.value() - 2);
+                  }},
+        FrameCase{"LinesUnderAScrolledUpView",
+                  [](vcl::TMemo& M, QScrollBar& V) {
+                      AddNumbered(M, 30);
+                      M.TopLine();
+                      V.setValue(5);
+                  },
+                  [](vcl::TMemo& M, QScrollBar&) { AddNumbered(M, 10); }}),
+    [](const testing::TestParamInfo<FrameCase>& Info) { return std::string(Info.param.Name); });
+
+// Changes of what rows look like, made to a pane whose rows were painted before and to one
+// never painted.
+struct LookCase {
+    const char* Name;
+    std::function<void(vcl::TMemo&)> Change;
+};
+
+void PrintTo(const LookCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class PaneLooks : public testing::TestWithParam<LookCase> {
+protected:
+    // A pane without wrapping or focus, holding lines wider than it.
+    static std::unique_ptr<vcl::TMemo> MakePane() {
+        auto memo = std::make_unique<vcl::TMemo>(nullptr);
+        memo->SetWordWrap(false);
+        memo->SetScrollBars(vcl::ssBoth);
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(13);
+        memo->Widget()->setFont(font);
+        memo->Widget()->setFocusPolicy(Qt::NoFocus);
+        memo->Widget()->resize(200, 8 * QFontMetrics(font).lineSpacing());
+        for (int i = 0; i < 20; ++i)
+            memo->Lines()->Add("row " + std::to_string(i) + " Gr\xC3\xBC\xC3\x9F" +
+                               " wider than the pane");
+        return memo;
+    }
+    static QImage Painted(const vcl::TMemo& Memo) {
+        return static_cast<QAbstractScrollArea*>(Memo.Widget())->viewport()->grab().toImage();
+    }
+};
+
+TEST_P(PaneLooks, RowsPaintedBeforeAChangeShowItAsRowsNeverPainted) {
+    const LookCase& c = GetParam();
+    auto painted = MakePane();
+    painted->Widget()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(painted->Widget()));
+    const QImage before = Painted(*painted);
+    c.Change(*painted);
+    // Shown, but given no event that paints it before the change.
+    auto fresh = MakePane();
+    fresh->Widget()->show();
+    c.Change(*fresh);
+    const QImage after = Painted(*painted);
+    EXPECT_NE(after, before) << "the change shows nothing";
+    EXPECT_EQ(after, Painted(*fresh));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PaneLooks,
+    testing::Values(LookCase{"Selection",
+                             [](vcl::TMemo& M) {
+                                 M.SetHideSelection(false);
+                                 M.SetSelStart(M.GetTextLen() - 80);
+                                 M.SetSelLength(50);
+                             }},
+                    LookCase{"Palette",
+                             [](vcl::TMemo& M) {
+                                 QPalette palette = M.Widget()->palette();
+                                 palette.setColor(QPalette::Text, Qt::darkRed);
+                                 palette.setColor(QPalette::Base, Qt::yellow);
+                                 M.Widget()->setPalette(palette);
+                             }},
+                    LookCase{"Font",
+                             [](vcl::TMemo& M) {
+                                 QFont font = M.Widget()->font();
+                                 font.setPixelSize(15);
+                                 M.Widget()->setFont(font);
+                             }},
+                    LookCase{"HorizontalScroll",
+                             [](vcl::TMemo& M) {
+                                 M.TopLine();
+                                 static_cast<QAbstractScrollArea*>(M.Widget())
+                                     ->horizontalScrollBar()
+                                     ->setValue(20);
+                             }},
+                    LookCase{"TopLineDeleted", [](vcl::TMemo& M) { M.Lines()->Delete(0); }},
+                    LookCase{"Highlights",
+                             [](vcl::TMemo& M) {
+                                 const auto end = static_cast<std::size_t>(M.GetTextLen());
+                                 M.SetHighlights([end](std::size_t, std::size_t) {
+                                     return std::vector<vcl::TTextHighlight>{{end - 90, 20, false},
+                                                                             {end - 40, 8, true}};
+                                 });
+                             }},
+                    LookCase{"Encoding", [](vcl::TMemo& M) { M.SetTextEncoding(vcl::teUtf8); }}),
+    [](const testing::TestParamInfo<LookCase>& Info) { return std::string(Info.param.Name); });
 
 TEST_F(Pane, HorizontalScrollBarCoversTheLongestLineOnlyWithoutWrapping) {
     Memo->SetScrollBars(vcl::ssBoth);

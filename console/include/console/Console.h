@@ -53,8 +53,10 @@ class WorkerOutput;
 // another, and the console must be made and destroyed on the GUI thread, after every other
 // thread is done with it. A line that another thread writes is built from that thread's own
 // Write text, queued in the order of the WriteLn calls, and shown on the GUI thread as the GUI
-// thread's WriteLn shows a line, except that it leaves the user's unsent input alone. Such a
-// WriteLn waits while many lines are queued, or while an error box about such lines is open.
+// thread's WriteLn shows a line, except that it leaves the user's unsent input alone; whether
+// it is shown is decided when it is written. Such a WriteLn waits while many lines are queued,
+// or while an error box about such lines is open, but never for a GUI thread that takes no
+// lines (one that joins or waits for the writer): then the queue grows instead.
 class TConsole : public vcl::TComponent {
 public:
     // Makes the window at once, hidden: ConsoleForm() is valid for the console's whole life,
@@ -84,6 +86,9 @@ public:
     // Literal text is bytes, as a ConsoleString takes it.
     void Write(const char* S) { Write(ConsoleString(S)); }
     void WriteLn(const char* S) { WriteLn(ConsoleString(S)); }
+    // Shows every line that other threads have queued so far, now, rather than in the slices
+    // of the event loop.
+    void Flush();
 
     // How the console's bytes map to characters: teLatin1, one byte each; or teUtf8, whose
     // characters the output pane shows and the input line takes whole (a line cut at 255

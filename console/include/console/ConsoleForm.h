@@ -22,6 +22,7 @@ class TPanel;
 class TSpeedButton;
 } // namespace vcl
 
+class LineChunk;
 class TConsole;
 class TConsoleFindBar;
 
@@ -136,8 +137,15 @@ public:
     void EchoInput();
     // The time of day and a space when TimeStamp is on, else nothing.
     static ConsoleString TimeStampPrefix(bool TimeStamp);
-    // Appends S and a line end to the journal when Format.Logging is on.
-    void JournalWrite(const ConsoleString& S, const TLineFormat& Format);
+    // Appends S and a line end to the journal, or to the held lines while they are held;
+    // AddLine and EchoInput call it only while logging is on.
+    void JournalWrite(const ConsoleString& S);
+    // While Held is set, JournalWrite keeps its line there, with its line end, rather than
+    // appending it; JournalWriteHeld appends such lines at once. nullptr ends the holding.
+    void HoldJournalLines(LineChunk* Held);
+    // Appends Lines, each with its line end, in one open, one write and one close; when that
+    // fails, the journal is left as it was.
+    void JournalWriteHeld(const LineChunk& Lines);
     void AdjustOutput();
 
     // The input line.
@@ -186,6 +194,7 @@ private:
     // Adds Line to the output pane and the journal, as whole characters.
     void ShowLine(const ConsoleString& Line, const TLineFormat& Format);
 
+    LineChunk* FHeldJournalLines = nullptr;
     // One of the window's components.
     TConsoleFindBar* FFindBar = nullptr;
 };

@@ -29,10 +29,13 @@ namespace vcl {
 
 class LineViewAnnouncer;
 class LineViewCharacters;
+class RowPictures;
+struct TRowPictureKey;
 
 // The Qt side of TMemo: it holds the text, the selection and the scroll position, paints the
 // visible display lines and takes mouse and keyboard input. Scroll bar ranges are brought up
-// to date lazily (see TViewState), so that adding a line costs no more than storing it.
+// to date lazily (see TViewState) and lines added are painted once a frame, so that adding a
+// line costs no more than storing it.
 // Painting lives in LineViewPaint.cpp, mouse and keyboard input in LineViewInput.cpp.
 class LineViewWidget : public QAbstractScrollArea {
 public:
@@ -93,6 +96,11 @@ public:
 
     // Repaints the whole view soon; a repaint already pending is not asked for again.
     void RepaintAll();
+    // Repaints the whole view at the next frame (see ScheduleFrame).
+    void RepaintAtNextFrame();
+    // Does now what the pending frame would do: applies the layout and asks Qt to paint what
+    // it changed. For callers that look at the view right after adding lines.
+    void PaintPendingFrame();
 
     // Selection and scroll position back to the start of the text.
     void ResetToStart();
@@ -135,6 +143,10 @@ private:
     void UpdateFont();
     void ViewportResized();
     void MarkLayoutDirty();
+    // Lines added are painted at the display's pace: at most once per refresh interval of the
+    // screen, however many lines come in between.
+    void ScheduleFrame();
+    void RepaintNewRows();
     std::size_t ViewTop() const;
     bool LastLineVisible(int Rows) const;
     // Before a change that wraps the text anew: a view that showed the last line at its last
@@ -165,6 +177,9 @@ private:
     std::vector<TTextHighlight> HighlightsOfRows(std::size_t First, std::size_t Last) const;
     void PaintHighlights(class QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,
                          const std::vector<TTextHighlight>& Highlights) const;
+    // What the pictures of the rows in view show, less what is each row's own.
+    TRowPictureKey RowPictureKey() const;
+    // Draws the text runs of a display row, its selection included, at Y.
     void PaintLine(class QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,
                    std::size_t SelFrom, std::size_t SelTo) const;
 
@@ -235,6 +250,8 @@ private:
     mutable QList<quint32> FRunGlyphs;
     mutable QList<QPointF> FRunPositions;
     std::array<QChar, 256> FDisplayChars;
+    // The rows in view as last painted; forgotten when the layout changes (MarkLayoutDirty).
+    std::unique_ptr<RowPictures> FRowPictures;
     int FLineHeight = 1;
     double FAscent = 0;
     double FAverageAdvance = 1;
@@ -244,8 +261,8 @@ private:
     // position is read).
     //
     // LayoutDirty: a layout is pending. Set, with a repaint, by every change of the text,
-    //   the size, the font, the wrapping, the scroll bars or the encoding (MarkLayoutDirty);
-    //   cleared by FlushLayout.
+    //   the size, the font, the wrapping, the scroll bars or the encoding (MarkLayoutDirty),
+    //   and with a frame by AddLine; cleared by FlushLayout.
     // FollowEnd: the pending layout scrolls to the end. AddLine sets it while Following or
     //   while the last line is in sight; a rewrap (resize, font, encoding) sets it when the
     //   last line was in sight at the last layout (KeepEndInSight). Edits that keep a top
@@ -262,7 +279,13 @@ private:
     // Rows: full rows at the last layout or resize; whether the last line was in sight before
     //   a resize is judged at the rows it was shown at.
     // RepaintPending: since RepaintAll, no paint has covered the whole view; RepaintAll asks
-    //   Qt only once until then.
+    //   Qt only once until then. While it is set, a scroll repaints the whole view instead of
+    //   moving its picture.
+    // Painting: a paint event is running; a layout applied in it moves the view under it.
+    // RepaintAtFrame: the next frame repaints the whole view (RepaintAtNextFrame).
+    // PaintedRows: the display lines that the view's picture shows, or that a paint asked for
+    //   will show: AddLine leaves the rows from here on blank until the next frame paints them.
+    //   Set by RepaintAll and by every frame.
     // HiddenSize: the size at which the hidden view was last laid out (EnsureLaidOut).
     struct TViewState {
         bool LayoutDirty = false;
@@ -272,6 +295,9 @@ private:
         bool ScrollingByProgram = false;
         int Rows = 1;
         bool RepaintPending = false;
+        bool Painting = false;
+        bool RepaintAtFrame = false;
+        std::size_t PaintedRows = 0;
         QSize HiddenSize;
     };
     TViewState FState;
@@ -292,6 +318,7 @@ private:
     QPoint FDragPoint;
     QBasicTimer FAutoScroll;
     QBasicTimer FBlink;
+    QBasicTimer FFrame;
     bool FCaretShown = true;
 };
 

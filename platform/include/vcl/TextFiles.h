@@ -36,6 +36,7 @@ private:
     friend void RewriteReplacing(TextFile& F);
     friend void Append(TextFile& F);
     friend void WriteLn(TextFile& F, std::string_view S);
+    friend void WriteLines(TextFile& F, std::string_view Lines);
     friend void WriteFilled(TextFile& F, const TFill& Fill);
     friend void CloseFile(TextFile& F);
 
@@ -122,6 +123,9 @@ void Append(TextFile& F);
 void WriteFilled(TextFile& F, const TFill& Fill);
 // Writes the bytes of S unchanged, then carriage return and line feed.
 void WriteLn(TextFile& F, std::string_view S);
+// Writes Lines unchanged: lines that bring their own line ends, in one write at the latest at
+// CloseFile, as long as the file takes them at once.
+void WriteLines(TextFile& F, std::string_view Lines);
 // Writes what is buffered and closes the file.
 void CloseFile(TextFile& F);
 

@@ -12,6 +12,8 @@ struct TTextHighlight {
     std::size_t Start = 0; // a text position
     std::size_t Length = 0;
     bool Current = false;
+
+    bool operator==(const TTextHighlight&) const = default;
 };
 
 // The highlights that fall within the text from From to To (text positions), asked for by
