@@ -1,10 +1,10 @@
 #include <console/Console.h>
 
 #include "ConsoleEmbedding.h"
+#include "ConsoleThread.h"
 #include "WorkerOutput.h"
 
 #include <vcl/Menus.h>
-#include <vcl/Threads.h>
 #include <vcl/TypInfo.h>
 
 using namespace vcl;
@@ -13,9 +13,8 @@ namespace {
 const bool Registered = (RegisterClass(TConsole::StaticClassInfo()), true);
 
 // AOwner, once the caller is known to be on the GUI thread, where the console must be made.
-TComponent* OwnerOnGuiThread(TComponent* AOwner,
-                             std::source_location Caller = std::source_location::current()) {
-    CheckGuiThread(Caller);
+TComponent* OwnerOnGuiThread(TComponent* AOwner, const char* Member = __builtin_FUNCTION()) {
+    CheckConsoleThread(Member);
     return AOwner;
 }
 } // namespace
@@ -115,7 +114,7 @@ const TClassInfo& TConsole::ClassInfo() const {
 }
 
 bool TConsole::Show() {
-    CheckGuiThread();
+    CheckConsoleThread();
     if (!FConsoleForm)
         return false;
     FConsoleForm->Show();
@@ -124,7 +123,7 @@ bool TConsole::Show() {
 }
 
 void TConsole::Hide() {
-    CheckGuiThread();
+    CheckConsoleThread();
     if (!FConsoleForm)
         return;
     FConsoleForm->Hide();
@@ -140,7 +139,7 @@ void TConsole::FollowWindow() {
 }
 
 void TConsole::SetActive(bool Value) {
-    CheckGuiThread();
+    CheckConsoleThread();
     if (FActive && !Value)
         Hide();
     else if (Value && !FActive)
@@ -148,7 +147,7 @@ void TConsole::SetActive(bool Value) {
 }
 
 ConsoleString TConsole::GetCaption() {
-    CheckGuiThread();
+    CheckConsoleThread();
     if (!FCaptionSet && !Name().empty()) {
         FCaption = Name();
         FCaptionSet = true;
@@ -157,7 +156,7 @@ ConsoleString TConsole::GetCaption() {
 }
 
 void TConsole::SetCaption(const ConsoleString& Value) {
-    CheckGuiThread();
+    CheckConsoleThread();
     FCaption = Value;
     FCaptionSet = true;
     if (FConsoleForm)
@@ -165,21 +164,21 @@ void TConsole::SetCaption(const ConsoleString& Value) {
 }
 
 void TConsole::SetTimeStamp(bool Value) {
-    CheckGuiThread();
+    CheckConsoleThread();
     if (FConsoleForm && Value != FTimeStamp)
         FConsoleForm->ShowTimeStamp();
     FTimeStamp = Value;
 }
 
 void TConsole::SetHeight(std::int16_t Value) {
-    CheckGuiThread();
+    CheckConsoleThread();
     FHeight = Value;
     if (FConsoleForm && IsWindow())
         FConsoleForm->SetHeight(Value);
 }
 
 void TConsole::SetWidth(std::int16_t Value) {
-    CheckGuiThread();
+    CheckConsoleThread();
     FWidth = Value;
     if (FConsoleForm && IsWindow())
         FConsoleForm->SetWidth(Value);
@@ -191,28 +190,28 @@ int TConsole::WindowEdge(std::int16_t Edge, int (TControl::*OwnerEdge)() const) 
 }
 
 void TConsole::SetTopEdge(std::int16_t Value) {
-    CheckGuiThread();
+    CheckConsoleThread();
     FTopEdge = Value;
     if (FConsoleForm && IsWindow())
         FConsoleForm->SetTop(WindowEdge(FTopEdge, &TControl::Top));
 }
 
 void TConsole::SetLeftEdge(std::int16_t Value) {
-    CheckGuiThread();
+    CheckConsoleThread();
     FLeftEdge = Value;
     if (FConsoleForm && IsWindow())
         FConsoleForm->SetLeft(WindowEdge(FLeftEdge, &TControl::Left));
 }
 
 void TConsole::SetPosition(TConsolePosition Value) {
-    CheckGuiThread();
+    CheckConsoleThread();
     FPosition = Value;
     SetLeftEdge(FLeftEdge);
     SetTopEdge(FTopEdge);
 }
 
 void TConsole::SetMainMenu(bool Value) {
-    CheckGuiThread();
+    CheckConsoleThread();
     if (FConsoleForm && Value != FMainMenu) {
         if (Value) {
             FConsoleForm->AttachMainMenu(FSavedMainMenu);
@@ -228,7 +227,7 @@ void TConsole::SetMainMenu(bool Value) {
 }
 
 void TConsole::SetToolBar(bool Value) {
-    CheckGuiThread();
+    CheckConsoleThread();
     FToolBar = Value;
     if (FConsoleForm)
         FConsoleForm->ShowToolBar(FToolBar);
@@ -237,7 +236,7 @@ void TConsole::SetToolBar(bool Value) {
 }
 
 void TConsole::SetStayOnTop(bool Value) {
-    CheckGuiThread();
+    CheckConsoleThread();
     if (Value == FStayOnTop)
         return;
     if (FConsoleForm) {
@@ -249,7 +248,7 @@ void TConsole::SetStayOnTop(bool Value) {
 }
 
 void TConsole::SetLineWrap(bool Value) {
-    CheckGuiThread();
+    CheckConsoleThread();
     if (FConsoleForm && Value != FLineWrap)
         FConsoleForm->ShowLineWrap(Value);
     FLineWrap = Value;

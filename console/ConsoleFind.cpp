@@ -1,23 +1,23 @@
 #include <console/Console.h>
 
-#include <vcl/Threads.h>
+#include "ConsoleThread.h"
 
 using namespace vcl;
 
 bool TConsole::Find(const QString& Text, TFindOptions Options) {
-    CheckGuiThread();
+    CheckConsoleThread();
     const TextSearch search(Text, Options, FTextEncoding);
     return FConsoleForm->FindFromSelection(
         search, Options.Contains(foBackward) ? TFindDirection::Backward : TFindDirection::Forward);
 }
 
 bool TConsole::FindBar() const {
-    CheckGuiThread();
+    CheckConsoleThread();
     return FFindBar;
 }
 
 void TConsole::SetFindBar(bool Value) {
-    CheckGuiThread();
+    CheckConsoleThread();
     if (FConsoleForm && Value != FFindBar)
         FConsoleForm->ShowFindCommands(Value);
     FFindBar = Value;

@@ -1,8 +1,9 @@
 #include <console/Console.h>
 
+#include "ConsoleThread.h"
+
 #include <vcl/MessageBoxes.h>
 #include <vcl/TextFiles.h>
-#include <vcl/Threads.h>
 
 #include <string_view>
 
@@ -25,7 +26,7 @@ ConsoleString WholeFileName(std::string_view Name) {
 } // namespace
 
 void TConsole::SetJournal(std::string_view Value) {
-    CheckGuiThread();
+    CheckConsoleThread();
     const ConsoleString name = WholeFileName(Value);
     ConsoleString previous = FJournal;
     FJournal = name;
@@ -42,7 +43,7 @@ void TConsole::SetJournal(std::string_view Value) {
 }
 
 void TConsole::AssignJournal(std::string_view FileName) {
-    CheckGuiThread();
+    CheckConsoleThread();
     ConsoleString name = WholeFileName(FileName);
     if (!FConsoleForm)
         return;
@@ -68,7 +69,7 @@ void TConsole::AssignJournal(std::string_view FileName) {
 }
 
 void TConsole::SetJournalAssigned(bool Value) {
-    CheckGuiThread();
+    CheckConsoleThread();
     if (!Value) {
         if (FLogging)
             SetLogging(false);
@@ -80,7 +81,7 @@ void TConsole::SetJournalAssigned(bool Value) {
 }
 
 void TConsole::SetLogging(bool Value) {
-    CheckGuiThread();
+    CheckConsoleThread();
     if (Value == FLogging)
         return;
     if (Value) {
@@ -95,7 +96,7 @@ void TConsole::SetLogging(bool Value) {
 }
 
 void TConsole::StartLogging() {
-    CheckGuiThread();
+    CheckConsoleThread();
     if (!FJournalAssigned) {
         const TWeakComponent<TConsole> self(this);
         AssignJournal(ConsoleString());
@@ -112,7 +113,7 @@ void TConsole::StartLogging() {
 }
 
 void TConsole::StopLogging() {
-    CheckGuiThread();
+    CheckConsoleThread();
     if (FConsoleForm && FLogging)
         FConsoleForm->ShowLogging(false);
     FLogging = false;

@@ -1,5 +1,6 @@
 #include <console/Console.h>
 
+#include "ConsoleThread.h"
 #include "WorkerOutput.h"
 
 #include <vcl/Threads.h>
@@ -27,6 +28,6 @@ void TConsole::WriteLn(const ConsoleString& S) {
 }
 
 void TConsole::Flush() {
-    CheckGuiThread();
+    CheckConsoleThread();
     FWorkerOutput->Flush();
 }

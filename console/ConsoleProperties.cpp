@@ -1,6 +1,6 @@
 #include <console/Console.h>
 
-#include <vcl/Threads.h>
+#include "ConsoleThread.h"
 
 #include <utility>
 
@@ -8,10 +8,8 @@ using namespace vcl;
 
 namespace {
 // Field, once the calling getter is known to be on the GUI thread.
-template <class T>
-const T& OnGuiThread(const T& Field,
-                     std::source_location Caller = std::source_location::current()) {
-    CheckGuiThread(Caller);
+template <class T> const T& OnGuiThread(const T& Field, const char* Member = __builtin_FUNCTION()) {
+    CheckConsoleThread(Member);
     return Field;
 }
 } // namespace
@@ -33,7 +31,7 @@ TKeyPressEvent TConsole::OnKeyPress() const {
 }
 
 void TConsole::SetOnKeyPress(TKeyPressEvent Value) {
-    CheckGuiThread();
+    CheckConsoleThread();
     FOnKeyPress = std::move(Value);
 }
 
@@ -42,7 +40,7 @@ TInputLineEvent TConsole::OnInputLine() const {
 }
 
 void TConsole::SetOnInputLine(TInputLineEvent Value) {
-    CheckGuiThread();
+    CheckConsoleThread();
     FOnInputLine = std::move(Value);
 }
 
@@ -51,7 +49,7 @@ TNotifyEvent TConsole::OnResize() const {
 }
 
 void TConsole::SetOnResize(TNotifyEvent Value) {
-    CheckGuiThread();
+    CheckConsoleThread();
     FOnResize = std::move(Value);
 }
 
@@ -60,7 +58,7 @@ ConsoleString TConsole::InputMark() const {
 }
 
 void TConsole::SetInputMark(const ConsoleString& Value) {
-    CheckGuiThread();
+    CheckConsoleThread();
     FInputMark = Value;
 }
 
@@ -133,6 +131,6 @@ ConsoleString TConsole::PendingText() const {
 }
 
 TLineFormat TConsole::LineFormat() const {
-    CheckGuiThread();
+    CheckConsoleThread();
     return {FTimeStamp, FLogging, FTextEncoding, FInputMark};
 }

@@ -1,12 +1,13 @@
 #include <console/Console.h>
 #include <console/ConsoleFindBar.h>
 
+#include "ConsoleThread.h"
+
 #include <vcl/Dialogs.h>
 #include <vcl/LineView.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/SysUtils.h>
 #include <vcl/TextCodec.h>
-#include <vcl/Threads.h>
 #include <vcl/Utf8Text.h>
 
 #include <cerrno>
@@ -51,14 +52,14 @@ void TConsole::AssignJournal(const QString& FileName) {
 }
 
 void TConsole::SetTextEncoding(TTextEncoding Value) {
-    CheckGuiThread();
+    CheckConsoleThread();
     FTextEncoding = Value;
     if (FConsoleForm)
         FConsoleForm->ShowTextEncoding(Value);
 }
 
 void TConsole::SetAnsiColors(bool Value) {
-    CheckGuiThread();
+    CheckConsoleThread();
     FAnsiColors = Value;
     if (FConsoleForm)
         FConsoleForm->ShowAnsiColors(Value);

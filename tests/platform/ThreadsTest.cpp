@@ -4,46 +4,37 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <source_location>
 #include <string>
 #include <thread>
 
 namespace {
 
-namespace outer::inner {
-// Members of every shape whose name the check derives from the function's signature.
+// Members that check their thread as a class of the layer's users does: directly, in a
+// constructor, and through a helper that passes its caller's name on.
 struct Probe {
     Probe() = default;
-    explicit Probe(int) { vcl::CheckGuiThread(); }
-    void Plain() { vcl::CheckGuiThread(); }
-    // A return type with parentheses of its own.
-    std::function<void(int, char&)> Handler() const {
-        vcl::CheckGuiThread();
-        return {};
-    }
+    explicit Probe(int) { vcl::CheckGuiThread("Probe"); }
+    void Plain() { vcl::CheckGuiThread("Probe"); }
     int Getter() const { return Checked(FValue); }
-    template <class T>
-    static const T& Checked(const T& Value,
-                            std::source_location Caller = std::source_location::current()) {
-        vcl::CheckGuiThread(Caller);
+    static const int& Checked(const int& Value, const char* Member = __builtin_FUNCTION()) {
+        vcl::CheckGuiThread("Probe", Member);
         return Value;
     }
     int FValue = 0;
 };
-} // namespace outer::inner
 
 struct NamedCall {
-    const char* Expected;
+    const char* Member;
     std::function<void()> Call;
 };
 
 void PrintTo(const NamedCall& Case, std::ostream* Out) {
-    *Out << Case.Expected;
+    *Out << Case.Member;
 }
 
 class CheckGuiThreadNames : public ::testing::TestWithParam<NamedCall> {};
 
-TEST_P(CheckGuiThreadNames, TheCallingMemberWithoutItsNamespaces) {
+TEST_P(CheckGuiThreadNames, TheCallingMemberFromAnotherThread) {
     std::string message;
     std::thread([&] {
         try {
@@ -52,21 +43,15 @@ TEST_P(CheckGuiThreadNames, TheCallingMemberWithoutItsNamespaces) {
             message = e.what();
         }
     }).join();
-    EXPECT_EQ(message, std::string(GetParam().Expected) + " must be called on the GUI thread");
+    EXPECT_EQ(message,
+              std::string("Probe::") + GetParam().Member + " must be called on the GUI thread");
 }
 
-using outer::inner::Probe;
-
-INSTANTIATE_TEST_SUITE_P(
-    Threads, CheckGuiThreadNames,
-    ::testing::Values(NamedCall{"Probe::Plain", [] { Probe().Plain(); }},
-                      NamedCall{"Probe::Probe", [] { Probe(1); }},
-                      NamedCall{"Probe::Handler", [] { (void)Probe().Handler(); }},
-                      NamedCall{"Probe::Getter", [] { (void)Probe().Getter(); }}),
-    [](const auto& Info) {
-        std::string name = Info.param.Expected;
-        return name.substr(name.find("::") + 2);
-    });
+INSTANTIATE_TEST_SUITE_P(Threads, CheckGuiThreadNames,
+                         ::testing::Values(NamedCall{"Plain", [] { Probe().Plain(); }},
+                                           NamedCall{"Probe", [] { Probe(1); }},
+                                           NamedCall{"Getter", [] { (void)Probe().Getter(); }}),
+                         [](const auto& Info) { return std::string(Info.param.Member); });
 
 TEST(CheckGuiThread, PassesOnTheGuiThread) {
     EXPECT_NO_THROW(Probe().Plain());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <source_location>
+#include <string_view>
 
 namespace vcl {
 
@@ -8,8 +8,9 @@ namespace vcl {
 // the application object exists.
 bool InGuiThread();
 
-// Raises vcl::Exception "<Class>::<member> must be called on the GUI thread" unless
-// InGuiThread(); the name is the calling member function's, without its namespaces.
-void CheckGuiThread(std::source_location Caller = std::source_location::current());
+// Raises vcl::Exception "<Class>::<Member> must be called on the GUI thread" unless
+// InGuiThread(). Member defaults to the name of the calling function, so that a member names
+// itself without spelling its name again.
+void CheckGuiThread(std::string_view Class, const char* Member = __builtin_FUNCTION());
 
 } // namespace vcl
