@@ -319,6 +319,7 @@ int main(int argc, char** argv) {
     double worstRatio = 1e30;
     double peerAtLimitUs = 0;
     double worstGrowth = 0;
+    double atLargestUs[2] = {0, 0}; // wrap off, on
     for (bool wrap : {true, false}) {
         double oursAtFirst = 0;
         for (std::size_t count : sizes) {
@@ -333,8 +334,10 @@ int main(int argc, char** argv) {
             const double oursUs = Median(ours) * 1e6;
             if (count == sizes.front())
                 oursAtFirst = oursUs;
-            if (count == sizes.back())
+            if (count == sizes.back()) {
                 worstGrowth = std::max(worstGrowth, oursUs / oursAtFirst);
+                atLargestUs[wrap] = oursUs;
+            }
             perLineUs[{wrap, count}] = {oursUs, peer.empty() ? 0.0 : Median(peer) * 1e6};
             if (peer.empty()) {
                 std::printf("%-9s %10zu %16.3f %22s %9s\n", wrap ? "on" : "off", count, oursUs,
@@ -449,5 +452,7 @@ int main(int argc, char** argv) {
                 Verdict(rewrapMs < 150));
     std::printf("  painting cost independent of the number of lines (ratio within 1.5): %s\n",
                 Verdict(paintLarge / paintSmall <= 1.5));
+    std::printf("  wrap off per line within 1.1x wrap on at %zu lines: %.2fx: %s\n", sizes.back(),
+                atLargestUs[0] / atLargestUs[1], Verdict(atLargestUs[0] <= 1.1 * atLargestUs[1]));
     return 0;
 }

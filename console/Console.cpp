@@ -5,6 +5,7 @@
 #include "WorkerOutput.h"
 
 #include <vcl/Menus.h>
+#include <vcl/SysUtils.h>
 #include <vcl/TypInfo.h>
 
 using namespace vcl;
@@ -102,6 +103,9 @@ const TClassInfo& TConsole::StaticClassInfo() {
          WithDefault(BooleanProperty<TConsole>("AnsiColors", &TConsole::AnsiColors,
                                                &TConsole::SetAnsiColors),
                      false),
+         WithDefault(
+             IntegerProperty<TConsole>("MaxLines", &TConsole::MaxLines, &TConsole::SetMaxLines),
+             std::int64_t{0}),
          WithDefault(
              BooleanProperty<TConsole>("FindBar", &TConsole::FindBar, &TConsole::SetFindBar),
              false)},
@@ -252,4 +256,13 @@ void TConsole::SetLineWrap(bool Value) {
     if (FConsoleForm && Value != FLineWrap)
         FConsoleForm->ShowLineWrap(Value);
     FLineWrap = Value;
+}
+
+void TConsole::SetMaxLines(int Value) {
+    CheckConsoleThread();
+    if (Value < 0)
+        throw Exception("MaxLines must not be negative");
+    FMaxLines = Value;
+    if (FConsoleForm)
+        FConsoleForm->ShowMaxLines(Value);
 }

@@ -92,7 +92,7 @@ TConsoleForm::TConsoleForm(TComponent* AOwner)
     Memo_Out->SetOnKeyUp([this](TObject* Sender, int& Key, TShiftState Shift) {
         Memo_OutKeyUp(Sender, Key, Shift);
     });
-    SelectedLine = -1;
+    SetSelectedLine(-1);
     // The host's windows decide when a plain Qt program ends, never a console's.
     SetKeepsProgramRunning(false);
 }
@@ -219,6 +219,10 @@ void TConsoleForm::ShowTextEncoding(TTextEncoding Value) {
 
 void TConsoleForm::ShowAnsiColors(bool Value) {
     Memo_Out->SetAnsiColors(Value);
+}
+
+void TConsoleForm::ShowMaxLines(int Value) {
+    Memo_Out->SetMaxLines(static_cast<std::size_t>(Value));
 }
 
 void TConsoleForm::ShowFindCommands(bool Value) {

@@ -12,11 +12,24 @@
 
 using namespace vcl;
 
+int TConsoleForm::SelectedLine() const {
+    const int end = FMarkEnd ? Memo_Out->PositionOf(*FMarkEnd) : -1;
+    // The block's last character is its last display line's line break, or where it wraps.
+    return end > 0 ? Memo_Out->LineAt(end - 1) : -1;
+}
+
+void TConsoleForm::SetSelectedLine(int Value) {
+    if (Value < 0)
+        FMarkEnd.reset();
+    else
+        FMarkEnd = Memo_Out->PlaceOf(Memo_Out->LineEnd(Value));
+}
+
 void TConsoleForm::Enable_Edit_Functions() {
     bool hasSelection = Memo_Out->SelLength() > 0;
     MainMenu_Edit_Copy->SetEnabled(hasSelection);
-    MainMenu_Edit_SelectToLine->SetEnabled(hasSelection && SelectedLine < 0);
-    MainMenu_Edit_Delete->SetEnabled(SelectedLine >= 0);
+    MainMenu_Edit_SelectToLine->SetEnabled(hasSelection && SelectedLine() < 0);
+    MainMenu_Edit_Delete->SetEnabled(SelectedLine() >= 0);
     SpeedButton_EditCopy->SetEnabled(hasSelection);
     SpeedButton_Edit_SelectToLine->SetEnabled(MainMenu_Edit_SelectToLine->Enabled());
     SpeedButton_EditDelete->SetEnabled(MainMenu_Edit_Delete->Enabled());
@@ -39,7 +52,7 @@ void TConsoleForm::MainMenu_Edit_CutClick(TObject*) {
 }
 
 void TConsoleForm::Memo_OutMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-    SelectedLine = -1;
+    SetSelectedLine(-1);
     Enable_Edit_Functions();
 }
 
@@ -49,7 +62,7 @@ void TConsoleForm::Memo_OutKeyUp(TObject*, int&, TShiftState) {
 
 void TConsoleForm::MainMenu_Edir_SelectAllClick(TObject*) {
     Memo_Out->SelectAll();
-    SelectedLine = Memo_Out->Lines()->Count() - 1;
+    SetSelectedLine(Memo_Out->Lines()->Count() - 1);
     Enable_Edit_Functions();
 }
 
@@ -77,7 +90,7 @@ void TConsoleForm::MainMenu_Edit_SelectToLineClick(TObject*) {
         if (position >= selectionEnd) {
             Memo_Out->SetSelStart(0);
             Memo_Out->SetSelLength(position);
-            SelectedLine = i;
+            SetSelectedLine(i);
             break;
         }
     }
@@ -87,9 +100,9 @@ void TConsoleForm::MainMenu_Edit_SelectToLineClick(TObject*) {
 void TConsoleForm::MainMenu_Edit_DeleteClick(TObject*) {
     Memo_Out->SetReadOnly(false);
     // Removing lines SelectedLine down to 0 is removing the top block in one step.
-    if (SelectedLine >= 0)
-        Memo_Out->DeleteFirstLines(SelectedLine + 1);
-    SelectedLine = -1;
+    if (const int marked = SelectedLine(); marked >= 0)
+        Memo_Out->DeleteFirstLines(marked + 1);
+    SetSelectedLine(-1);
     Memo_Out->SetReadOnly(true);
     Enable_Edit_Functions();
 }

@@ -110,6 +110,10 @@ bool TConsole::LineWrap() const {
     return OnGuiThread(FLineWrap);
 }
 
+int TConsole::MaxLines() const {
+    return OnGuiThread(FMaxLines);
+}
+
 TMainMenu* TConsole::SavedMainMenu() const {
     return OnGuiThread(FSavedMainMenu);
 }

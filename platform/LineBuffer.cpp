@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 namespace vcl {
 
@@ -15,11 +14,6 @@ namespace {
 constexpr std::uint64_t SumOrigin = std::uint64_t{1} << 62;
 // Summed advances may differ from a product in the last bits; a width that fits exactly fits.
 constexpr double Tolerance = 1e-6;
-// Dropped bytes and table slots are reclaimed once there are at least this many and at least
-// as many as are still in use, so that every kept byte is moved at most once per byte dropped.
-constexpr std::size_t MinCompactBytes = 64 * 1024;
-constexpr std::size_t MinCompactSlots = 4096;
-constexpr std::size_t MinAllocation = 4096;
 
 } // namespace
 
@@ -37,7 +31,7 @@ LineBuffer& LineBuffer::operator=(LineBuffer&&) noexcept = default;
 void LineBuffer::SetCharacterMeasure(std::function<double(char32_t Code)> Measure) {
     FUtf8->SetMeasure(std::move(Measure));
     if (FTextEncoding == teUtf8) {
-        FLongestValid = false;
+        InvalidateWidths();
         InvalidateLayout();
     }
 }
@@ -50,7 +44,7 @@ void LineBuffer::SetTextEncoding(TTextEncoding Value) {
     if (Value == FTextEncoding)
         return;
     FTextEncoding = Value;
-    FLongestValid = false;
+    InvalidateWidths();
     InvalidateLayout();
 }
 
@@ -61,7 +55,7 @@ void LineBuffer::SetAdvances(const TCharAdvances& Advances) {
                                    [&](double a) { return a == FAdvances[0]; });
     FFixedAdvance = fixed ? FAdvances[0] : 0;
     UpdateWrapLimits();
-    FLongestValid = false;
+    InvalidateWidths();
     InvalidateLayout();
 }
 
@@ -78,6 +72,9 @@ void LineBuffer::SetWordWrap(bool Value) {
     if (Value == FWordWrap)
         return;
     FWordWrap = Value;
+    // The widest line matters only while nothing wraps; it is counted again when asked.
+    if (FWordWrap)
+        InvalidateWidths();
     InvalidateLayout();
 }
 
@@ -90,14 +87,20 @@ void LineBuffer::UpdateWrapLimits() {
 void LineBuffer::InvalidateLayout() {
     FLayoutValid = false;
     FBreaksLine = SIZE_MAX;
+    // Stale sums would only be counted anew.
+    FDisplayEnds.clear();
 }
 
 std::size_t LineBuffer::CopyText(std::size_t Start, std::size_t Length, char* Out) const {
     const std::size_t length = TextLength();
     Start = std::min(Start, length);
     Length = std::min(Length, length - Start);
-    if (Length)
-        std::memcpy(Out, At(FStarts[FFirst] + Start), Length);
+    for (std::size_t copied = 0; copied < Length;) {
+        const std::string_view piece = FBytes.PieceAt(PlaceOf(Start + copied));
+        const std::size_t length = std::min(Length - copied, piece.size());
+        std::memcpy(Out + copied, piece.data(), length);
+        copied += length;
+    }
     return Length;
 }
 
@@ -110,15 +113,14 @@ std::string LineBuffer::Text(std::size_t Start, std::size_t Length) const {
 }
 
 std::string_view LineBuffer::Line(std::size_t Index) const {
-    return SlotText(FFirst + Index);
+    return SlotText(Index);
 }
 
 std::size_t LineBuffer::LineOf(std::size_t Position) const {
     if (Position >= TextLength())
         return LineCount();
-    const auto first = FStarts.begin() + static_cast<std::ptrdiff_t>(FFirst);
-    const auto it = std::upper_bound(first, FStarts.end(), FStarts[FFirst] + Position);
-    return static_cast<std::size_t>(it - first) - 1;
+    const auto it = std::upper_bound(FStarts.begin(), FStarts.end(), PlaceOf(Position));
+    return static_cast<std::size_t>(it - FStarts.begin()) - 1;
 }
 
 std::size_t LineBuffer::OutsideLineBreak(std::size_t Position) const {
@@ -127,47 +129,6 @@ std::size_t LineBuffer::OutsideLineBreak(std::size_t Position) const {
         return Position;
     const std::size_t contentEnd = LineStart(line) + Line(line).size();
     return Position == contentEnd + 1 ? Position + 1 : Position;
-}
-
-void LineBuffer::Reserve(std::size_t Bytes) {
-    Compact();
-    const std::size_t tail = static_cast<std::size_t>(FEnd - FOrigin);
-    if (tail + Bytes <= FAllocated)
-        return;
-    // A modest growth step keeps unused space small; realloc of a large block usually remaps
-    // it in place instead of copying.
-    const std::size_t size = std::max({tail + Bytes, FAllocated + FAllocated / 4, MinAllocation});
-    void* grown = std::realloc(FBytes.get(), size);
-    if (!grown)
-        throw std::bad_alloc();
-    FBytes.release();
-    FBytes.reset(static_cast<char*>(grown));
-    FAllocated = size;
-}
-
-void LineBuffer::Compact() {
-    const std::size_t tail = static_cast<std::size_t>(FEnd - FOrigin);
-    const std::size_t head =
-        LineCount() ? static_cast<std::size_t>(FStarts[FFirst] - FOrigin) : tail;
-    const std::size_t live = tail - head;
-    if (head >= MinCompactBytes && head >= live) {
-        std::memmove(FBytes.get(), FBytes.get() + head, live);
-        FOrigin += head;
-        if (FAllocated > 4 * live + MinCompactBytes) {
-            const std::size_t size = std::max(live + live / 4, MinAllocation);
-            if (void* shrunk = std::realloc(FBytes.get(), size)) {
-                FBytes.release();
-                FBytes.reset(static_cast<char*>(shrunk));
-                FAllocated = size;
-            }
-        }
-    }
-    if (FFirst >= MinCompactSlots && FFirst >= LineCount()) {
-        const auto dropped = static_cast<std::ptrdiff_t>(FFirst);
-        FStarts.erase(FStarts.begin(), FStarts.begin() + dropped);
-        FDisplayEnds.erase(FDisplayEnds.begin(), FDisplayEnds.begin() + dropped);
-        FFirst = 0;
-    }
 }
 
 namespace {
@@ -205,7 +166,52 @@ std::size_t BytesOf(const std::vector<std::string_view>& Lines) {
     return bytes;
 }
 
+// Each line of Lines, a run of lines that each end with CR LF, in order.
+template <class Visit> void ForEachLine(std::string_view Lines, Visit&& Visit_) {
+    for (std::size_t at = 0; at < Lines.size();) {
+        const std::size_t end = Lines.find("\r\n", at);
+        Visit_(Lines.substr(at, end - at));
+        at = end + 2;
+    }
+}
+
+void AppendWithLineBreak(std::string& Out, std::string_view Line) {
+    Out.append(Line);
+    Out.append("\r\n");
+}
+
 } // namespace
+
+void LineBuffer::SetMaxLines(std::size_t Value) {
+    FMaxLines = Value;
+    DropBeyondMaxLines();
+}
+
+void LineBuffer::DropBeyondMaxLines() {
+    if (FMaxLines && LineCount() > FMaxLines)
+        DropOldest(LineCount() - FMaxLines);
+}
+
+void LineBuffer::DropOldest(std::size_t Count) {
+    if (Count == 0)
+        return;
+    if (FOnRemoving)
+        FOnRemoving(0, Count < LineCount() ? LineStart(Count) : TextLength());
+    DropFirstLines(Count);
+}
+
+void LineBuffer::MakeRoom(std::size_t Bytes) {
+    if (Bytes > FCapacity)
+        throw Exception("Unable to insert a line");
+    if (TextLength() <= FCapacity - Bytes)
+        return;
+    if (!FMaxLines)
+        throw Exception("Unable to insert a line");
+    std::size_t drop = 0;
+    for (std::size_t length = TextLength(); length > FCapacity - Bytes; ++drop)
+        length -= static_cast<std::size_t>(LineEndOffset(drop) - FStarts[drop]);
+    DropOldest(drop);
+}
 
 void LineBuffer::Add(std::string_view S) {
     if (const std::size_t firstBreak = FirstLineBreak(S); firstBreak != std::string_view::npos)
@@ -214,52 +220,82 @@ void LineBuffer::Add(std::string_view S) {
 }
 
 void LineBuffer::AddLines(const std::vector<std::string_view>& Lines) {
-    const std::size_t bytes = BytesOf(Lines);
-    if (bytes > FCapacity || TextLength() > FCapacity - bytes)
-        throw Exception("Unable to insert a line");
+    MakeRoom(BytesOf(Lines));
     const std::size_t count = LineCount();
     try {
         for (std::string_view line : Lines)
-            AddLine(line);
+            AppendLine(line);
     } catch (...) {
         if (LineCount() > count)
             Truncate(count);
         throw;
     }
+    DropBeyondMaxLines();
 }
 
 void LineBuffer::AddLine(std::string_view S) {
-    const std::size_t bytes = S.size() + 2;
-    if (bytes > FCapacity || TextLength() > FCapacity - bytes)
-        throw Exception("Unable to insert a line");
-    Reserve(bytes);
-    const std::size_t slot = FStarts.size();
-    FStarts.push_back(FEnd);
-    try {
-        FDisplayEnds.push_back(FLayoutValid ? DisplayBefore(slot) + CountDisplayLines(S) : 0);
-    } catch (...) {
-        FStarts.pop_back();
-        throw;
-    }
-    char* at = At(FEnd);
+    MakeRoom(S.size() + 2);
+    AppendLine(S);
+    DropBeyondMaxLines();
+}
+
+void LineBuffer::AppendLine(std::string_view S) {
+    const std::size_t count = FLayoutValid ? CountDisplayLines(S) : 0;
+    // Counting found the new line's breaks and characters; output asks for its last display
+    // line next.
+    const bool counted = FLayoutValid && FWordWrap && Utf8Text(S);
+    const double width = !FWidestValid ? 0
+                         : counted     ? FUtf8->BrokenTextWidth(FAdvances)
+                                       : TextWidth(S);
+    const std::size_t line = LineCount();
+    const std::uint64_t offset = FBytes.End();
+    char* at = FBytes.Append(S.size() + 2);
     if (!S.empty())
         std::memcpy(at, S.data(), S.size());
     at[S.size()] = '\r';
     at[S.size() + 1] = '\n';
-    FEnd += bytes;
-    // Counting found the new line's breaks and characters; output asks for its last display
-    // line next.
-    const bool counted = FLayoutValid && FWordWrap && Utf8Text(S);
-    if (FLongestValid) {
-        if (counted)
-            FLongestWidth = std::max(FLongestWidth, FUtf8->BrokenTextWidth(FAdvances));
-        else
-            NoteWidth(S);
+    try {
+        FStarts.push_back(offset);
+        if (FLayoutValid && (count != 1 || !FDisplayEnds.empty())) {
+            if (FDisplayEnds.empty())
+                SumsForSingleLines(line);
+            FDisplayEnds.push_back(DisplayBefore(line) + count);
+        }
+        if (FWidestValid)
+            NoteWidth(line, width);
+    } catch (...) {
+        Truncate(line);
+        FBytes.Truncate(offset);
+        throw;
     }
     if (counted) {
         FBreaks.swap(FUtf8Breaks);
-        FBreaksLine = LineCount() - 1;
+        FBreaksLine = line;
     }
+}
+
+void LineBuffer::PrependLine(std::string_view S) {
+    const std::size_t count = FLayoutValid ? CountDisplayLines(S) : 0;
+    const double width = FWidestValid ? TextWidth(S) : 0;
+    const bool sums = FLayoutValid && (count != 1 || !FDisplayEnds.empty());
+    if (sums && FDisplayEnds.empty())
+        SumsForSingleLines(LineCount());
+    char* at = FBytes.Prepend(S.size() + 2);
+    if (!S.empty())
+        std::memcpy(at, S.data(), S.size());
+    at[S.size()] = '\r';
+    at[S.size() + 1] = '\n';
+    FStarts.push_front(FBytes.Begin());
+    if (FLayoutValid) {
+        if (sums)
+            FDisplayEnds.push_front(FDisplayBase);
+        FDisplayBase -= count;
+    }
+    // A first line is the widest only when it is wider than all after it.
+    if (FWidestValid && (FWidest.empty() || width > FWidest.front().Width))
+        FWidest.push_front({FStarts.front(), width});
+    if (FBreaksLine != SIZE_MAX)
+        ++FBreaksLine;
 }
 
 std::size_t LineBuffer::Insert(std::size_t Position, std::string_view S) {
@@ -288,42 +324,24 @@ std::size_t LineBuffer::Insert(std::size_t Position, std::string_view S) {
 
 void LineBuffer::InsertLine(std::size_t Position, std::string_view S) {
     const std::size_t length = TextLength();
-    if (Position == length)
-        return AddLine(S);
+    if (Position == length) {
+        if (S.size() + 2 > FCapacity || length > FCapacity - (S.size() + 2))
+            throw Exception("Unable to insert a line");
+        return AppendLine(S);
+    }
     const std::size_t bytes = S.size() + 2;
     if (bytes > FCapacity || length > FCapacity - bytes)
         throw Exception("Unable to insert a line");
-    Reserve(bytes);
-    const std::size_t slot = FFirst + LineOf(Position);
-    const std::uint64_t offset = FStarts[FFirst] + Position;
-    FStarts.insert(FStarts.begin() + static_cast<std::ptrdiff_t>(slot) + 1, offset);
-    FDisplayEnds.insert(FDisplayEnds.begin() + static_cast<std::ptrdiff_t>(slot) + 1, 0);
-    char* at = At(offset);
-    std::memmove(at + bytes, at, length - Position);
-    if (!S.empty())
-        std::memcpy(at, S.data(), S.size());
-    at[S.size()] = '\r';
-    at[S.size() + 1] = '\n';
-    FEnd += bytes;
-    // The text from Position on now starts a line of its own after the new line break.
-    for (std::size_t i = slot + 1; i < FStarts.size(); ++i)
-        FStarts[i] += bytes;
-    if (FLayoutValid) {
-        const std::uint64_t before = DisplayBefore(slot);
-        const std::uint64_t old = FDisplayEnds[slot] - before;
-        const std::uint64_t first = CountDisplayLines(SlotText(slot));
-        const std::uint64_t second = CountDisplayLines(SlotText(slot + 1));
-        FDisplayEnds[slot] = before + first;
-        FDisplayEnds[slot + 1] = before + first + second;
-        const std::uint64_t delta = first + second - old;
-        for (std::size_t i = slot + 2; i < FDisplayEnds.size(); ++i)
-            FDisplayEnds[i] += delta;
-    }
-    FBreaksLine = SIZE_MAX;
-    if (FLongestValid) {
-        NoteWidth(SlotText(slot));
-        NoteWidth(SlotText(slot + 1));
-    }
+    // The line that holds Position ends with S; the text after Position starts a line of its
+    // own, and the lines after it follow.
+    const std::size_t line = LineOf(Position);
+    const std::size_t start = LineStart(line);
+    std::string rewritten;
+    rewritten.reserve(length - start + bytes);
+    rewritten.append(Text(start, Position - start));
+    AppendWithLineBreak(rewritten, S);
+    rewritten.append(Text(Position, length - Position));
+    RewriteFrom(line, rewritten);
 }
 
 void LineBuffer::Remove(std::size_t Start, std::size_t End) {
@@ -343,90 +361,116 @@ void LineBuffer::Remove(std::size_t Start, std::size_t End) {
             return;
     }
     const std::size_t lb = LineOf(End);
-    const std::size_t a = FFirst + la;
-    const std::size_t b = FFirst + lb;
-    const std::size_t d = b - a;
-    const std::uint64_t removed = End - Start;
-    const std::uint64_t oldCount = FLayoutValid ? FDisplayEnds[b] - DisplayBefore(a) : 0;
+    // The top lines whole: nothing stays of them.
+    if (Start == 0 && End == LineStart(lb))
+        return DropFirstLines(lb);
     // Lines la to lb become one: la's characters before Start and lb's from End on. Whichever
-    // side of the removal is shorter moves.
+    // side of the removal is shorter is written anew.
+    const std::string_view head = Line(la).substr(0, Start - LineStart(la));
+    const std::string_view tail = Line(lb).substr(End - LineStart(lb));
+    std::string rewritten;
     if (Start <= length - End) {
-        char* head = At(FStarts[FFirst]);
-        std::memmove(head + removed, head, Start);
-        for (std::size_t i = a + 1; i-- > FFirst;)
-            FStarts[i + d] = FStarts[i] + removed;
-        if (FLayoutValid) {
-            const std::uint64_t delta = oldCount - CountDisplayLines(SlotText(b));
-            for (std::size_t i = a; i-- > FFirst;)
-                FDisplayEnds[i + d] = FDisplayEnds[i] + delta;
-            FDisplayBase += delta;
-        }
-        FFirst += d;
+        rewritten.reserve(Start + tail.size() + 2);
+        rewritten.append(Text(0, LineStart(la)));
+        rewritten.append(head);
+        AppendWithLineBreak(rewritten, tail);
+        RewriteBefore(lb + 1, rewritten);
     } else {
-        char* at = At(FStarts[FFirst] + Start);
-        std::memmove(at, at + removed, length - End);
-        FEnd -= removed;
-        for (std::size_t i = b + 1; i < FStarts.size(); ++i)
-            FStarts[i] -= removed;
-        const auto from = static_cast<std::ptrdiff_t>(a) + 1;
-        const auto to = static_cast<std::ptrdiff_t>(b) + 1;
-        FStarts.erase(FStarts.begin() + from, FStarts.begin() + to);
-        if (FLayoutValid) {
-            const std::uint64_t count = CountDisplayLines(SlotText(a));
-            const std::uint64_t delta = oldCount - count;
-            for (std::size_t i = b + 1; i < FDisplayEnds.size(); ++i)
-                FDisplayEnds[i] -= delta;
-            FDisplayEnds[a] = DisplayBefore(a) + count;
-        }
-        FDisplayEnds.erase(FDisplayEnds.begin() + from, FDisplayEnds.begin() + to);
+        const std::size_t after = static_cast<std::size_t>(LineEndOffset(lb) - Origin());
+        rewritten.reserve(head.size() + length - End);
+        rewritten.append(head);
+        AppendWithLineBreak(rewritten, tail);
+        rewritten.append(Text(after, length - after));
+        RewriteFrom(la, rewritten);
     }
-    FBreaksLine = SIZE_MAX;
-    FLongestValid = false;
-    Compact();
+}
+
+void LineBuffer::RewriteFrom(std::size_t Line, std::string_view Lines) {
+    Truncate(Line);
+    ForEachLine(Lines, [this](std::string_view S) { AppendLine(S); });
+}
+
+void LineBuffer::RewriteBefore(std::size_t Line, std::string_view Lines) {
+    DropFirstLines(Line);
+    std::vector<std::string_view> lines;
+    ForEachLine(Lines, [&lines](std::string_view S) { lines.push_back(S); });
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        PrependLine(*it);
+}
+
+void LineBuffer::DropFirstLines(std::size_t Count) {
+    if (Count == 0)
+        return;
+    if (Count >= LineCount()) {
+        // Emptied, the text starts where it ended: no place is named twice.
+        FStarts.clear();
+        FDisplayEnds.clear();
+        FDisplayBase = SumOrigin;
+        FBytes.DropFront(FBytes.End());
+        FWidest.clear();
+        FBreaksLine = SIZE_MAX;
+        return;
+    }
+    const auto count = static_cast<std::ptrdiff_t>(Count);
+    if (FLayoutValid)
+        FDisplayBase = DisplayBefore(Count);
+    if (!FDisplayEnds.empty())
+        FDisplayEnds.erase(FDisplayEnds.begin(), FDisplayEnds.begin() + count);
+    FStarts.erase(FStarts.begin(), FStarts.begin() + count);
+    FBytes.DropFront(FStarts.front());
+    while (!FWidest.empty() && FWidest.front().Start < FStarts.front())
+        FWidest.pop_front();
+    FBreaksLine = FBreaksLine != SIZE_MAX && FBreaksLine >= Count ? FBreaksLine - Count : SIZE_MAX;
 }
 
 void LineBuffer::Truncate(std::size_t Line) {
-    const std::size_t slot = FFirst + Line;
-    FEnd = FStarts[slot];
-    FStarts.resize(slot);
-    FDisplayEnds.resize(slot);
-    FBreaksLine = SIZE_MAX;
-    FLongestValid = false;
-    if (LineCount() == 0)
-        ResetEmpty();
-}
-
-void LineBuffer::ResetEmpty() {
-    FStarts.clear();
-    FDisplayEnds.clear();
-    FFirst = 0;
-    FEnd = FOrigin;
-    FDisplayBase = SumOrigin;
-    FBreaksLine = SIZE_MAX;
-    FLongestWidth = 0;
-    FLongestValid = true;
+    if (Line == 0)
+        return DropFirstLines(LineCount());
+    if (Line >= LineCount())
+        return;
+    FBytes.Truncate(FStarts[Line]);
+    FStarts.resize(Line);
+    if (!FDisplayEnds.empty())
+        FDisplayEnds.resize(Line);
+    if (FBreaksLine >= Line)
+        FBreaksLine = SIZE_MAX;
+    InvalidateWidths();
 }
 
 void LineBuffer::Clear() {
-    FBytes.reset();
-    FAllocated = 0;
-    FOrigin = 0;
-    ResetEmpty();
-    FStarts.shrink_to_fit();
-    FDisplayEnds.shrink_to_fit();
+    DropFirstLines(LineCount());
 }
 
-std::uint64_t LineBuffer::DisplayBefore(std::size_t Slot) const {
-    return Slot == FFirst ? FDisplayBase : FDisplayEnds[Slot - 1];
+std::uint64_t LineBuffer::DisplayBefore(std::size_t Line) const {
+    if (FDisplayEnds.empty())
+        return FDisplayBase + Line;
+    return Line == 0 ? FDisplayBase : FDisplayEnds[Line - 1];
+}
+
+std::uint64_t LineBuffer::DisplayEnd(std::size_t Line) const {
+    return FDisplayEnds.empty() ? FDisplayBase + Line + 1 : FDisplayEnds[Line];
+}
+
+void LineBuffer::SumsForSingleLines(std::size_t Lines) const {
+    for (std::size_t line = 0; line < Lines; ++line)
+        FDisplayEnds.push_back(FDisplayBase + line + 1);
 }
 
 void LineBuffer::ApplyLayout() const {
     if (FLayoutValid)
         return;
+    FDisplayEnds.clear();
     std::uint64_t sum = FDisplayBase;
-    for (std::size_t slot = FFirst; slot < FStarts.size(); ++slot) {
-        sum += CountDisplayLines(SlotText(slot));
-        FDisplayEnds[slot] = sum;
+    bool single = true; // every line so far is one display line
+    for (std::size_t line = 0; line < LineCount(); ++line) {
+        const std::size_t count = CountDisplayLines(SlotText(line));
+        if (single && count != 1) {
+            single = false;
+            SumsForSingleLines(line);
+        }
+        sum += count;
+        if (!single)
+            FDisplayEnds.push_back(sum);
     }
     FLayoutValid = true;
 }
@@ -476,7 +520,7 @@ std::size_t LineBuffer::WrapEnd(std::string_view Text, std::size_t Begin) const 
 const std::vector<std::size_t>& LineBuffer::BreaksOf(std::size_t Line) const {
     if (FBreaksLine == Line)
         return FBreaks;
-    const std::string_view text = SlotText(FFirst + Line);
+    const std::string_view text = SlotText(Line);
     FBreaks.assign(1, 0);
     if (FWordWrap && Utf8Text(text))
         FUtf8->Breaks(text, FWidthLimit, FAdvances, FBreaks);
@@ -489,36 +533,34 @@ const std::vector<std::size_t>& LineBuffer::BreaksOf(std::size_t Line) const {
 
 std::size_t LineBuffer::DisplayCount() const {
     ApplyLayout();
-    return LineCount() ? static_cast<std::size_t>(FDisplayEnds.back() - FDisplayBase) : 0;
+    return LineCount() ? static_cast<std::size_t>(DisplayEnd(LineCount() - 1) - FDisplayBase) : 0;
 }
 
 std::size_t LineBuffer::FirstDisplayLineOf(std::size_t Line) const {
     ApplyLayout();
-    return static_cast<std::size_t>(DisplayBefore(FFirst + Line) - FDisplayBase);
+    return static_cast<std::size_t>(DisplayBefore(Line) - FDisplayBase);
 }
 
 std::size_t LineBuffer::DisplayLinesOf(std::size_t Line) const {
     ApplyLayout();
-    const std::size_t slot = FFirst + Line;
-    return static_cast<std::size_t>(FDisplayEnds[slot] - DisplayBefore(slot));
+    return static_cast<std::size_t>(DisplayEnd(Line) - DisplayBefore(Line));
 }
 
 LineBuffer::TDisplayLine LineBuffer::DisplayLine(std::size_t Index) const {
     ApplyLayout();
     const std::uint64_t sum = FDisplayBase + Index;
     // The last display line, which output asks for after every line added, needs no search.
-    const std::size_t slot =
-        sum + 1 == FDisplayEnds.back()
+    const std::size_t line =
+        FDisplayEnds.empty() ? Index
+        : sum + 1 == FDisplayEnds.back()
             ? FDisplayEnds.size() - 1
             : static_cast<std::size_t>(
-                  std::upper_bound(FDisplayEnds.begin() + static_cast<std::ptrdiff_t>(FFirst),
-                                   FDisplayEnds.end(), sum) -
+                  std::upper_bound(FDisplayEnds.begin(), FDisplayEnds.end(), sum) -
                   FDisplayEnds.begin());
-    const std::size_t line = slot - FFirst;
-    const std::uint64_t before = DisplayBefore(slot);
+    const std::uint64_t before = DisplayBefore(line);
     const std::size_t segment = static_cast<std::size_t>(sum - before);
-    const std::size_t length = SlotText(slot).size();
-    if (FDisplayEnds[slot] - before == 1)
+    const std::size_t length = SlotText(line).size();
+    if (DisplayEnd(line) - before == 1)
         return {line, LineStart(line), length, true};
     const std::vector<std::size_t>& breaks = BreaksOf(line);
     const std::size_t begin = breaks[segment];
@@ -528,7 +570,7 @@ LineBuffer::TDisplayLine LineBuffer::DisplayLine(std::size_t Index) const {
 }
 
 std::string_view LineBuffer::DisplayText(const TDisplayLine& Line) const {
-    return {At(FStarts[FFirst] + Line.Start), Line.Length};
+    return {FBytes.At(PlaceOf(Line.Start)), Line.Length};
 }
 
 std::size_t LineBuffer::DisplayLineAt(std::size_t Position, bool AtLineEnd) const {
@@ -586,19 +628,25 @@ double LineBuffer::TextWidth(std::string_view Text) const {
     return width;
 }
 
-void LineBuffer::NoteWidth(std::string_view Text) const {
-    if (static_cast<double>(Text.size()) * FMaxAdvance > FLongestWidth || Utf8Text(Text))
-        FLongestWidth = std::max(FLongestWidth, TextWidth(Text));
+void LineBuffer::NoteWidth(std::size_t Line, double Width) const {
+    while (!FWidest.empty() && FWidest.back().Width <= Width)
+        FWidest.pop_back();
+    FWidest.push_back({FStarts[Line], Width});
+}
+
+void LineBuffer::InvalidateWidths() {
+    FWidestValid = false;
+    FWidest.clear();
 }
 
 double LineBuffer::LongestLineWidth() const {
-    if (!FLongestValid) {
-        FLongestWidth = 0;
-        for (std::size_t slot = FFirst; slot < FStarts.size(); ++slot)
-            NoteWidth(SlotText(slot));
-        FLongestValid = true;
+    if (!FWidestValid) {
+        FWidest.clear();
+        for (std::size_t line = 0; line < LineCount(); ++line)
+            NoteWidth(line, TextWidth(SlotText(line)));
+        FWidestValid = true;
     }
-    return FLongestWidth;
+    return FWidest.empty() ? 0 : FWidest.front().Width;
 }
 
 } // namespace vcl

@@ -7,8 +7,8 @@ namespace vcl {
 
 LineBuffer::SavedTextReader::SavedTextReader(const LineBuffer& Buffer)
     : FBuffer(Buffer)
-    , FSlot(Buffer.FFirst)
-    , FPos(Buffer.LineCount() ? Buffer.FStarts[Buffer.FFirst] : Buffer.FEnd) {
+    , FSlot(0)
+    , FPos(Buffer.Origin()) {
     FindStop();
 }
 
@@ -36,7 +36,7 @@ void LineBuffer::SavedTextReader::FindStop() {
         }
     }
     FSlot = end;
-    FStop = buffer.FEnd;
+    FStop = buffer.FBytes.End();
     FStopIsBreak = false;
 }
 
@@ -44,9 +44,15 @@ void LineBuffer::SavedTextReader::PrefetchAhead(std::uint64_t Offset) {
     // The text is read in order but in short bursts, apart where the long lines are: asking for
     // it a few pages ahead keeps the walk from waiting on memory.
     constexpr std::uint64_t Distance = 4096, CacheLine = 64;
-    const std::uint64_t until = std::min(Offset + Distance, FBuffer.FEnd);
-    for (FPrefetched = std::max(FPrefetched, Offset); FPrefetched < until; FPrefetched += CacheLine)
-        __builtin_prefetch(FBuffer.At(FPrefetched));
+    // Within the chunk that holds the first byte asked for.
+    FPrefetched = std::max(FPrefetched, Offset);
+    if (FPrefetched >= Offset + Distance)
+        return;
+    const std::string_view piece = FBuffer.FBytes.PieceAt(FPrefetched);
+    const std::uint64_t until = std::min(Offset + Distance, FPrefetched + piece.size());
+    for (const char* at = piece.data(); FPrefetched < until;
+         FPrefetched += CacheLine, at += CacheLine)
+        __builtin_prefetch(at);
 }
 
 std::size_t LineBuffer::FirstSlotLongerThan(std::size_t Slot, std::size_t Chars) const {
@@ -54,19 +60,12 @@ std::size_t LineBuffer::FirstSlotLongerThan(std::size_t Slot, std::size_t Chars)
         return FStarts.size();
     // Compared with the distance to the next line's start, which takes in the line break.
     const std::uint64_t limit = std::uint64_t{Chars} + 2;
-    const std::uint64_t* starts = FStarts.data();
-    const std::size_t last = FStarts.size() - 1;
-    // Most lines are short: four at a time, with one branch for them all.
-    for (; Slot + 4 <= last; Slot += 4)
-        if ((starts[Slot + 1] - starts[Slot] > limit) |
-            (starts[Slot + 2] - starts[Slot + 1] > limit) |
-            (starts[Slot + 3] - starts[Slot + 2] > limit) |
-            (starts[Slot + 4] - starts[Slot + 3] > limit))
-            break;
-    for (; Slot < last; ++Slot)
-        if (starts[Slot + 1] - starts[Slot] > limit)
+    // In order, which the table's blocks serve best.
+    auto start = FStarts.begin() + static_cast<std::ptrdiff_t>(Slot);
+    for (auto next = start + 1; next != FStarts.end(); start = next++, ++Slot)
+        if (*next - *start > limit)
             return Slot;
-    return Slot == last && FEnd - starts[last] > limit ? last : FStarts.size();
+    return FBytes.End() - *start > limit ? Slot : FStarts.size();
 }
 
 std::size_t LineBuffer::SavedTextReader::Read(char* Out, std::size_t Capacity) {
@@ -78,9 +77,14 @@ std::size_t LineBuffer::SavedTextReader::Read(char* Out, std::size_t Capacity) {
     }
     while (out < end) {
         if (FPos < FStop) {
-            const std::size_t length = static_cast<std::size_t>(
-                std::min<std::uint64_t>(FStop - FPos, static_cast<std::size_t>(end - out)));
-            std::memcpy(out, FBuffer.At(FPos), length);
+            if (FPos < FPieceStart || FPos - FPieceStart >= FPiece.size()) {
+                FPiece = FBuffer.FBytes.PieceAt(FPos);
+                FPieceStart = FPos;
+            }
+            const std::uint64_t inPiece = FPos - FPieceStart;
+            const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(
+                {FStop - FPos, static_cast<std::uint64_t>(end - out), FPiece.size() - inPiece}));
+            std::memcpy(out, FPiece.data() + inPiece, length);
             out += length;
             FPos += length;
         } else if (FStopIsBreak) {

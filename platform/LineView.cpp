@@ -138,6 +138,39 @@ void TMemo::SetCapacity(std::size_t Value) {
     FView->SetCapacity(std::min<std::size_t>(Value, INT_MAX));
 }
 
+std::size_t TMemo::MaxLines() const {
+    return FView->Buffer().MaxLines();
+}
+
+void TMemo::SetMaxLines(std::size_t Value) {
+    FView->SetMaxLines(Value);
+}
+
+std::uint64_t TMemo::PlaceOf(int Position) const {
+    return FView->Buffer().PlaceOf(Clipped(Position));
+}
+
+int TMemo::PositionOf(std::uint64_t Place) const {
+    const LineBuffer& buffer = FView->Buffer();
+    if (Place < buffer.Origin())
+        return -1;
+    return static_cast<int>(std::min<std::uint64_t>(Place - buffer.Origin(), buffer.TextLength()));
+}
+
+int TMemo::LineAt(int Position) const {
+    FView->EnsureLaidOut();
+    return static_cast<int>(FView->Buffer().DisplayLineAt(Clipped(Position)));
+}
+
+int TMemo::LineEnd(int Index) const {
+    const int count = FLines->Count();
+    if (count == 0)
+        return 0;
+    const LineBuffer::TDisplayLine line =
+        FView->Buffer().DisplayLine(static_cast<std::size_t>(std::clamp(Index, 0, count - 1)));
+    return static_cast<int>(line.Start + line.Length + (line.LastOfLine ? 2 : 0));
+}
+
 int TMemo::SelStart() const {
     return static_cast<int>(FView->SelStart());
 }

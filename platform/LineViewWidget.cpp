@@ -14,6 +14,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cmath>
@@ -162,7 +163,16 @@ void LineViewWidget::FlushLayout() {
     const int count = static_cast<int>(FBuffer.DisplayCount());
     const int rows = FullRows();
     QScrollBar* vertical = verticalScrollBar();
-    vertical->setRange(0, std::max(0, count - rows));
+    const int maximum = std::max(0, count - rows);
+    // A range change makes the scroll area lay out its bars again, which costs more than the
+    // lines of a batch when both bars are shown; the bars are always on or always off, so
+    // nothing depends on it. A value beyond the new range is moved first, as a scroll.
+    if (vertical->value() > maximum)
+        vertical->setValue(maximum);
+    {
+        const QSignalBlocker quiet(vertical);
+        vertical->setRange(0, maximum);
+    }
     vertical->setPageStep(rows);
     vertical->setSingleStep(1);
     QScrollBar* horizontal = horizontalScrollBar();
@@ -193,12 +203,48 @@ void LineViewWidget::AddLine(std::string_view S) {
     FState.FollowEnd = FState.Following || LastLineVisible(FullRows());
     FState.LayoutDirty = true;
     ScheduleFrame();
-    const std::size_t end = FBuffer.TextLength();
+    BeforeDroppingTop();
+    const std::uint64_t origin = FBuffer.Origin();
+    const std::uint64_t end = FBuffer.PlaceOf(FBuffer.TextLength());
     if (FAnsiColors && HasAnsiEscape(S))
         AddAnsiLine(S);
     else
         FBuffer.Add(S);
-    FAnnouncer->TextAdded(end);
+    AfterDroppingTop(origin);
+    // The new text starts where the text ended, unless the cap dropped that too.
+    FAnnouncer->TextAdded(
+        static_cast<std::size_t>(std::max(end, FBuffer.Origin()) - FBuffer.Origin()));
+}
+
+void LineViewWidget::SetMaxLines(std::size_t Value) {
+    EnsureLaidOut();
+    BeforeDroppingTop();
+    const std::uint64_t origin = FBuffer.Origin();
+    FBuffer.SetMaxLines(Value);
+    AfterDroppingTop(origin);
+    MarkLayoutDirty();
+}
+
+void LineViewWidget::BeforeDroppingTop() {
+    // The scroll bar counts display lines from the top: where lines may go, the view holds on
+    // to its top text instead.
+    if (FBuffer.MaxLines() && !FState.FollowEnd)
+        SaveTopAnchor();
+}
+
+void LineViewWidget::AfterDroppingTop(std::uint64_t Origin) {
+    const auto dropped = static_cast<std::size_t>(FBuffer.Origin() - Origin);
+    if (dropped == 0)
+        return;
+    // Every row in view moved up: the picture is redrawn whole rather than scrolled.
+    RepaintAtNextFrame();
+    const auto follow = [dropped](std::size_t& Position) {
+        Position = Position > dropped ? Position - dropped : 0;
+    };
+    follow(FAnchor);
+    follow(FCaret);
+    if (FState.TopAnchor)
+        follow(*FState.TopAnchor);
 }
 
 void LineViewWidget::InsertLine(std::size_t Position, std::string_view S) {

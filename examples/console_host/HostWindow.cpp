@@ -21,6 +21,8 @@ HostWindow::HostWindow(const QString& JournalName) {
     FConsole->SetTimeStamp(true);
     // ToolBar reads true already, but the tool bar shows only once it is written.
     FConsole->SetToolBar(true);
+    // A host that runs for days keeps the newest lines only: at 100 bytes a line, some 11 MB.
+    FConsole->SetMaxLines(100000);
     // Typed lines are answered once the console has echoed them and put them into the
     // history: queued, since a line written while the signal is delivered would come first.
     connect(

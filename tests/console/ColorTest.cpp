@@ -104,7 +104,8 @@ TEST_P(ColourLine, ShowsTheTextWithoutSequencesAndItsRunWhereverItWasSplit) {
         const std::size_t stamp = c.TimeStamp ? 9 : 0;
         ASSERT_EQ(shown.substr(stamp), c.Text) << "split at " << split;
         if (c.TimeStamp) {
-            EXPECT_TRUE(QRegularExpression(QString::fromStdString("^" + TimeStampPattern() + "$"))
+            EXPECT_TRUE(QRegularExpression(
+                            QStringLiteral("^%1$").arg(QString::fromStdString(TimeStampPattern())))
                             .match(QString::fromStdString(shown.substr(0, stamp)))
                             .hasMatch());
         }
@@ -143,6 +144,20 @@ TEST_F(ColourConsole, AWrappedLineKeepsItsRunsOnEachDisplayLine) {
     EXPECT_EQ(runs[1].Start, 12u);
     EXPECT_EQ(runs[2].Start, 18u);
     EXPECT_EQ(runs[2].Style, RedText());
+}
+
+// Lines dropped by MaxLines take their runs with them: each line left keeps its own.
+TEST_F(ColourConsole, RunsGoWithTheLinesThatACapDrops) {
+    Console->SetMaxLines(2);
+    Console->WriteLn(Red + "first");
+    Console->WriteLn("plain");
+    Console->WriteLn("ab" + Red + "cd");
+    EXPECT_EQ(Pane().Text(), "plain\r\nabcd\r\n");
+    EXPECT_TRUE(RunsOf(0).empty());
+    const LineColors::TRuns runs = RunsOf(1);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].Start, 2u);
+    EXPECT_EQ(runs[0].Style, RedText());
 }
 
 TEST_F(ColourConsole, SaveAsAndCopyGiveTheTextWithoutSequencesAndTheJournalTheBytes) {

@@ -192,7 +192,7 @@ TEST_P(EditEnabling, OpeningTheEditMenuSetsCopySelectToLineAndDeleteFromSelectio
     const EnablingCase& c = GetParam();
     Add({"a", "b", "c"});
     Select(3, c.Selected ? 1 : 0);
-    Window().SelectedLine = c.Mark;
+    Window().SetSelectedLine(c.Mark);
     OpenEditMenu();
     EXPECT_EQ(State(), c.Expected);
     // Select All and Save As are never disabled.
@@ -216,35 +216,73 @@ TEST_F(CommandsFixture, SelectAllOnFiveLinesMarksThemAllAndDeleteEmptiesThePane)
     Window().SpeedButton_Edit_SelectAll->Click();
     EXPECT_EQ(Memo().SelStart(), 0);
     EXPECT_EQ(Memo().SelLength(), Memo().GetTextLen());
-    EXPECT_EQ(Window().SelectedLine, 4);
+    EXPECT_EQ(Window().SelectedLine(), 4);
     EXPECT_EQ(State(), (EditState{true, false, true}));
 
     Window().SpeedButton_EditDelete->Click();
     EXPECT_EQ(Memo().Lines()->Count(), 0);
     EXPECT_EQ(Memo().GetTextLen(), 0);
-    EXPECT_EQ(Window().SelectedLine, -1);
+    EXPECT_EQ(Window().SelectedLine(), -1);
     EXPECT_TRUE(Memo().ReadOnly());
     EXPECT_EQ(State(), (EditState{false, false, false}));
 }
 
-// The mark is a display line index: wrapping the text anew moves what it names, and Delete
-// removes the display lines 1 and 0 as they are then, one after the other.
-TEST_F(CommandsFixture, DeleteAfterTheTextWasWrappedAnewRemovesTheMarkedLinesAsTheyNowAre) {
-    MakePaneNarrow();
-    Console->SetLineWrap(false);
+// What happens to the pane between Select All and Delete.
+struct MarkCase {
+    const char* Name;
+    bool WrapAtMark;
+    bool NarrowAtMark;
+    bool WrapAtDelete;
+    bool NarrowAtDelete;
+};
+void PrintTo(const MarkCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class MarkAcrossAReWrap : public CommandsFixture, public ::testing::WithParamInterface<MarkCase> {
+protected:
+    void Widen() {
+        Console->SetWidth(static_cast<std::int16_t>(Window().Width() + 200));
+        QCoreApplication::processEvents();
+    }
+};
+
+// The mark holds on to the text it marked: however the pane wraps it by the time Delete comes,
+// Delete removes that text, and a line written after the mark is never part of it.
+TEST_P(MarkAcrossAReWrap, DeleteRemovesExactlyTheMarkedLines) {
+    const MarkCase& c = GetParam();
+    const auto shape = [this](bool Wrap, bool Narrow) {
+        if (Narrow)
+            MakePaneNarrow();
+        else
+            Widen();
+        Console->SetLineWrap(Wrap);
+    };
+    shape(c.WrapAtMark, c.NarrowAtMark);
     Add({"ab cdefghijk mn opqrstuvwx yz", "M"});
     Window().MainMenu_Edir_SelectAllClick(nullptr);
-    ASSERT_EQ(Window().SelectedLine, 1);
-    Console->SetLineWrap(true);
-    ASSERT_EQ(Shown(),
-              (std::vector<std::string>{"ab ", "cdefghijk ", "mn ", "opqrstuvwx ", "yz", "M"}));
+    ASSERT_EQ(Window().SelectedLine(), Memo().Lines()->Count() - 1);
+    shape(c.WrapAtDelete, c.NarrowAtDelete);
+    Console->WriteLn("after");
+    // Still the last display line of the marked block, as the pane shows it now.
+    EXPECT_EQ(Window().SelectedLine(), Memo().Lines()->Count() - 2);
     Window().MainMenu_Edit_Delete->Click();
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"opqrstuvwx ", "yz", "M"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"after"}));
+    EXPECT_EQ(Window().SelectedLine(), -1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, MarkAcrossAReWrap,
+    ::testing::Values(MarkCase{"WrappedThenWidened", true, true, true, false},
+                      MarkCase{"WrappedThenNarrowed", true, false, true, true},
+                      MarkCase{"UnwrappedThenWrapped", false, true, true, true},
+                      MarkCase{"WrappedThenUnwrapped", true, true, false, true},
+                      MarkCase{"UnwrappedThenWidened", false, true, false, false}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(CommandsFixture, SelectAllOnAnEmptyPaneMarksNothingAndDeleteStaysDisabled) {
     Window().MainMenu_Edir_SelectAll->Click();
-    EXPECT_EQ(Window().SelectedLine, -1);
+    EXPECT_EQ(Window().SelectedLine(), -1);
     EXPECT_EQ(State(), (EditState{false, false, false}));
     Window().MainMenu_Edit_Delete->Click();
     EXPECT_EQ(Memo().GetTextLen(), 0);
@@ -256,12 +294,12 @@ TEST_F(CommandsFixture, SelectAllMarksTheLastOfMoreLinesThanA16BitIndexHolds) {
         lines.push_back(std::to_string(i));
     Add(lines);
     Window().MainMenu_Edir_SelectAll->Click();
-    EXPECT_EQ(Window().SelectedLine, 39999);
+    EXPECT_EQ(Window().SelectedLine(), 39999);
 
     // Select To Line past 32,767 marks the line it reaches, and Delete removes just that block.
     Select(static_cast<int>(Memo().Text().find("\r\n35000\r\n")) + 2, 1);
     Window().MainMenu_Edit_SelectToLine->Click();
-    EXPECT_EQ(Window().SelectedLine, 35000);
+    EXPECT_EQ(Window().SelectedLine(), 35000);
     Window().MainMenu_Edit_Delete->Click();
     ASSERT_EQ(Memo().Lines()->Count(), 4999);
     EXPECT_EQ(Memo().Lines()->Strings(0), "35001");
@@ -300,12 +338,12 @@ TEST_P(SelectToLine, ExtendsTheSelectionToTheTopAndMarksTheBlockThatDeleteRemove
     Window().SpeedButton_Edit_SelectToLine->Click();
     EXPECT_EQ(Memo().SelStart(), 0);
     EXPECT_EQ(Memo().SelLength(), c.ExpectedLength);
-    EXPECT_EQ(Window().SelectedLine, c.ExpectedMark);
+    EXPECT_EQ(Window().SelectedLine(), c.ExpectedMark);
     EXPECT_EQ(State(), (EditState{true, false, true}));
 
     Window().MainMenu_Edit_Delete->Click();
     EXPECT_EQ(Shown(), c.LeftAfterDelete);
-    EXPECT_EQ(Window().SelectedLine, -1);
+    EXPECT_EQ(Window().SelectedLine(), -1);
     EXPECT_TRUE(Memo().ReadOnly());
     EXPECT_FALSE(Window().MainMenu_Edit_Delete->Enabled());
 }
@@ -334,7 +372,7 @@ TEST_F(CommandsFixture, SelectToLineWithBSelectedTakesAAndBWithTheirLineBreaks) 
     Window().MainMenu_Edit_SelectToLine->Click();
     EXPECT_EQ(Memo().SelStart(), 0);
     EXPECT_EQ(Memo().SelLength(), 6);
-    EXPECT_EQ(Window().SelectedLine, 1);
+    EXPECT_EQ(Window().SelectedLine(), 1);
     Window().MainMenu_Edit_Delete->Click();
     EXPECT_EQ(Shown(), (std::vector<std::string>{"c"}));
 }
@@ -345,7 +383,7 @@ TEST_F(CommandsFixture, SelectToLineWithTheLineBreakAfterASelectedTakesAWithItsL
     Window().MainMenu_Edit_SelectToLine->Click();
     EXPECT_EQ(Memo().SelStart(), 0);
     EXPECT_EQ(Memo().SelLength(), 3);
-    EXPECT_EQ(Window().SelectedLine, 0);
+    EXPECT_EQ(Window().SelectedLine(), 0);
 }
 
 // A line written with line breaks in it: what the pane shows of it and of a line "z" after it.
@@ -399,7 +437,7 @@ TEST_P(LineBreaksInALine, EndDisplayLinesThatEveryCommandAgreesOn) {
 
     Select(c.SelStart, 1);
     Window().MainMenu_Edit_SelectToLine->Click();
-    ASSERT_EQ(Window().SelectedLine, c.ExpectedMark);
+    ASSERT_EQ(Window().SelectedLine(), c.ExpectedMark);
     const auto afterMark = lines.begin() + c.ExpectedMark + 1;
     // The selection holds the marked display lines and ends with a line break; in the text
     // there is one only where a display line ends its logical line.
@@ -448,7 +486,7 @@ TEST_F(CommandsFixture, SelectToLineOnAnEmptyPaneDoesNothing) {
     // As defined, the menu items are enabled and their buttons are not; nothing recomputes them.
     TConsoleForm& w = Window();
     w.MainMenu_Edit_SelectToLine->Click();
-    EXPECT_EQ(w.SelectedLine, -1);
+    EXPECT_EQ(w.SelectedLine(), -1);
     EXPECT_EQ(Memo().SelLength(), 0);
     EXPECT_TRUE(w.MainMenu_Edit_Copy->Enabled());
     EXPECT_TRUE(w.MainMenu_Edit_SelectToLine->Enabled());
@@ -460,11 +498,11 @@ TEST_F(CommandsFixture, AMouseClickInThePaneForgetsTheMark) {
     Add({"a", "b", "c"});
     Select(3, 1);
     Window().MainMenu_Edit_SelectToLine->Click();
-    ASSERT_EQ(Window().SelectedLine, 1);
+    ASSERT_EQ(Window().SelectedLine(), 1);
 
     QWidget* viewport = View().viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    EXPECT_EQ(Window().SelectedLine, -1);
+    EXPECT_EQ(Window().SelectedLine(), -1);
     EXPECT_EQ(State(), (EditState{false, false, false}));
 
     // A shift-click extends a selection from the caret: Select To Line is offered again.

@@ -63,7 +63,7 @@ TEST_F(ConsoleFixture, ConstructionLeavesAHiddenWindowWithItsDefinedStateForTheE
     EXPECT_FALSE(Console->JournalAssigned());
     EXPECT_FALSE(Console->Logging());
     EXPECT_TRUE(Console->Journal().empty());
-    EXPECT_EQ(w.SelectedLine, -1);
+    EXPECT_EQ(w.SelectedLine(), -1);
 }
 
 struct ToolButtonCase {

@@ -90,7 +90,7 @@ TEST_F(PaneKeys, KeysKeepTheMarkThatOnlyAClickForgets) {
     ASSERT_TRUE(DeleteEnabled());
     QTest::keyClick(&View(), Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_TRUE(DeleteEnabled());
-    EXPECT_EQ(Window().SelectedLine, 2);
+    EXPECT_EQ(Window().SelectedLine(), 2);
 }
 
 TEST_F(PaneKeys, TabLeavesThePaneForTheInputLineAndNeverComesBack) {

@@ -403,6 +403,56 @@ TEST(LineBufferBreaks, LineBreaksInAnAddedOrInsertedLineSeparateLines) {
     EXPECT_EQ(buffer.Line(0), "a");
 }
 
+TEST(LineBufferCapacity, ALineThatFillsTheCapacityExactlyFits) {
+    LineBuffer buffer;
+    buffer.SetCapacity(10);
+    buffer.Add("abc"); // 5 with its line break
+    buffer.Add("def"); // 10: exactly the capacity
+    EXPECT_EQ(buffer.Text(0, 100), "abc\r\ndef\r\n");
+    EXPECT_THROW(buffer.Add(""), vcl::Exception);
+    EXPECT_THROW(buffer.Add("a\nb"), vcl::Exception);
+}
+
+// With a cap on the lines, a full store drops the oldest lines until the new one fits: the
+// newest lines that fit are kept, an exact fit dropping nothing.
+TEST(LineBufferCapacity, ACappedStoreMakesRoomByDroppingTheOldestLines) {
+    LineBuffer buffer;
+    buffer.SetMaxLines(100);
+    buffer.SetCapacity(12);
+    buffer.Add("ab"); // 4
+    buffer.Add("cd"); // 8
+    buffer.Add("ef"); // 12: fits exactly
+    EXPECT_EQ(buffer.Text(0, 100), "ab\r\ncd\r\nef\r\n");
+    buffer.Add("ghijkl"); // 8 more: "ab" and "cd" go
+    EXPECT_EQ(buffer.Text(0, 100), "ef\r\nghijkl\r\n");
+    buffer.Add("m\nn"); // 6 more, all or nothing: "ef" and "ghijkl" go
+    EXPECT_EQ(buffer.Text(0, 100), "m\r\nn\r\n");
+    // A line that no store of this capacity can hold is refused still, and nothing goes.
+    EXPECT_THROW(buffer.Add("0123456789ab"), vcl::Exception);
+    EXPECT_EQ(buffer.Text(0, 100), "m\r\nn\r\n");
+}
+
+TEST(LineBufferMaxLines, KeepsTheNewestLinesAndTheirPlaces) {
+    LineBuffer buffer;
+    buffer.SetWrapWidth(4);
+    for (const char* line : {"one", "two words", "three", "four"})
+        buffer.Add(line);
+    const std::uint64_t placeOfThree = buffer.PlaceOf(buffer.LineStart(2));
+    buffer.SetMaxLines(3); // "one" goes at once
+    EXPECT_EQ(buffer.Line(0), "two words");
+    buffer.Add("five"); // "two words" goes
+    EXPECT_EQ(buffer.Text(0, 100), "three\r\nfour\r\nfive\r\n");
+    EXPECT_EQ(buffer.PlaceOf(0), placeOfThree);
+    EXPECT_EQ(DisplayLines(buffer), (Lines{"thre", "e", "four", "five"}));
+    buffer.Add("a\nb\nc\nd"); // more lines at once than the cap
+    EXPECT_EQ(buffer.Text(0, 100), "b\r\nc\r\nd\r\n");
+    EXPECT_GT(buffer.Origin(), placeOfThree);
+    // Emptied, the text starts after every place it had: none is named twice.
+    const std::uint64_t end = buffer.PlaceOf(buffer.TextLength());
+    buffer.Clear();
+    EXPECT_EQ(buffer.Origin(), end);
+}
+
 TEST(LineBufferCapacity, ALineBeyondTheCapacityIsNotAdded) {
     LineBuffer buffer;
     buffer.SetCapacity(11);
@@ -490,6 +540,17 @@ public:
         Remove(start, start + size + (only ? 2 : 0));
     }
 
+    // The newest Count lines; every line for 0.
+    void KeepLast(std::size_t Count) {
+        const Lines lines = LogicalLines();
+        if (Count == 0 || lines.size() <= Count)
+            return;
+        std::size_t cut = 0;
+        for (std::size_t i = 0; i < lines.size() - Count; ++i)
+            cut += lines[i].size() + 2;
+        Text.erase(0, cut);
+    }
+
     void Remove(std::size_t Start, std::size_t End) {
         Start = Outside(Start);
         End = Outside(End);
@@ -514,16 +575,20 @@ TEST(LineBufferModel, RandomEditsAgreeWithAPlainModelOfTheRules) {
     LineBuffer buffer;
     Reference model;
     std::size_t columns = 7;
+    std::size_t maxLines = 0;
     buffer.SetWrapWidth(static_cast<double>(columns));
-    for (int step = 0; step < 400; ++step) {
-        const auto display = model.Display(columns);
+    // Columns as the model wraps at them: without wrapping, a line of any length fits.
+    auto shown = [&] { return buffer.WordWrap() ? columns : std::size_t{1} << 40; };
+    for (int step = 0; step < 600; ++step) {
+        const auto display = model.Display(shown());
         const std::size_t length = model.Text.size();
-        switch (below(8)) {
-        case 0: { // a burst of lines, enough for compaction to come into play
+        switch (below(10)) {
+        case 0: { // a burst of lines, enough to fill several chunks of the store
             for (std::size_t i = 0, n = 1 + below(3000); i < n; ++i) {
                 const std::string line = randomLine();
                 buffer.Add(line);
                 model.Text += line + "\r\n";
+                model.KeepLast(maxLines);
             }
             break;
         }
@@ -539,7 +604,7 @@ TEST(LineBufferModel, RandomEditsAgreeWithAPlainModelOfTheRules) {
             if (!display.empty()) {
                 const std::size_t index = below(display.size());
                 buffer.DeleteDisplayLine(index);
-                model.DeleteDisplayLine(index, columns);
+                model.DeleteDisplayLine(index, shown());
             }
             break;
         case 4:
@@ -553,7 +618,7 @@ TEST(LineBufferModel, RandomEditsAgreeWithAPlainModelOfTheRules) {
                 // before it at once.
                 std::size_t end = count;
                 for (; end > 0 && !std::get<2>(display[end - 1]); --end)
-                    model.DeleteDisplayLine(end - 1, columns);
+                    model.DeleteDisplayLine(end - 1, shown());
                 if (end > 0) {
                     const auto [start, size, last] = display[end - 1];
                     model.Text.erase(0, start + size + 2);
@@ -573,9 +638,22 @@ TEST(LineBufferModel, RandomEditsAgreeWithAPlainModelOfTheRules) {
             columns = 1 + below(12);
             buffer.SetWrapWidth(static_cast<double>(columns));
             break;
+        case 8: // a cap, or none
+            maxLines = below(3) == 0 ? 0 : 1 + below(5000);
+            buffer.SetMaxLines(maxLines);
+            model.KeepLast(maxLines);
+            break;
+        case 9: // the widest line is asked for while lines come and go, and with wrapping off
+            buffer.SetWordWrap(!buffer.WordWrap());
+            break;
         }
         ASSERT_EQ(buffer.Text(0, buffer.TextLength()), model.Text) << "step " << step;
-        const auto expected = model.Display(columns);
+        const Lines lines = model.LogicalLines();
+        std::size_t widest = 0;
+        for (const std::string& line : lines)
+            widest = std::max(widest, line.size());
+        ASSERT_EQ(buffer.LongestLineWidth(), static_cast<double>(widest)) << "step " << step;
+        const auto expected = model.Display(shown());
         ASSERT_EQ(buffer.DisplayCount(), expected.size()) << "step " << step;
         for (std::size_t i = 0; i < expected.size(); i += 1 + expected.size() / 200) {
             const auto line = buffer.DisplayLine(i);

@@ -193,6 +193,13 @@ public:
     // Long lines wrap in the output pane. The constructor sets it true.
     bool LineWrap() const;
     void SetLineWrap(bool Value);
+    // The most lines the output pane keeps, counted as written (a line that wraps is one): a
+    // line beyond it drops the oldest, and with it set a pane whose text store is full drops
+    // the oldest lines too instead of raising. The journal still gets every line. Mirrored
+    // into the output pane. 0, the default, keeps every line and is not stored in a form
+    // definition; a negative value raises vcl::Exception.
+    int MaxLines() const;
+    void SetMaxLines(int Value);
 
     // Binds the journal to FileName, asking the user for a name when it is empty. A name longer
     // than a ConsoleString holds is refused whole, as by SetJournal.
@@ -267,6 +274,7 @@ private:
     std::int16_t FWidth = 0;
     bool FStayOnTop = false;
     bool FLineWrap = false;
+    int FMaxLines = 0;
     vcl::TKeyPressEvent FOnKeyPress;
     TInputLineEvent FOnInputLine;
     vcl::TNotifyEvent FOnResize;

@@ -9,6 +9,8 @@
 #include <vcl/TextFiles.h>
 #include <vcl/TextSearch.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vcl {
@@ -100,9 +102,13 @@ public:
 
     // Bound by the journal; opened only while one line is written.
     vcl::TextFile JournalFile;
-    // The last display line of the top block marked for deletion; -1 when none is marked.
-    // Wide enough for every line the pane can hold.
-    int SelectedLine = -1;
+    // The last display line of the top block marked for deletion, as the pane shows it now;
+    // -1 when none is marked or all of it is gone. The mark holds on to the block's text:
+    // wrapping it anew, lines added after it and lines dropped from the top (MaxLines) leave
+    // it the same text. Wide enough for every line the pane can hold.
+    int SelectedLine() const;
+    // Marks the top block up to and including display line Value; -1 forgets the mark.
+    void SetSelectedLine(int Value);
 
     // What the console's writers show, each only once the console has decided that its
     // property changes (see each writer for when that is).
@@ -124,6 +130,7 @@ public:
     void ShowLogging(bool Value);
     void ShowTextEncoding(vcl::TTextEncoding Value);
     void ShowAnsiColors(bool Value);
+    void ShowMaxLines(int Value);
     // The find bar and its menu items while the console's FindBar is on, else nullptr.
     TConsoleFindBar* FindBar() const { return FFindBar; }
     void ShowFindCommands(bool Value);
@@ -197,4 +204,7 @@ private:
     LineChunk* FHeldJournalLines = nullptr;
     // One of the window's components.
     TConsoleFindBar* FFindBar = nullptr;
+
+    // Where the marked block ends, as a place of the output pane (see TMemo::PlaceOf).
+    std::optional<std::uint64_t> FMarkEnd;
 };

@@ -2,40 +2,41 @@
 
 // How LineBuffer stores its text (for the next one to change it):
 //
-// Offsets. Bytes are named by 64-bit offsets rather than by their place in the buffer: the
-// buffer holds the bytes from offset FOrigin on (At), FStarts holds each logical line's start
-// offset, and FFirst is the first slot still in use. Dropping the top lines only advances
-// FFirst; compaction later moves the kept bytes to the buffer's front and raises FOrigin by
-// as much, so it rewrites no stored offset. Only edits that move bytes (Insert, and the side
-// that Remove moves) shift the starts of the lines they move. A text position is an offset
-// less FStarts[FFirst].
+// Offsets. Bytes are named by 64-bit offsets rather than by their place in memory: FBytes
+// (TextChunks) holds the bytes from offset FBytes.Begin() to FBytes.End() in chunks, each line
+// with its CR LF inside one chunk, and FStarts holds each logical line's start offset. A text
+// position is an offset less the first line's start, Origin(). Dropping the top lines pops
+// their starts and frees the chunks they emptied; adding a line appends its bytes and its
+// start. Neither moves or renumbers what stays, so an offset (a place, PlaceOf) keeps naming
+// its character across both, which is what a cap on the number of lines and anchors such as a
+// mark rely on. Origin() never goes back: emptying the text leaves it at the end.
 //
-// Display sums. FDisplayEnds holds, per slot, the running sum of display lines up to and
-// including its line, counted on from FDisplayBase, the sum before line FFirst; display line
-// N is the one whose sum first exceeds FDisplayBase + N. A removal that moves the text before
-// it leaves the sums after it untouched and shifts those before it, and FDisplayBase with
-// them, by the display lines it took away: the old count less the new, which is below zero
-// when the joined line wraps into more display lines than those it replaced ("aa b  abba"
-// at 4 columns is two, without its two spaces three). So the base moves both ways; it
-// starts at 2^62, so that the unsigned sums never wrap however the text is edited.
+// Edits inside the text (Insert, Remove) rewrite one side of the edit: the lines from the edit
+// to the end, appended again (RewriteFrom), or the lines before it, put back in front of what
+// follows (RewriteBefore), whichever is shorter. So their cost is that of the side rewritten,
+// and the places after a rewritten head stay as they were.
 //
-// Remove(Start, End) joins the lines that hold Start and End into one, in one slot, and moves
-// whichever side of the removal is shorter: the head (bytes, starts and sums of the lines
-// before, then FFirst forward past the slots in between) or the tail (bytes, starts and sums
-// of the lines after, then the slots in between erased). Afterwards, as after every change,
-// every line ends with CR LF, FStarts rises from FFirst on, each display sum is the one
-// before it plus its line's display lines, and the cost was that of the side that moved. The
-// two sides stay two code paths because they drop slots differently: the head's by advancing
-// FFirst, which keeps removing the top lines free of the lines that stay, the tail's by
-// erasing them.
+// Display sums. While the layout is applied, FDisplayEnds holds, per line, the running sum of
+// display lines up to and including it, counted on from FDisplayBase, the sum before the first
+// line; display line N is the one whose sum first exceeds FDisplayBase + N. While every line is
+// one display line (wrapping off, or no line wider than the pane) FDisplayEnds is left empty
+// and line N is display line N, which spares 8 bytes a line. The base moves both ways (a head
+// rewritten can wrap into more display lines than it had); it starts at 2^62, so that the
+// unsigned sums never wrap however the text is edited.
+//
+// Widest line. FWidest holds, by start offset, the lines that are wider than every line after
+// them, widest first: the widest line is its front; a line added pops the narrower ones before
+// it, a line dropped from the front leaves with its entry. So appending and dropping the top
+// lines keep the width in amortised O(1); other edits have it counted anew when next asked.
 
+#include <vcl/TextChunks.h>
 #include <vcl/TextEncoding.h>
 #include <vcl/Utf8Text.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,10 +64,10 @@ using TCharAdvances = std::array<double, 256>;
 // line. The split is computed lazily: a change of width, advances or wrapping is applied on
 // the next query.
 //
-// All bytes live in one buffer, appended at its end and dropped from its front; the table of
-// line starts and the running sum of display lines per logical line are kept in the same way,
-// so removing the top lines costs time for what is removed, not for what stays (see the note
-// at the top of this file).
+// Bytes are appended at the end and dropped from the front in chunks; the table of line starts
+// and the running sum of display lines per logical line are kept in the same way, so removing
+// the top lines costs time for what is removed, not for what stays (see the note at the top of
+// this file). With MaxLines set, adding lines drops the oldest ones beyond it.
 //
 // With the UTF-8 encoding, lines that hold bytes beyond ASCII are measured and wrapped by
 // characters (see Utf8Layout), and breaks fall between characters; positions still count bytes.
@@ -88,10 +89,15 @@ public:
     LineBuffer& operator=(LineBuffer&&) noexcept;
 
     // Adding a line that would make the text longer than this raises "Unable to insert a
-    // line". Lowering it below the current length keeps the text. The default is
-    // DefaultCapacity.
+    // line", unless MaxLines is set: then the oldest lines go to make room. A line that makes
+    // the text exactly this long fits. Lowering it below the current length keeps the text.
+    // The default is DefaultCapacity.
     std::size_t Capacity() const { return FCapacity; }
     void SetCapacity(std::size_t Value) { FCapacity = Value; }
+    // The most logical lines that Add keeps: a line beyond it drops the oldest. 0, the default,
+    // keeps every line. Setting it drops the oldest lines beyond it at once.
+    std::size_t MaxLines() const { return FMaxLines; }
+    void SetMaxLines(std::size_t Value);
 
     // Advances of the drawing font, none negative. The default advance is 1
     // for every byte, which makes widths count characters.
@@ -112,16 +118,23 @@ public:
     bool WordWrap() const { return FWordWrap; }
     void SetWordWrap(bool Value);
 
-    std::size_t TextLength() const { return LineCount() ? FEnd - FStarts[FFirst] : 0; }
+    std::size_t TextLength() const { return static_cast<std::size_t>(FBytes.End() - Origin()); }
+    // A place names a character by its offset in the store rather than by its text position:
+    // it keeps naming that character while lines are added at the end or dropped from the
+    // front (by MaxLines, or by removing the top lines), and a place whose character was
+    // dropped lies before Origin(), the place of position 0. Edits inside the text renumber the
+    // places of the lines they rewrite.
+    std::uint64_t Origin() const { return FBytes.Begin(); }
+    std::uint64_t PlaceOf(std::size_t Position) const { return Origin() + Position; }
     // The Length characters from Start on (clipped to the text) are copied to Out.
     std::size_t CopyText(std::size_t Start, std::size_t Length, char* Out) const;
     std::string Text(std::size_t Start, std::size_t Length) const;
 
-    std::size_t LineCount() const { return FStarts.size() - FFirst; }
+    std::size_t LineCount() const { return FStarts.size(); }
     // A logical line's characters without its line break.
     std::string_view Line(std::size_t Index) const;
     std::size_t LineStart(std::size_t Index) const {
-        return FStarts[FFirst + Index] - FStarts[FFirst];
+        return static_cast<std::size_t>(FStarts[Index] - Origin());
     }
     // The logical line whose characters or line break hold Position; LineCount() for the end.
     std::size_t LineOf(std::size_t Position) const;
@@ -129,13 +142,14 @@ public:
     // carriage return and its line feed.
     std::size_t OutsideLineBreak(std::size_t Position) const;
 
-    // Appends S as a logical line, or as the lines its line breaks separate. Raises
-    // vcl::Exception "Unable to insert a line" and adds nothing when the text would exceed
-    // Capacity().
+    // Appends S as a logical line, or as the lines its line breaks separate, then drops the
+    // oldest lines beyond MaxLines. Raises vcl::Exception "Unable to insert a line" and adds
+    // nothing when the text would exceed Capacity() and no MaxLines is set, or when S alone
+    // exceeds it.
     void Add(std::string_view S);
     // Inserts S as Add does at Position, which is clipped to the text and moved out of a line
     // break: inside a line, the line is split there. Returns the position after what it
-    // inserted.
+    // inserted. It raises at Capacity() and keeps every line, whatever MaxLines says.
     std::size_t Insert(std::size_t Position, std::string_view S);
     // Removes the text from Start to End (clipped to the text). A bound between carriage return
     // and line feed is taken as after the line feed. The text keeps ending with a line break:
@@ -143,8 +157,9 @@ public:
     // break stays.
     void Remove(std::size_t Start, std::size_t End);
     void Clear();
-    // Told by Remove, and so by every removal, before it removes text from Start to End,
-    // both outside line breaks, Start < End: for what is kept beside the text by line.
+    // Told by Remove, and so by every removal, and before MaxLines drops the oldest lines,
+    // before text from Start to End goes, both outside line breaks, Start < End: for what is
+    // kept beside the text by line.
     void SetOnRemoving(std::function<void(std::size_t Start, std::size_t End)> Handler) {
         FOnRemoving = std::move(Handler);
     }
@@ -180,52 +195,58 @@ public:
     double TextWidth(std::string_view Text) const;
 
 private:
-    struct FreeBytes {
-        void operator()(char* P) const { std::free(P); }
-    };
-
-    const char* At(std::uint64_t Offset) const { return FBytes.get() + (Offset - FOrigin); }
-    char* At(std::uint64_t Offset) { return FBytes.get() + (Offset - FOrigin); }
-    std::uint64_t LineEndOffset(std::size_t Slot) const {
-        return Slot + 1 < FStarts.size() ? FStarts[Slot + 1] : FEnd;
+    std::uint64_t LineEndOffset(std::size_t Line) const {
+        return Line + 1 < FStarts.size() ? FStarts[Line + 1] : FBytes.End();
     }
-    std::uint64_t DisplayBefore(std::size_t Slot) const;
-    // The first slot from Slot on whose line has more than Chars characters, or the end.
+    // The running sum of display lines before Line, and up to and including it.
+    std::uint64_t DisplayBefore(std::size_t Line) const;
+    std::uint64_t DisplayEnd(std::size_t Line) const;
+    // The first line from Slot on that has more than Chars characters, or LineCount().
     std::size_t FirstSlotLongerThan(std::size_t Slot, std::size_t Chars) const;
-    std::string_view SlotText(std::size_t Slot) const {
-        return {At(FStarts[Slot]),
-                static_cast<std::size_t>(LineEndOffset(Slot) - 2 - FStarts[Slot])};
+    std::string_view SlotText(std::size_t Line) const {
+        return {FBytes.At(FStarts[Line]),
+                static_cast<std::size_t>(LineEndOffset(Line) - 2 - FStarts[Line])};
     }
     // Add and Insert of one line without line breaks, and of several.
     void AddLine(std::string_view S);
     void AddLines(const std::vector<std::string_view>& Lines);
     void InsertLine(std::size_t Position, std::string_view S);
-    void Reserve(std::size_t Bytes);
-    void Compact();
+    // Raises unless Bytes more fit; with MaxLines set, drops the oldest lines until they do.
+    void MakeRoom(std::size_t Bytes);
+    void DropBeyondMaxLines();
+    // Removes the oldest Count lines for MaxLines, telling FOnRemoving first.
+    void DropOldest(std::size_t Count);
+    // Stores S as the last line, or as a new first line, without any check.
+    void AppendLine(std::string_view S);
+    void PrependLine(std::string_view S);
+    // Lines (each followed by CR LF) in place of the lines from Line on, or before Line.
+    void RewriteFrom(std::size_t Line, std::string_view Lines);
+    void RewriteBefore(std::size_t Line, std::string_view Lines);
+    // Removes lines 0 to Count - 1, and the lines from Line on.
+    void DropFirstLines(std::size_t Count);
     void Truncate(std::size_t Line);
-    void ResetEmpty();
     void ApplyLayout() const;
     void InvalidateLayout();
     void UpdateWrapLimits();
+    // Display sums for lines 0 to Lines - 1, each of them one display line so far.
+    void SumsForSingleLines(std::size_t Lines) const;
     std::size_t CountDisplayLines(std::string_view Text) const;
     // The end of the display line that starts at Begin.
     std::size_t WrapEnd(std::string_view Text, std::size_t Begin) const;
     const std::vector<std::size_t>& BreaksOf(std::size_t Line) const;
-    void NoteWidth(std::string_view Text) const;
+    // Enters Width, the width of Line, the last line, into FWidest.
+    void NoteWidth(std::size_t Line, double Width) const;
+    void InvalidateWidths();
 
-    std::unique_ptr<char, FreeBytes> FBytes;
-    std::size_t FAllocated = 0;
-    // The offset of the buffer's first byte; it moves only when the buffer is compacted.
-    std::uint64_t FOrigin = 0;
-    std::uint64_t FEnd = 0;
-    // Per logical line, from index FFirst on: its start offset, and the running sum of display
-    // lines up to and including it. Entries before FFirst were dropped and await compaction.
-    std::vector<std::uint64_t> FStarts;
-    mutable std::vector<std::uint64_t> FDisplayEnds;
-    std::size_t FFirst = 0;
-    // The running sum before line FFirst; it starts high (see the note at the top).
+    TextChunks FBytes;
+    // Per logical line: its start offset, and (see the note at the top) the running sum of
+    // display lines up to and including it.
+    std::deque<std::uint64_t> FStarts;
+    mutable std::deque<std::uint64_t> FDisplayEnds;
+    // The running sum before the first line; it starts high (see the note at the top).
     mutable std::uint64_t FDisplayBase;
     std::size_t FCapacity = DefaultCapacity;
+    std::size_t FMaxLines = 0;
 
     TCharAdvances FAdvances;
     double FMaxAdvance = 1;
@@ -242,8 +263,13 @@ private:
     mutable std::size_t FBreaksLine = SIZE_MAX;
     mutable std::vector<std::size_t> FBreaks;
     mutable std::vector<std::size_t> FUtf8Breaks; // those that counting found last
-    mutable double FLongestWidth = 0;
-    mutable bool FLongestValid = true;
+    struct TWidth {
+        std::uint64_t Start; // the line's start offset
+        double Width;
+    };
+    mutable std::deque<TWidth> FWidest;
+    // Kept up to date only once asked for: wrapped text never needs it.
+    mutable bool FWidestValid = false;
     std::function<void(std::size_t Start, std::size_t End)> FOnRemoving;
 };
 
@@ -272,6 +298,9 @@ private:
     // The line feed of a line break that wrapping adds is still to come.
     bool FLineFeedDue = false;
     std::uint64_t FPrefetched = 0; // the text up to here was asked for
+    // The stored bytes from FPieceStart on, up to the end of their chunk.
+    std::string_view FPiece;
+    std::uint64_t FPieceStart = 0;
 };
 
 } // namespace vcl

@@ -10,6 +10,7 @@
 #include <vcl/TextSearch.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,9 +64,28 @@ public:
     int GetTextBuf(char* Buffer, int BufSize) const;
 
     // Adding a line that would make the text longer raises "Unable to insert a line" and adds
-    // nothing. At most INT_MAX. The default is DefaultCapacity.
+    // nothing, unless MaxLines is set: then the oldest lines make room. At most INT_MAX. The
+    // default is DefaultCapacity.
     std::size_t Capacity() const;
     void SetCapacity(std::size_t Value);
+    // The most lines the view keeps, counted as added (logical lines, not display lines): a
+    // line beyond it drops the oldest, at once when set lower. The selection keeps to its
+    // text, and a view scrolled up keeps showing its top text, until that text goes. The
+    // default is 0, no limit.
+    std::size_t MaxLines() const;
+    void SetMaxLines(std::size_t Value);
+
+    // A place names a character by the text store's own count rather than by its position: it
+    // keeps naming that character while lines are added and while top lines are dropped
+    // (MaxLines, DeleteFirstLines); other edits may renumber it. See LineBuffer::PlaceOf.
+    std::uint64_t PlaceOf(int Position) const;
+    // The position of Place, clipped to the text; -1 when its character was dropped.
+    int PositionOf(std::uint64_t Place) const;
+    // The display line that holds the character at Position; Lines()->Count() for the end.
+    int LineAt(int Position) const;
+    // The position after display line Index (clipped to the display lines), and after its line
+    // break when it ends its line; 0 without text.
+    int LineEnd(int Index) const;
 
     // Setting SelStart empties the selection; setting SelLength selects from SelStart on. Both
     // are clipped to the text.

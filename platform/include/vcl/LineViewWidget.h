@@ -52,6 +52,9 @@ public:
     // size changed since, so that display lines follow a size given while hidden.
     void EnsureLaidOut();
     void SetCapacity(std::size_t Value) { FBuffer.SetCapacity(Value); }
+    // Lines dropped from the top by the cap take the selection's text with them; a view
+    // scrolled up keeps its top text until that goes too.
+    void SetMaxLines(std::size_t Value);
 
     void AddLine(std::string_view S);
     void InsertLine(std::size_t Position, std::string_view S);
@@ -158,6 +161,10 @@ private:
     void KeepTopAt(std::size_t Position);
     void FlushLayout();
     void AfterRemoval(std::size_t Start, std::size_t TopPosition);
+    // Before and after a change that may drop the top lines (MaxLines): positions follow their
+    // text, which lay at Origin before.
+    void BeforeDroppingTop();
+    void AfterDroppingTop(std::uint64_t Origin);
     std::size_t TopPosition() const;
     int FullRows() const;
     int LineHeight() const { return FLineHeight; }
@@ -269,9 +276,10 @@ private:
     //   line clear it (KeepTopAt), as do the user's scrolling while the layout is pending and
     //   FlushLayout.
     // TopAnchor: the text position the pending layout puts at the top, unless FollowEnd is
-    //   set. Saved before a rewrap (SaveTopAnchor) and by edits (KeepTopAt); cleared with
-    //   FollowEnd. While it is set, it is the view's top (ViewTop, TopPosition), since the
-    //   scroll bar still counts the display lines of the last layout.
+    //   set. Saved before a rewrap (SaveTopAnchor), before the cap may drop top lines
+    //   (BeforeDroppingTop; it then moves back with its text) and by edits (KeepTopAt);
+    //   cleared with FollowEnd. While it is set, it is the view's top (ViewTop, TopPosition),
+    //   since the scroll bar still counts the display lines of the last layout.
     // Following: new lines bring the view to the end. Only the user's scrolling changes it:
     //   scrolling away from the end stops following, scrolling back to the end follows again.
     // ScrollingByProgram: the view moves its own scroll bars, which is no scrolling by the
