@@ -1,14 +1,11 @@
 #include <console/Console.h>
 
 #include "ConsoleEmbedding.h"
+#include "ConsoleThread.h"
 #include "WorkerOutput.h"
 
-#include <vcl/Buttons.h>
-#include <vcl/ExtCtrls.h>
-#include <vcl/LineView.h>
 #include <vcl/Menus.h>
 #include <vcl/SysUtils.h>
-#include <vcl/Threads.h>
 #include <vcl/TypInfo.h>
 
 using namespace vcl;
@@ -17,8 +14,8 @@ namespace {
 const bool Registered = (RegisterClass(TConsole::StaticClassInfo()), true);
 
 // AOwner, once the caller is known to be on the GUI thread, where the console must be made.
-TComponent* OwnerOnGuiThread(TComponent* AOwner) {
-    CheckGuiThread("TConsole::TConsole");
+TComponent* OwnerOnGuiThread(TComponent* AOwner, const char* Member = __builtin_FUNCTION()) {
+    CheckConsoleThread(Member);
     return AOwner;
 }
 } // namespace
@@ -35,8 +32,7 @@ TConsole::TConsole(TComponent* AOwner)
     FJournal = ConsoleString();
     FActive = false;
     FLogging = false;
-    FConsoleForm->SpeedButton_File_Logging->CopyGlyphAndHint(
-        *FConsoleForm->SpeedButton_StartLogging);
+    FConsoleForm->ShowLogging(false);
     SetStayOnTop(true);
     SetLineWrap(true);
     FPosition = cpScreen;
@@ -122,7 +118,7 @@ const TClassInfo& TConsole::ClassInfo() const {
 }
 
 bool TConsole::Show() {
-    CheckGuiThread("TConsole::Show");
+    CheckConsoleThread();
     if (!FConsoleForm)
         return false;
     FConsoleForm->Show();
@@ -131,7 +127,7 @@ bool TConsole::Show() {
 }
 
 void TConsole::Hide() {
-    CheckGuiThread("TConsole::Hide");
+    CheckConsoleThread();
     if (!FConsoleForm)
         return;
     FConsoleForm->Hide();
@@ -147,7 +143,7 @@ void TConsole::FollowWindow() {
 }
 
 void TConsole::SetActive(bool Value) {
-    CheckGuiThread("TConsole::SetActive");
+    CheckConsoleThread();
     if (FActive && !Value)
         Hide();
     else if (Value && !FActive)
@@ -155,7 +151,7 @@ void TConsole::SetActive(bool Value) {
 }
 
 ConsoleString TConsole::GetCaption() {
-    CheckGuiThread("TConsole::GetCaption");
+    CheckConsoleThread();
     if (!FCaptionSet && !Name().empty()) {
         FCaption = Name();
         FCaptionSet = true;
@@ -164,7 +160,7 @@ ConsoleString TConsole::GetCaption() {
 }
 
 void TConsole::SetCaption(const ConsoleString& Value) {
-    CheckGuiThread("TConsole::SetCaption");
+    CheckConsoleThread();
     FCaption = Value;
     FCaptionSet = true;
     if (FConsoleForm)
@@ -172,26 +168,21 @@ void TConsole::SetCaption(const ConsoleString& Value) {
 }
 
 void TConsole::SetTimeStamp(bool Value) {
-    CheckGuiThread("TConsole::SetTimeStamp");
-    if (FConsoleForm && Value != FTimeStamp) {
-        TMenuItem& item = *FConsoleForm->MainMenu_Options_TimeStamp;
-        item.SetChecked(!item.Checked());
-        const TSpeedButton& source = item.Checked() ? *FConsoleForm->SpeedButton_ClockDn
-                                                    : *FConsoleForm->SpeedButton_ClockUp;
-        FConsoleForm->SpeedButton_Options_TimeStamp->CopyGlyphAndHint(source);
-    }
+    CheckConsoleThread();
+    if (FConsoleForm && Value != FTimeStamp)
+        FConsoleForm->ShowTimeStamp();
     FTimeStamp = Value;
 }
 
 void TConsole::SetHeight(std::int16_t Value) {
-    CheckGuiThread("TConsole::SetHeight");
+    CheckConsoleThread();
     FHeight = Value;
     if (FConsoleForm && IsWindow())
         FConsoleForm->SetHeight(Value);
 }
 
 void TConsole::SetWidth(std::int16_t Value) {
-    CheckGuiThread("TConsole::SetWidth");
+    CheckConsoleThread();
     FWidth = Value;
     if (FConsoleForm && IsWindow())
         FConsoleForm->SetWidth(Value);
@@ -203,38 +194,35 @@ int TConsole::WindowEdge(std::int16_t Edge, int (TControl::*OwnerEdge)() const) 
 }
 
 void TConsole::SetTopEdge(std::int16_t Value) {
-    CheckGuiThread("TConsole::SetTopEdge");
+    CheckConsoleThread();
     FTopEdge = Value;
     if (FConsoleForm && IsWindow())
         FConsoleForm->SetTop(WindowEdge(FTopEdge, &TControl::Top));
 }
 
 void TConsole::SetLeftEdge(std::int16_t Value) {
-    CheckGuiThread("TConsole::SetLeftEdge");
+    CheckConsoleThread();
     FLeftEdge = Value;
     if (FConsoleForm && IsWindow())
         FConsoleForm->SetLeft(WindowEdge(FLeftEdge, &TControl::Left));
 }
 
 void TConsole::SetPosition(TConsolePosition Value) {
-    CheckGuiThread("TConsole::SetPosition");
+    CheckConsoleThread();
     FPosition = Value;
     SetLeftEdge(FLeftEdge);
     SetTopEdge(FTopEdge);
 }
 
 void TConsole::SetMainMenu(bool Value) {
-    CheckGuiThread("TConsole::SetMainMenu");
+    CheckConsoleThread();
     if (FConsoleForm && Value != FMainMenu) {
         if (Value) {
-            FConsoleForm->InsertComponent(FSavedMainMenu);
-            FConsoleForm->SpeedButton_MainMenu->SetHint("Hide Main Menu");
+            FConsoleForm->AttachMainMenu(FSavedMainMenu);
         } else {
-            FSavedMainMenu = FConsoleForm->MainMenu1;
+            FSavedMainMenu = FConsoleForm->DetachMainMenu();
             // Off the window the menu is the console's, so that it goes with the console.
-            FConsoleForm->RemoveComponent(FSavedMainMenu);
             InsertComponent(FSavedMainMenu);
-            FConsoleForm->SpeedButton_MainMenu->SetHint("Show Main Menu");
         }
     }
     FMainMenu = Value;
@@ -243,46 +231,38 @@ void TConsole::SetMainMenu(bool Value) {
 }
 
 void TConsole::SetToolBar(bool Value) {
-    CheckGuiThread("TConsole::SetToolBar");
+    CheckConsoleThread();
     FToolBar = Value;
-    if (FConsoleForm) {
-        FConsoleForm->Panel_ToolBar->SetVisible(FToolBar);
-        FConsoleForm->MainMenu_Options_ToolBar->SetChecked(FToolBar);
-    }
+    if (FConsoleForm)
+        FConsoleForm->ShowToolBar(FToolBar);
     if (!FToolBar)
         SetMainMenu(true);
 }
 
 void TConsole::SetStayOnTop(bool Value) {
-    CheckGuiThread("TConsole::SetStayOnTop");
+    CheckConsoleThread();
     if (Value == FStayOnTop)
         return;
     if (FConsoleForm) {
         if (IsWindow())
             FConsoleForm->SetFormStyle(Value ? fsStayOnTop : fsNormal);
-        FConsoleForm->SpeedButton_StayOnTop->SetHint(Value ? "set console form as normal"
-                                                           : "set console Stay On Top");
-        FConsoleForm->MainMenu_Options_StayOnTop->SetChecked(Value);
+        FConsoleForm->ShowStayOnTop(Value);
     }
     FStayOnTop = Value;
 }
 
 void TConsole::SetLineWrap(bool Value) {
-    CheckGuiThread("TConsole::SetLineWrap");
-    if (FConsoleForm && Value != FLineWrap) {
-        FConsoleForm->Memo_Out->SetWordWrap(Value);
-        FConsoleForm->SpeedButton_LineWrap->SetHint(Value ? "Enable Line Wrap"
-                                                          : "Disable Line Wrap");
-        FConsoleForm->Memo_Out->SetScrollBars(Value ? ssVertical : ssBoth);
-    }
+    CheckConsoleThread();
+    if (FConsoleForm && Value != FLineWrap)
+        FConsoleForm->ShowLineWrap(Value);
     FLineWrap = Value;
 }
 
 void TConsole::SetMaxLines(int Value) {
-    CheckGuiThread("TConsole::SetMaxLines");
+    CheckConsoleThread();
     if (Value < 0)
         throw Exception("MaxLines must not be negative");
     FMaxLines = Value;
     if (FConsoleForm)
-        FConsoleForm->Memo_Out->SetMaxLines(static_cast<std::size_t>(Value));
+        FConsoleForm->ShowMaxLines(Value);
 }

@@ -1,41 +1,24 @@
 #include <console/Console.h>
-#include <console/ConsoleFindBar.h>
 
-#include <vcl/LineView.h>
-#include <vcl/Threads.h>
+#include "ConsoleThread.h"
 
 using namespace vcl;
 
 bool TConsole::Find(const QString& Text, TFindOptions Options) {
-    CheckGuiThread("TConsole::Find");
+    CheckConsoleThread();
     const TextSearch search(Text, Options, FTextEncoding);
-    TMemo& memo = *FConsoleForm->Memo_Out;
-    const auto start = static_cast<std::size_t>(memo.SelStart());
-    if (Options.Contains(foBackward))
-        return memo.FindMatch(search, start, TFindDirection::Backward).has_value();
-    const std::size_t end = start + static_cast<std::size_t>(memo.SelLength());
-    return memo.FindMatch(search, end, TFindDirection::Forward).has_value();
+    return FConsoleForm->FindFromSelection(
+        search, Options.Contains(foBackward) ? TFindDirection::Backward : TFindDirection::Forward);
 }
 
 bool TConsole::FindBar() const {
-    CheckGuiThread("TConsole::FindBar");
+    CheckConsoleThread();
     return FFindBar;
 }
 
 void TConsole::SetFindBar(bool Value) {
-    CheckGuiThread("TConsole::SetFindBar");
+    CheckConsoleThread();
     if (FConsoleForm && Value != FFindBar)
         FConsoleForm->ShowFindCommands(Value);
     FFindBar = Value;
-}
-
-void TConsoleForm::ShowFindCommands(bool Value) {
-    if (Value == (FFindBar != nullptr))
-        return;
-    if (Value) {
-        FFindBar = new TConsoleFindBar(*this);
-    } else {
-        delete FFindBar;
-        FFindBar = nullptr;
-    }
 }

@@ -1,4 +1,7 @@
+#include <console/ConsoleForm.h>
+
 #include <console/Console.h>
+#include <console/ConsoleFindBar.h>
 
 #include <vcl/Buttons.h>
 #include <vcl/Dialogs.h>
@@ -19,91 +22,72 @@ const bool Registered = (RegisterClass(TConsoleForm::StaticClassInfo()), true);
 
 TConsoleForm::TConsoleForm(TComponent* AOwner)
     : TForm(AOwner) {
-    auto notify = [this](void (TConsoleForm::*Handler)(TObject*)) {
-        return TNotifyEvent([this, Handler](TObject* Sender) { (this->*Handler)(Sender); });
-    };
     TPublished published;
-    published.Field("Panel_In", Panel_In)
-        .Field("Edit_In", Edit_In)
-        .Field("BitBtn_Return", BitBtn_Return)
-        .Field("SpeedButton_ClockDn", SpeedButton_ClockDn)
-        .Field("SpeedButton_ClockUp", SpeedButton_ClockUp)
-        .Field("SpeedButton_StartLogging", SpeedButton_StartLogging)
-        .Field("SpeedButton_StopLogging", SpeedButton_StopLogging)
-        .Field("Panel_ToolBar", Panel_ToolBar)
-        .Field("SpeedButton_File_SaveAs", SpeedButton_File_SaveAs)
-        .Field("SpeedButton_File_AssignJournal", SpeedButton_File_AssignJournal)
-        .Field("SpeedButton_File_Logging", SpeedButton_File_Logging)
-        .Field("SpeedButton_EditCopy", SpeedButton_EditCopy)
-        .Field("SpeedButton_Edit_SelectAll", SpeedButton_Edit_SelectAll)
-        .Field("SpeedButton_Edit_SelectToLine", SpeedButton_Edit_SelectToLine)
-        .Field("SpeedButton_EditDelete", SpeedButton_EditDelete)
-        .Field("SpeedButton_Options_TimeStamp", SpeedButton_Options_TimeStamp)
-        .Field("SpeedButton_LineWrap", SpeedButton_LineWrap)
-        .Field("SpeedButton_StayOnTop", SpeedButton_StayOnTop)
-        .Field("SpeedButton_MainMenu", SpeedButton_MainMenu)
-        .Field("Panel_Out", Panel_Out)
-        .Field("Memo_Out", Memo_Out)
-        .Field("OpenDialog1", OpenDialog1)
-        .Field("OpenDialog2", OpenDialog2)
-        .Field("MainMenu1", MainMenu1)
-        .Field("MainMenu_File", MainMenu_File)
-        .Field("MainMenu_File_SaveAs", MainMenu_File_SaveAs)
-        .Field("N2", N2)
-        .Field("MainMenu_File_AssignJournal", MainMenu_File_AssignJournal)
-        .Field("MainMenu_File_StartLogging", MainMenu_File_StartLogging)
-        .Field("MainMenu_File_StopLogging", MainMenu_File_StopLogging)
-        .Field("MainMenu_Edit", MainMenu_Edit)
-        .Field("MainMenu_Edit_Copy", MainMenu_Edit_Copy)
-        .Field("MainMenu_Edit_Cut", MainMenu_Edit_Cut)
-        .Field("MainMenu_Edir_SelectAll", MainMenu_Edir_SelectAll)
-        .Field("MainMenu_Edit_SelectToLine", MainMenu_Edit_SelectToLine)
-        .Field("N1", N1)
-        .Field("MainMenu_Edit_Delete", MainMenu_Edit_Delete)
-        .Field("MainMenu_Options", MainMenu_Options)
-        .Field("MainMenu_Options_TimeStamp", MainMenu_Options_TimeStamp)
-        .Field("MainMenu_Options_LineWrap", MainMenu_Options_LineWrap)
-        .Field("MainMenu_Options_StayOnTop", MainMenu_Options_StayOnTop)
-        .Field("MainMenu_Options_ToolBar", MainMenu_Options_ToolBar);
-    published
-        .Method("FormClose", TCloseEvent([this](TObject* Sender, TCloseAction& Action) {
-                    FormClose(Sender, Action);
-                }))
-        .Method("Edit_InKeyPress", TKeyPressEvent([this](TObject* Sender, char& Key) {
-                    Edit_InKeyPress(Sender, Key);
-                }))
-        .Method("Memo_OutMouseUp",
-                TMouseEvent([this](TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
-                                   int Y) { Memo_OutMouseUp(Sender, Button, Shift, X, Y); }))
-        .Method("FormResize", notify(&TConsoleForm::FormResize))
-        .Method("Panel_InResize", notify(&TConsoleForm::Panel_InResize))
-        .Method("BitBtn_ReturnClick", notify(&TConsoleForm::BitBtn_ReturnClick))
-        .Method("MainMenu_FileClick", notify(&TConsoleForm::MainMenu_FileClick))
-        .Method("MainMenu_File_SaveAsClick", notify(&TConsoleForm::MainMenu_File_SaveAsClick))
-        .Method("MainMenu_File_AssignJournalClick",
-                notify(&TConsoleForm::MainMenu_File_AssignJournalClick))
-        .Method("MainMenu_File_StartLoggingClick",
-                notify(&TConsoleForm::MainMenu_File_StartLoggingClick))
-        .Method("MainMenu_File_StopLoggingClick",
-                notify(&TConsoleForm::MainMenu_File_StopLoggingClick))
-        .Method("SpeedButton_File_LoggingClick",
-                notify(&TConsoleForm::SpeedButton_File_LoggingClick))
-        .Method("MainMenu_EditClick", notify(&TConsoleForm::MainMenu_EditClick))
-        .Method("MainMenu_Edit_CopyClick", notify(&TConsoleForm::MainMenu_Edit_CopyClick))
-        .Method("MainMenu_Edit_CutClick", notify(&TConsoleForm::MainMenu_Edit_CutClick))
-        .Method("MainMenu_Edir_SelectAllClick", notify(&TConsoleForm::MainMenu_Edir_SelectAllClick))
-        .Method("MainMenu_Edit_SelectToLineClick",
-                notify(&TConsoleForm::MainMenu_Edit_SelectToLineClick))
-        .Method("MainMenu_Edit_DeleteClick", notify(&TConsoleForm::MainMenu_Edit_DeleteClick))
-        .Method("MainMenu_Options_TimeStampClick",
-                notify(&TConsoleForm::MainMenu_Options_TimeStampClick))
-        .Method("MainMenu_Options_LineWrapClick",
-                notify(&TConsoleForm::MainMenu_Options_LineWrapClick))
-        .Method("MainMenu_Options_StayOnTopClick",
-                notify(&TConsoleForm::MainMenu_Options_StayOnTopClick))
-        .Method("MainMenu_Options_ToolBarClick",
-                notify(&TConsoleForm::MainMenu_Options_ToolBarClick))
-        .Method("SpeedButton_MainMenuClick", notify(&TConsoleForm::SpeedButton_MainMenuClick));
+    published.VCL_FIELD(Panel_In)
+        .VCL_FIELD(Edit_In)
+        .VCL_FIELD(BitBtn_Return)
+        .VCL_FIELD(SpeedButton_ClockDn)
+        .VCL_FIELD(SpeedButton_ClockUp)
+        .VCL_FIELD(SpeedButton_StartLogging)
+        .VCL_FIELD(SpeedButton_StopLogging)
+        .VCL_FIELD(Panel_ToolBar)
+        .VCL_FIELD(SpeedButton_File_SaveAs)
+        .VCL_FIELD(SpeedButton_File_AssignJournal)
+        .VCL_FIELD(SpeedButton_File_Logging)
+        .VCL_FIELD(SpeedButton_EditCopy)
+        .VCL_FIELD(SpeedButton_Edit_SelectAll)
+        .VCL_FIELD(SpeedButton_Edit_SelectToLine)
+        .VCL_FIELD(SpeedButton_EditDelete)
+        .VCL_FIELD(SpeedButton_Options_TimeStamp)
+        .VCL_FIELD(SpeedButton_LineWrap)
+        .VCL_FIELD(SpeedButton_StayOnTop)
+        .VCL_FIELD(SpeedButton_MainMenu)
+        .VCL_FIELD(Panel_Out)
+        .VCL_FIELD(Memo_Out)
+        .VCL_FIELD(OpenDialog1)
+        .VCL_FIELD(OpenDialog2)
+        .VCL_FIELD(MainMenu1)
+        .VCL_FIELD(MainMenu_File)
+        .VCL_FIELD(MainMenu_File_SaveAs)
+        .VCL_FIELD(N2)
+        .VCL_FIELD(MainMenu_File_AssignJournal)
+        .VCL_FIELD(MainMenu_File_StartLogging)
+        .VCL_FIELD(MainMenu_File_StopLogging)
+        .VCL_FIELD(MainMenu_Edit)
+        .VCL_FIELD(MainMenu_Edit_Copy)
+        .VCL_FIELD(MainMenu_Edit_Cut)
+        .VCL_FIELD(MainMenu_Edir_SelectAll)
+        .VCL_FIELD(MainMenu_Edit_SelectToLine)
+        .VCL_FIELD(N1)
+        .VCL_FIELD(MainMenu_Edit_Delete)
+        .VCL_FIELD(MainMenu_Options)
+        .VCL_FIELD(MainMenu_Options_TimeStamp)
+        .VCL_FIELD(MainMenu_Options_LineWrap)
+        .VCL_FIELD(MainMenu_Options_StayOnTop)
+        .VCL_FIELD(MainMenu_Options_ToolBar);
+    published.VCL_METHOD(FormClose)
+        .VCL_METHOD(Edit_InKeyPress)
+        .VCL_METHOD(Memo_OutMouseUp)
+        .VCL_METHOD(FormResize)
+        .VCL_METHOD(Panel_InResize)
+        .VCL_METHOD(BitBtn_ReturnClick)
+        .VCL_METHOD(MainMenu_FileClick)
+        .VCL_METHOD(MainMenu_File_SaveAsClick)
+        .VCL_METHOD(MainMenu_File_AssignJournalClick)
+        .VCL_METHOD(MainMenu_File_StartLoggingClick)
+        .VCL_METHOD(MainMenu_File_StopLoggingClick)
+        .VCL_METHOD(SpeedButton_File_LoggingClick)
+        .VCL_METHOD(MainMenu_EditClick)
+        .VCL_METHOD(MainMenu_Edit_CopyClick)
+        .VCL_METHOD(MainMenu_Edit_CutClick)
+        .VCL_METHOD(MainMenu_Edir_SelectAllClick)
+        .VCL_METHOD(MainMenu_Edit_SelectToLineClick)
+        .VCL_METHOD(MainMenu_Edit_DeleteClick)
+        .VCL_METHOD(MainMenu_Options_TimeStampClick)
+        .VCL_METHOD(MainMenu_Options_LineWrapClick)
+        .VCL_METHOD(MainMenu_Options_StayOnTopClick)
+        .VCL_METHOD(MainMenu_Options_ToolBarClick)
+        .VCL_METHOD(SpeedButton_MainMenuClick);
     ReadComponentResource(*this, ":/console/ConsoleForm.form", published);
     Memo_Out->SetOnKeyUp([this](TObject* Sender, int& Key, TShiftState Shift) {
         Memo_OutKeyUp(Sender, Key, Shift);
@@ -161,11 +145,101 @@ void TConsoleForm::SpeedButton_MainMenuClick(TObject*) {
 }
 
 void TConsoleForm::MainMenu_Options_StayOnTopClick(TObject*) {
+    // The mark flips first, and the writer sets it again from the new value.
     MainMenu_Options_StayOnTop->SetChecked(!MainMenu_Options_StayOnTop->Checked());
     Console().SetStayOnTop(!Console().StayOnTop());
 }
 
 void TConsoleForm::MainMenu_Options_LineWrapClick(TObject*) {
+    // The mark is the state the command asks for: the writer leaves it alone, so that after a
+    // host's SetLineWrap(false) the first command only clears the mark.
     MainMenu_Options_LineWrap->SetChecked(!MainMenu_Options_LineWrap->Checked());
     Console().SetLineWrap(MainMenu_Options_LineWrap->Checked());
+}
+
+void TConsoleForm::ShowTimeStamp() {
+    // Flipped, not set from the property: the mark changes with every change of TimeStamp,
+    // and the button shows what the mark shows.
+    MainMenu_Options_TimeStamp->SetChecked(!MainMenu_Options_TimeStamp->Checked());
+    SpeedButton_Options_TimeStamp->CopyGlyphAndHint(
+        MainMenu_Options_TimeStamp->Checked() ? *SpeedButton_ClockDn : *SpeedButton_ClockUp);
+}
+
+void TConsoleForm::ShowStayOnTop(bool Value) {
+    SpeedButton_StayOnTop->SetHint(Value ? "set console form as normal"
+                                         : "set console Stay On Top");
+    MainMenu_Options_StayOnTop->SetChecked(Value);
+}
+
+void TConsoleForm::ShowLineWrap(bool Value) {
+    Memo_Out->SetWordWrap(Value);
+    // Unlike the other buttons' hints, this one names the state, not the action.
+    SpeedButton_LineWrap->SetHint(Value ? "Enable Line Wrap" : "Disable Line Wrap");
+    Memo_Out->SetScrollBars(Value ? ssVertical : ssBoth);
+}
+
+void TConsoleForm::ShowToolBar(bool Value) {
+    Panel_ToolBar->SetVisible(Value);
+    MainMenu_Options_ToolBar->SetChecked(Value);
+}
+
+TMainMenu* TConsoleForm::DetachMainMenu() {
+    TMainMenu* menu = MainMenu1;
+    RemoveComponent(menu);
+    SpeedButton_MainMenu->SetHint("Show Main Menu");
+    return menu;
+}
+
+void TConsoleForm::AttachMainMenu(TMainMenu* Menu) {
+    InsertComponent(Menu);
+    SpeedButton_MainMenu->SetHint("Hide Main Menu");
+}
+
+void TConsoleForm::ShowJournalAssigned(bool Value) {
+    MainMenu_File_StartLogging->SetEnabled(Value);
+    MainMenu_File_StopLogging->SetEnabled(false);
+    SpeedButton_File_Logging->CopyGlyphAndHint(*SpeedButton_StartLogging);
+    SpeedButton_File_Logging->SetEnabled(Value);
+}
+
+void TConsoleForm::ShowLogging(bool Value) {
+    SpeedButton_File_Logging->CopyGlyphAndHint(Value ? *SpeedButton_StopLogging
+                                                     : *SpeedButton_StartLogging);
+}
+
+void TConsoleForm::ShowTextEncoding(TTextEncoding Value) {
+    SetTextEncoding(Value);
+    OpenDialog1->SetTextEncoding(Value);
+    OpenDialog2->SetTextEncoding(Value);
+    Memo_Out->SetTextEncoding(Value);
+    Edit_In->SetTextEncoding(Value);
+    if (FFindBar)
+        FFindBar->Edit_Find->SetTextEncoding(Value);
+}
+
+void TConsoleForm::ShowAnsiColors(bool Value) {
+    Memo_Out->SetAnsiColors(Value);
+}
+
+void TConsoleForm::ShowMaxLines(int Value) {
+    Memo_Out->SetMaxLines(static_cast<std::size_t>(Value));
+}
+
+void TConsoleForm::ShowFindCommands(bool Value) {
+    if (Value == (FFindBar != nullptr))
+        return;
+    if (Value) {
+        FFindBar = new TConsoleFindBar(*this);
+    } else {
+        delete FFindBar;
+        FFindBar = nullptr;
+    }
+}
+
+bool TConsoleForm::FindFromSelection(const TextSearch& Search, TFindDirection Direction) {
+    const auto start = static_cast<std::size_t>(Memo_Out->SelStart());
+    if (Direction == TFindDirection::Backward)
+        return Memo_Out->FindMatch(Search, start, Direction).has_value();
+    const std::size_t end = start + static_cast<std::size_t>(Memo_Out->SelLength());
+    return Memo_Out->FindMatch(Search, end, Direction).has_value();
 }

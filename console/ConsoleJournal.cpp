@@ -1,11 +1,9 @@
 #include <console/Console.h>
 
-#include <vcl/Buttons.h>
-#include <vcl/Dialogs.h>
-#include <vcl/Menus.h>
+#include "ConsoleThread.h"
+
 #include <vcl/MessageBoxes.h>
 #include <vcl/TextFiles.h>
-#include <vcl/Threads.h>
 
 #include <string_view>
 
@@ -28,7 +26,7 @@ ConsoleString WholeFileName(std::string_view Name) {
 } // namespace
 
 void TConsole::SetJournal(std::string_view Value) {
-    CheckGuiThread("TConsole::SetJournal");
+    CheckConsoleThread();
     const ConsoleString name = WholeFileName(Value);
     ConsoleString previous = FJournal;
     FJournal = name;
@@ -45,7 +43,7 @@ void TConsole::SetJournal(std::string_view Value) {
 }
 
 void TConsole::AssignJournal(std::string_view FileName) {
-    CheckGuiThread("TConsole::AssignJournal");
+    CheckConsoleThread();
     ConsoleString name = WholeFileName(FileName);
     if (!FConsoleForm)
         return;
@@ -71,24 +69,19 @@ void TConsole::AssignJournal(std::string_view FileName) {
 }
 
 void TConsole::SetJournalAssigned(bool Value) {
-    CheckGuiThread("TConsole::SetJournalAssigned");
+    CheckConsoleThread();
     if (!Value) {
         if (FLogging)
             SetLogging(false);
         FJournal = ConsoleString();
     }
-    if (Value != FJournalAssigned && FConsoleForm) {
-        FConsoleForm->MainMenu_File_StartLogging->SetEnabled(Value);
-        FConsoleForm->MainMenu_File_StopLogging->SetEnabled(false);
-        FConsoleForm->SpeedButton_File_Logging->CopyGlyphAndHint(
-            *FConsoleForm->SpeedButton_StartLogging);
-        FConsoleForm->SpeedButton_File_Logging->SetEnabled(Value);
-    }
+    if (Value != FJournalAssigned && FConsoleForm)
+        FConsoleForm->ShowJournalAssigned(Value);
     FJournalAssigned = Value;
 }
 
 void TConsole::SetLogging(bool Value) {
-    CheckGuiThread("TConsole::SetLogging");
+    CheckConsoleThread();
     if (Value == FLogging)
         return;
     if (Value) {
@@ -103,7 +96,7 @@ void TConsole::SetLogging(bool Value) {
 }
 
 void TConsole::StartLogging() {
-    CheckGuiThread("TConsole::StartLogging");
+    CheckConsoleThread();
     if (!FJournalAssigned) {
         const TWeakComponent<TConsole> self(this);
         AssignJournal(ConsoleString());
@@ -111,10 +104,8 @@ void TConsole::StartLogging() {
             return;
     }
     if (FJournalAssigned) {
-        if (FConsoleForm && !FLogging) {
-            FConsoleForm->SpeedButton_File_Logging->CopyGlyphAndHint(
-                *FConsoleForm->SpeedButton_StopLogging);
-        }
+        if (FConsoleForm && !FLogging)
+            FConsoleForm->ShowLogging(true);
         FLogging = true;
     } else {
         ShowMessageBox("Journal not assigned, logging isn't activated", ExeFileName());
@@ -122,51 +113,8 @@ void TConsole::StartLogging() {
 }
 
 void TConsole::StopLogging() {
-    CheckGuiThread("TConsole::StopLogging");
-    if (FConsoleForm && FLogging) {
-        FConsoleForm->SpeedButton_File_Logging->CopyGlyphAndHint(
-            *FConsoleForm->SpeedButton_StartLogging);
-    }
+    CheckConsoleThread();
+    if (FConsoleForm && FLogging)
+        FConsoleForm->ShowLogging(false);
     FLogging = false;
-}
-
-ConsoleString TConsoleForm::AskJournalName() {
-    const TWeakComponent<TConsoleForm> self(this);
-    Hide();
-    OpenDialog2->SetTitle((ConsoleString("Assign Journal for ") + Caption()).str());
-    // False also when the dialog went with this window.
-    const std::string chosen = OpenDialog2->Execute() ? OpenDialog2->FileName() : std::string();
-    // The dialog ran events, which may have destroyed this window.
-    if (!self)
-        return {};
-    // The window's own show: Active is left as it was.
-    Show();
-    return WholeFileName(chosen);
-}
-
-void TConsoleForm::MainMenu_FileClick(TObject*) {
-    TConsole& console = Console();
-    MainMenu_File_StartLogging->SetEnabled(console.JournalAssigned() && !console.Logging());
-    MainMenu_File_StopLogging->SetEnabled(console.JournalAssigned() && console.Logging());
-}
-
-void TConsoleForm::MainMenu_File_AssignJournalClick(TObject*) {
-    ConsoleString name = AskJournalName();
-    if (!name.empty())
-        Console().AssignJournal(name);
-}
-
-void TConsoleForm::MainMenu_File_StartLoggingClick(TObject*) {
-    Console().SetLogging(true);
-}
-
-void TConsoleForm::MainMenu_File_StopLoggingClick(TObject*) {
-    Console().SetLogging(false);
-}
-
-void TConsoleForm::SpeedButton_File_LoggingClick(TObject* Sender) {
-    if (Console().Logging())
-        MainMenu_File_StopLoggingClick(Sender);
-    else
-        MainMenu_File_StartLoggingClick(Sender);
 }

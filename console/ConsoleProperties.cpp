@@ -1,135 +1,140 @@
 #include <console/Console.h>
 
-#include <vcl/Threads.h>
+#include "ConsoleThread.h"
 
 #include <utility>
 
 using namespace vcl;
 
 namespace {
-// Field, once the caller is known to be on the GUI thread; Member names the caller.
-template <class T> const T& OnGuiThread(const char* Member, const T& Field) {
-    CheckGuiThread(Member);
+// Field, once the calling getter is known to be on the GUI thread.
+template <class T> const T& OnGuiThread(const T& Field, const char* Member = __builtin_FUNCTION()) {
+    CheckConsoleThread(Member);
     return Field;
 }
 } // namespace
 
 TTextEncoding TConsole::TextEncoding() const {
-    return OnGuiThread("TConsole::TextEncoding", FTextEncoding);
+    return OnGuiThread(FTextEncoding);
 }
 
 bool TConsole::AnsiColors() const {
-    return OnGuiThread("TConsole::AnsiColors", FAnsiColors);
+    return OnGuiThread(FAnsiColors);
 }
 
 bool TConsole::Active() const {
-    return OnGuiThread("TConsole::Active", FActive);
+    return OnGuiThread(FActive);
 }
 
 TKeyPressEvent TConsole::OnKeyPress() const {
-    return OnGuiThread("TConsole::OnKeyPress", FOnKeyPress);
+    return OnGuiThread(FOnKeyPress);
 }
 
 void TConsole::SetOnKeyPress(TKeyPressEvent Value) {
-    CheckGuiThread("TConsole::SetOnKeyPress");
+    CheckConsoleThread();
     FOnKeyPress = std::move(Value);
 }
 
 TInputLineEvent TConsole::OnInputLine() const {
-    return OnGuiThread("TConsole::OnInputLine", FOnInputLine);
+    return OnGuiThread(FOnInputLine);
 }
 
 void TConsole::SetOnInputLine(TInputLineEvent Value) {
-    CheckGuiThread("TConsole::SetOnInputLine");
+    CheckConsoleThread();
     FOnInputLine = std::move(Value);
 }
 
 TNotifyEvent TConsole::OnResize() const {
-    return OnGuiThread("TConsole::OnResize", FOnResize);
+    return OnGuiThread(FOnResize);
 }
 
 void TConsole::SetOnResize(TNotifyEvent Value) {
-    CheckGuiThread("TConsole::SetOnResize");
+    CheckConsoleThread();
     FOnResize = std::move(Value);
 }
 
 ConsoleString TConsole::InputMark() const {
-    return OnGuiThread("TConsole::InputMark", FInputMark);
+    return OnGuiThread(FInputMark);
 }
 
 void TConsole::SetInputMark(const ConsoleString& Value) {
-    CheckGuiThread("TConsole::SetInputMark");
+    CheckConsoleThread();
     FInputMark = Value;
 }
 
 bool TConsole::TimeStamp() const {
-    return OnGuiThread("TConsole::TimeStamp", FTimeStamp);
+    return OnGuiThread(FTimeStamp);
 }
 
 ConsoleString TConsole::Journal() const {
-    return OnGuiThread("TConsole::Journal", FJournal);
+    return OnGuiThread(FJournal);
 }
 
 bool TConsole::Logging() const {
-    return OnGuiThread("TConsole::Logging", FLogging);
+    return OnGuiThread(FLogging);
 }
 
 std::int16_t TConsole::Height() const {
-    return OnGuiThread("TConsole::Height", FHeight);
+    return OnGuiThread(FHeight);
 }
 
 std::int16_t TConsole::Width() const {
-    return OnGuiThread("TConsole::Width", FWidth);
+    return OnGuiThread(FWidth);
 }
 
 std::int16_t TConsole::TopEdge() const {
-    return OnGuiThread("TConsole::TopEdge", FTopEdge);
+    return OnGuiThread(FTopEdge);
 }
 
 std::int16_t TConsole::LeftEdge() const {
-    return OnGuiThread("TConsole::LeftEdge", FLeftEdge);
+    return OnGuiThread(FLeftEdge);
 }
 
 TConsolePosition TConsole::Position() const {
-    return OnGuiThread("TConsole::Position", FPosition);
+    return OnGuiThread(FPosition);
 }
 
 bool TConsole::MainMenu() const {
-    return OnGuiThread("TConsole::MainMenu", FMainMenu);
+    return OnGuiThread(FMainMenu);
 }
 
 bool TConsole::ToolBar() const {
-    return OnGuiThread("TConsole::ToolBar", FToolBar);
+    return OnGuiThread(FToolBar);
 }
 
 bool TConsole::StayOnTop() const {
-    return OnGuiThread("TConsole::StayOnTop", FStayOnTop);
+    return OnGuiThread(FStayOnTop);
 }
 
 bool TConsole::LineWrap() const {
-    return OnGuiThread("TConsole::LineWrap", FLineWrap);
+    return OnGuiThread(FLineWrap);
 }
 
 int TConsole::MaxLines() const {
-    return OnGuiThread("TConsole::MaxLines", FMaxLines);
+    return OnGuiThread(FMaxLines);
 }
 
 TMainMenu* TConsole::SavedMainMenu() const {
-    return OnGuiThread("TConsole::SavedMainMenu", FSavedMainMenu);
+    return OnGuiThread(FSavedMainMenu);
 }
 
 bool TConsole::JournalAssigned() const {
-    return OnGuiThread("TConsole::JournalAssigned", FJournalAssigned);
+    return OnGuiThread(FJournalAssigned);
 }
 
 bool TConsole::CaptionSet() const {
-    return OnGuiThread("TConsole::CaptionSet", FCaptionSet);
+    return OnGuiThread(FCaptionSet);
 }
 
 TConsoleForm* TConsole::ConsoleForm() const {
-    return OnGuiThread("TConsole::ConsoleForm", FConsoleForm);
+    return OnGuiThread(FConsoleForm);
 }
 
 ConsoleString TConsole::PendingText() const {
-    return OnGuiThread("TConsole::PendingText", FPendingText);
+    return OnGuiThread(FPendingText);
+}
+
+TLineFormat TConsole::LineFormat() const {
+    CheckConsoleThread();
+    return {FTimeStamp, FLogging, FTextEncoding, FInputMark};
 }

@@ -1,13 +1,12 @@
 #include <console/Console.h>
 
 #include "ConsoleEmbedding.h"
-
-#include <vcl/Threads.h>
+#include "ConsoleThread.h"
 
 using namespace vcl;
 
 QWidget* TConsole::Embed(QWidget* Parent) {
-    CheckGuiThread("TConsole::Embed");
+    CheckConsoleThread();
     if (!FConsoleForm)
         return nullptr;
     if (!Parent) {
@@ -28,7 +27,7 @@ QWidget* TConsole::Embed(QWidget* Parent) {
 }
 
 QWidget* TConsole::Embedded() const {
-    CheckGuiThread("TConsole::Embedded");
+    CheckConsoleThread();
     return IsWindow() ? nullptr : FEmbedding->Holder();
 }
 

@@ -1,12 +1,13 @@
 #include <console/Console.h>
 #include <console/ConsoleFindBar.h>
 
+#include "ConsoleThread.h"
+
 #include <vcl/Dialogs.h>
 #include <vcl/LineView.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/SysUtils.h>
 #include <vcl/TextCodec.h>
-#include <vcl/Threads.h>
 #include <vcl/Utf8Text.h>
 
 #include <cerrno>
@@ -51,24 +52,17 @@ void TConsole::AssignJournal(const QString& FileName) {
 }
 
 void TConsole::SetTextEncoding(TTextEncoding Value) {
-    CheckGuiThread("TConsole::SetTextEncoding");
+    CheckConsoleThread();
     FTextEncoding = Value;
-    if (FConsoleForm) {
-        FConsoleForm->SetTextEncoding(Value);
-        FConsoleForm->OpenDialog1->SetTextEncoding(Value);
-        FConsoleForm->OpenDialog2->SetTextEncoding(Value);
-        FConsoleForm->Memo_Out->SetTextEncoding(Value);
-        FConsoleForm->Edit_In->SetTextEncoding(Value);
-        if (FConsoleForm->FindBar())
-            FConsoleForm->FindBar()->Edit_Find->SetTextEncoding(Value);
-    }
+    if (FConsoleForm)
+        FConsoleForm->ShowTextEncoding(Value);
 }
 
 void TConsole::SetAnsiColors(bool Value) {
-    CheckGuiThread("TConsole::SetAnsiColors");
+    CheckConsoleThread();
     FAnsiColors = Value;
     if (FConsoleForm)
-        FConsoleForm->Memo_Out->SetAnsiColors(Value);
+        FConsoleForm->ShowAnsiColors(Value);
 }
 
 QString TConsole::Decode(const ConsoleString& S) const {
@@ -82,16 +76,4 @@ ConsoleString TConsole::Encode(const QString& S) const {
         return ConsoleString(bytes);
     const std::string_view cut = std::string_view(bytes).substr(0, ConsoleString::MaxLength);
     return ConsoleString(cut.substr(0, Utf8FinishedLength(cut)));
-}
-
-const ConsoleString& TConsole::WholeCharacters(const ConsoleString& Line,
-                                               ConsoleString& Shortened) const {
-    if (FTextEncoding != teUtf8 || Line.size() < ConsoleString::MaxLength)
-        return Line;
-    const std::string_view bytes = Line.str();
-    const std::size_t finished = Utf8FinishedLength(bytes);
-    if (finished == bytes.size())
-        return Line;
-    Shortened = ConsoleString(bytes.substr(0, finished));
-    return Shortened;
 }

@@ -161,7 +161,7 @@ WorkerOutput::~WorkerOutput() {
     FQueue.Close();
     FPump.reset();
     CarryOut(AllLines, NoDeadline);
-    if (FRun.Lines > 0)
+    if (FRun)
         EndRun();
     std::vector<std::string> messages;
     for (const FailureRun& run : FEnded)
@@ -249,7 +249,7 @@ bool WorkerOutput::CarryOut(std::size_t Lines, Clock::time_point Deadline) {
             // journal before the failure stays held, to be written with the others.
             if (FHeld.Count() > held)
                 RecordOutcome({Outcome::Held});
-            RecordOutcome({Outcome::Failed, e.what()});
+            RecordOutcome({.Kind = Outcome::Failed, .Message = e.what()});
         }
         if (FHeld.Bytes().size() >= MaxHeldJournalBytes)
             WriteHeldJournalLines();
@@ -293,7 +293,7 @@ void WorkerOutput::WriteHeldJournalLines() {
                 FWindow->JournalWrite(ConsoleString(held.substr(0, held.size() - 2)));
                 CountOutcome({Outcome::Shown});
             } catch (const std::exception& e) {
-                CountOutcome({Outcome::Failed, e.what(), true});
+                CountOutcome({.Kind = Outcome::Failed, .Message = e.what(), .JournalOnly = true});
             }
         }
     }
@@ -303,34 +303,36 @@ void WorkerOutput::WriteHeldJournalLines() {
 }
 
 void WorkerOutput::CountOutcome(const Outcome& Lines) {
-    const bool sameRun = Lines.Kind == Outcome::Failed && Lines.Message == FRun.Message &&
-                         Lines.JournalOnly == FRun.JournalOnly;
-    if (FRun.Lines > 0 && !sameRun)
+    const bool sameRun = FRun && Lines.Kind == Outcome::Failed && Lines.Message == FRun->Message &&
+                         Lines.JournalOnly == FRun->JournalOnly;
+    if (FRun && !sameRun)
         EndRun();
     if (Lines.Kind != Outcome::Failed)
         return;
-    if (FRun.Lines == 0)
-        FRun = {Lines.Message, Lines.JournalOnly, 0, Clock::now()};
-    FRun.Lines += Lines.Lines;
+    if (!FRun)
+        FRun = FailureRun{
+            .Message = Lines.Message, .JournalOnly = Lines.JournalOnly, .Since = Clock::now()};
+    FRun->Lines += Lines.Lines;
 }
 
 void WorkerOutput::EndRun() {
-    FEnded.push_back(std::exchange(FRun, FailureRun()));
+    FEnded.push_back(std::move(*FRun));
+    FRun.reset();
 }
 
 void WorkerOutput::ScheduleReport() {
     if (FReporting)
         return;
-    if (!FEnded.empty() || (FRun.Lines > 0 && Clock::now() - FRun.Since >= LongestUnreportedRun))
+    if (!FEnded.empty() || (FRun && Clock::now() - FRun->Since >= LongestUnreportedRun))
         FPump->ReportSoon();
-    else if (FRun.Lines > 0)
+    else if (FRun)
         FPump->ReportWhenQuiet();
 }
 
 void WorkerOutput::ReportFailures(bool Quiet) {
     if (FReporting)
         return;
-    if (FRun.Lines > 0 && (Quiet || Clock::now() - FRun.Since >= LongestUnreportedRun))
+    if (FRun && (Quiet || Clock::now() - FRun->Since >= LongestUnreportedRun))
         EndRun();
     if (FEnded.empty())
         return ScheduleReport();

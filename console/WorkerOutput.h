@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ public:
 
 private:
     class Pump;
+    // Consecutive lines that failed alike.
     struct FailureRun {
         std::string Message;
         bool JournalOnly = false; // the lines are in the pane, missing only from the journal
@@ -93,9 +95,9 @@ private:
     // The journal lines held while lines are carried out, and what became of those lines.
     LineChunk FHeld;
     std::vector<Outcome> FOutcomes;
-    FailureRun FRun;
-    std::deque<FailureRun> FEnded; // runs that ended, not reported yet
-    bool FReporting = false;       // an error box is open: slices wait for it
+    std::optional<FailureRun> FRun; // the run going on, while lines keep failing alike
+    std::deque<FailureRun> FEnded;  // runs that ended, not reported yet
+    bool FReporting = false;        // an error box is open: slices wait for it
     // Expires with this: a report finds out whether the host destroyed the console meanwhile.
     const std::shared_ptr<int> FAlive = std::make_shared<int>(0);
 };

@@ -17,21 +17,18 @@ const bool Registered = (RegisterClass(TForm1::StaticClassInfo()), true);
 TForm1::TForm1(TComponent* AOwner)
     : TForm(AOwner) {
     TPublished published;
-    published.Field("ComboBox1", ComboBox1)
-        .Field("Button2", Button2)
-        .Field("Console1", Console1)
-        .Field("Console2", Console2)
-        .Field("Label1", Label1)
-        .Field("Label2", Label2)
-        .Field("Bevel1", Bevel1)
-        .Field("Timer1", Timer1)
-        .Method("FormShow", TNotifyEvent([this](TObject* Sender) { FormShow(Sender); }))
-        .Method("ComboBox1Change",
-                TNotifyEvent([this](TObject* Sender) { ComboBox1Change(Sender); }))
-        .Method("Button2Click", TNotifyEvent([this](TObject* Sender) { Button2Click(Sender); }))
-        .Method("Console2InputLine", TInputLineEvent([this](TObject* Sender, ConsoleString Line) {
-                    Console2InputLine(Sender, Line);
-                }));
+    published.VCL_FIELD(ComboBox1)
+        .VCL_FIELD(Button2)
+        .VCL_FIELD(Console1)
+        .VCL_FIELD(Console2)
+        .VCL_FIELD(Label1)
+        .VCL_FIELD(Label2)
+        .VCL_FIELD(Bevel1)
+        .VCL_FIELD(Timer1)
+        .VCL_METHOD(FormShow)
+        .VCL_METHOD(ComboBox1Change)
+        .VCL_METHOD(Button2Click)
+        .VCL_METHOD(Console2InputLine);
     ReadComponentResource(*this, ":/demo/Unit1.form", published);
 }
 

@@ -14,9 +14,9 @@ bool InGuiThread() {
     return app && app->thread() == QThread::currentThread();
 }
 
-void CheckGuiThread(const char* Call) {
+void CheckGuiThread(std::string_view Class, const char* Member) {
     if (!InGuiThread())
-        throw Exception(std::string(Call) + " must be called on the GUI thread");
+        throw Exception(std::string(Class) + "::" + Member + " must be called on the GUI thread");
 }
 
 } // namespace vcl

@@ -1,33 +1,24 @@
 #pragma once
 
+// Hosts reach the window's controls through ConsoleForm(), so its class comes with the console.
+#include <console/ConsoleForm.h>
 #include <console/ConsoleSignals.h>
 #include <console/ConsoleString.h>
 
 #include <vcl/Classes.h>
 #include <vcl/Controls.h>
-#include <vcl/Forms.h>
-#include <vcl/MouseEvents.h>
 #include <vcl/TextEncoding.h>
-#include <vcl/TextFiles.h>
 #include <vcl/TextSearch.h>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace vcl {
-class TBitBtn;
-class TComboBox;
 class TMainMenu;
-class TMemo;
-class TMenuItem;
-class TOpenDialog;
-class TPanel;
-class TSpeedButton;
 } // namespace vcl
 
 class QString;
@@ -37,18 +28,10 @@ class QWidget;
 // owner form's top-left corner.
 enum TConsolePosition : std::uint8_t { cpScreen = 0, cpForm = 1 };
 
-using TKeyPressEvent = std::function<void(vcl::TObject* Sender, char& Key)>;
 using TInputLineEvent = std::function<void(vcl::TObject* Sender, ConsoleString Line)>;
 
 class ConsoleEmbedding;
-class LineChunk;
-class TConsoleFindBar;
-class TConsoleForm;
 class WorkerOutput;
-
-// Whether a line shown by AddLine first shows and clears the text the user typed and did not
-// send.
-enum class TUnsentInput { Flush, Keep };
 
 // A non-visual component that gives its host a text console: it owns a console window, keeps
 // that window in step with its properties, and carries lines between the host and the window.
@@ -122,9 +105,6 @@ public:
     // S as bytes by TextEncoding, at most 255 and never half a character; under Latin-1 a
     // character that has no Latin-1 byte becomes "?".
     ConsoleString Encode(const QString& S) const;
-    // Line itself, or under UTF-8, when Line fills 255 bytes and ends inside a character that
-    // a cut split, Line without that character's bytes, kept in Shortened.
-    const ConsoleString& WholeCharacters(const ConsoleString& Line, ConsoleString& Shortened) const;
 
     // SGR escape sequences (ESC [ ... m) colour the text after them in the output pane, to the
     // end of their line, and every escape sequence is removed from what the pane shows, copies
@@ -156,8 +136,8 @@ public:
     void SetCaption(const QString& Value);
     void SetCaption(const char* Value) { SetCaption(ConsoleString(Value)); }
     // OnKeyPress and OnInputLine get the console's owner as Sender; OnResize gets the window.
-    TKeyPressEvent OnKeyPress() const;
-    void SetOnKeyPress(TKeyPressEvent Value);
+    vcl::TKeyPressEvent OnKeyPress() const;
+    void SetOnKeyPress(vcl::TKeyPressEvent Value);
     TInputLineEvent OnInputLine() const;
     void SetOnInputLine(TInputLineEvent Value);
     vcl::TNotifyEvent OnResize() const;
@@ -258,6 +238,8 @@ public:
     bool CaptionSet() const;
     TConsoleForm* ConsoleForm() const;
     ConsoleString PendingText() const;
+    // The properties that the window reads to show a line, in one read.
+    TLineFormat LineFormat() const;
 
 protected:
     // A window that the host destroys itself leaves the console inactive, without a window.
@@ -293,7 +275,7 @@ private:
     bool FStayOnTop = false;
     bool FLineWrap = false;
     int FMaxLines = 0;
-    TKeyPressEvent FOnKeyPress;
+    vcl::TKeyPressEvent FOnKeyPress;
     TInputLineEvent FOnInputLine;
     vcl::TNotifyEvent FOnResize;
     TConsoleForm* FConsoleForm = nullptr;
@@ -306,136 +288,4 @@ private:
     std::atomic<vcl::TTextEncoding> FTextEncoding = vcl::teLatin1;
     bool FAnsiColors = false;
     bool FFindBar = false;
-};
-
-// The console's window: output pane, input line, tool bar and menu. Its owner is its console;
-// every handler reaches the console through Console().
-class TConsoleForm : public vcl::TForm {
-public:
-    explicit TConsoleForm(vcl::TComponent* AOwner);
-    ~TConsoleForm() override;
-
-    const vcl::TClassInfo& ClassInfo() const override;
-    static const vcl::TClassInfo& StaticClassInfo();
-
-    vcl::TPanel* Panel_In = nullptr;
-    vcl::TComboBox* Edit_In = nullptr;
-    vcl::TBitBtn* BitBtn_Return = nullptr;
-    vcl::TSpeedButton* SpeedButton_ClockDn = nullptr;
-    vcl::TSpeedButton* SpeedButton_ClockUp = nullptr;
-    vcl::TSpeedButton* SpeedButton_StartLogging = nullptr;
-    vcl::TSpeedButton* SpeedButton_StopLogging = nullptr;
-    vcl::TPanel* Panel_ToolBar = nullptr;
-    vcl::TSpeedButton* SpeedButton_File_SaveAs = nullptr;
-    vcl::TSpeedButton* SpeedButton_File_AssignJournal = nullptr;
-    vcl::TSpeedButton* SpeedButton_File_Logging = nullptr;
-    vcl::TSpeedButton* SpeedButton_EditCopy = nullptr;
-    vcl::TSpeedButton* SpeedButton_Edit_SelectAll = nullptr;
-    vcl::TSpeedButton* SpeedButton_Edit_SelectToLine = nullptr;
-    vcl::TSpeedButton* SpeedButton_EditDelete = nullptr;
-    vcl::TSpeedButton* SpeedButton_Options_TimeStamp = nullptr;
-    vcl::TSpeedButton* SpeedButton_LineWrap = nullptr;
-    vcl::TSpeedButton* SpeedButton_StayOnTop = nullptr;
-    vcl::TSpeedButton* SpeedButton_MainMenu = nullptr;
-    vcl::TPanel* Panel_Out = nullptr;
-    vcl::TMemo* Memo_Out = nullptr;
-    vcl::TOpenDialog* OpenDialog1 = nullptr;
-    vcl::TOpenDialog* OpenDialog2 = nullptr;
-    vcl::TMainMenu* MainMenu1 = nullptr;
-    vcl::TMenuItem* MainMenu_File = nullptr;
-    vcl::TMenuItem* MainMenu_File_SaveAs = nullptr;
-    vcl::TMenuItem* N2 = nullptr;
-    vcl::TMenuItem* MainMenu_File_AssignJournal = nullptr;
-    vcl::TMenuItem* MainMenu_File_StartLogging = nullptr;
-    vcl::TMenuItem* MainMenu_File_StopLogging = nullptr;
-    vcl::TMenuItem* MainMenu_Edit = nullptr;
-    vcl::TMenuItem* MainMenu_Edit_Copy = nullptr;
-    vcl::TMenuItem* MainMenu_Edit_Cut = nullptr;
-    vcl::TMenuItem* MainMenu_Edir_SelectAll = nullptr;
-    vcl::TMenuItem* MainMenu_Edit_SelectToLine = nullptr;
-    vcl::TMenuItem* N1 = nullptr;
-    vcl::TMenuItem* MainMenu_Edit_Delete = nullptr;
-    vcl::TMenuItem* MainMenu_Options = nullptr;
-    vcl::TMenuItem* MainMenu_Options_TimeStamp = nullptr;
-    vcl::TMenuItem* MainMenu_Options_LineWrap = nullptr;
-    vcl::TMenuItem* MainMenu_Options_StayOnTop = nullptr;
-    vcl::TMenuItem* MainMenu_Options_ToolBar = nullptr;
-
-    // Bound by the journal; opened only while one line is written.
-    vcl::TextFile JournalFile;
-    // The last display line of the top block marked for deletion, as the pane shows it now;
-    // -1 when none is marked or all of it is gone. The mark holds on to the block's text:
-    // wrapping it anew, lines added after it and lines dropped from the top (MaxLines) leave
-    // it the same text. Wide enough for every line the pane can hold.
-    int SelectedLine() const;
-    // Marks the top block up to and including display line Value; -1 forgets the mark.
-    void SetSelectedLine(int Value);
-
-    // Output lines.
-    // With TUnsentInput::Keep the line gets its time stamp and the input line is left as it is.
-    void AddLine(const ConsoleString& S, TUnsentInput Unsent = TUnsentInput::Flush);
-    void EchoInput();
-    ConsoleString TimeStampPrefix();
-    void JournalWrite(const ConsoleString& S);
-    void AdjustOutput();
-    // While Held is set, JournalWrite keeps its line there, with its line end, rather than
-    // appending it; JournalWriteHeld appends such lines at once. nullptr ends the holding.
-    void HoldJournalLines(LineChunk* Held);
-    // Appends Lines, each with its line end, in one open, one write and one close; when that
-    // fails, the journal is left as it was.
-    void JournalWriteHeld(const LineChunk& Lines);
-
-    // The input line.
-    void Edit_InKeyPress(vcl::TObject* Sender, char& Key);
-    void BitBtn_ReturnClick(vcl::TObject* Sender);
-
-    // The journal.
-    ConsoleString AskJournalName();
-    void MainMenu_FileClick(vcl::TObject* Sender);
-    void MainMenu_File_AssignJournalClick(vcl::TObject* Sender);
-    void MainMenu_File_StartLoggingClick(vcl::TObject* Sender);
-    void MainMenu_File_StopLoggingClick(vcl::TObject* Sender);
-    void SpeedButton_File_LoggingClick(vcl::TObject* Sender);
-
-    // Commands on the output pane.
-    void Enable_Edit_Functions();
-    void MainMenu_EditClick(vcl::TObject* Sender);
-    void MainMenu_Edit_CopyClick(vcl::TObject* Sender);
-    void MainMenu_Edit_CutClick(vcl::TObject* Sender);
-    void MainMenu_Edir_SelectAllClick(vcl::TObject* Sender);
-    void MainMenu_Edit_SelectToLineClick(vcl::TObject* Sender);
-    void MainMenu_Edit_DeleteClick(vcl::TObject* Sender);
-    void Memo_OutMouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift,
-                         int X, int Y);
-    // The keys that select in the pane keep the commands' enabling up to date, as a click
-    // does; they keep the mark.
-    void Memo_OutKeyUp(vcl::TObject* Sender, int& Key, vcl::TShiftState Shift);
-    void MainMenu_File_SaveAsClick(vcl::TObject* Sender);
-    // Writes every display line of the output pane to the file Name, each followed by carriage
-    // return and line feed; an existing file keeps its old content unless all of it is written.
-    void SaveContents(const std::string& Name);
-
-    // The window.
-    void Panel_InResize(vcl::TObject* Sender);
-    void FormResize(vcl::TObject* Sender);
-    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action);
-    void MainMenu_Options_TimeStampClick(vcl::TObject* Sender);
-    void MainMenu_Options_ToolBarClick(vcl::TObject* Sender);
-    void SpeedButton_MainMenuClick(vcl::TObject* Sender);
-    void MainMenu_Options_StayOnTopClick(vcl::TObject* Sender);
-    void MainMenu_Options_LineWrapClick(vcl::TObject* Sender);
-
-    // The find bar and its menu items while the console's FindBar is on, else nullptr.
-    TConsoleFindBar* FindBar() const { return FFindBar; }
-    void ShowFindCommands(bool Value);
-
-private:
-    TConsole& Console() const;
-
-    LineChunk* FHeldJournalLines = nullptr;
-    // One of the window's components.
-    TConsoleFindBar* FFindBar = nullptr;
-
-    // Where the marked block ends, as a place of the output pane (see TMemo::PlaceOf).
-    std::optional<std::uint64_t> FMarkEnd;
 };

@@ -14,6 +14,8 @@ namespace vcl {
 
 class TObject;
 using TNotifyEvent = std::function<void(TObject* Sender)>;
+// The handler may change Key.
+using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 

@@ -19,8 +19,6 @@ class QPushButton;
 
 namespace vcl {
 
-using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
-
 // A caption of plain text at the top left of its bounds.
 class TLabel : public TControl {
 public:

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <string_view>
+
 namespace vcl {
 
 // Whether the calling thread is the one that runs the application's event loop; false before
 // the application object exists.
 bool InGuiThread();
 
-// Raises vcl::Exception "<Call> must be called on the GUI thread" unless InGuiThread().
-void CheckGuiThread(const char* Call);
+// Raises vcl::Exception "<Class>::<Member> must be called on the GUI thread" unless
+// InGuiThread(). Member defaults to the name of the calling function, so that a member names
+// itself without spelling its name again.
+void CheckGuiThread(std::string_view Class, const char* Member = __builtin_FUNCTION());
 
 } // namespace vcl

@@ -206,6 +206,8 @@ TPropInfo EventProperty(std::string Name, G Get, S Set) {
 }
 
 // The published section of a form: its component fields and its handler methods, by name.
+// Inside a form's constructor, VCL_FIELD and VCL_METHOD publish a member under its own name,
+// the name a form definition gives it, so that the name is written once.
 class TPublished {
 public:
     template <class T> TPublished& Field(std::string Name, T*& Member) {
@@ -221,6 +223,14 @@ public:
     template <class F> TPublished& Method(std::string Name, F Handler) {
         FMethods.push_back({std::move(Name), std::any(std::move(Handler))});
         return *this;
+    }
+    // Form's method Handler, bound as the event type of its own parameters (TNotifyEvent for
+    // a handler taking only Sender).
+    template <class Form, class... Args>
+    TPublished& Method(std::string Name, Form& Owner, void (Form::*Handler)(Args...)) {
+        return Method(std::move(Name), std::function<void(Args...)>([&Owner, Handler](Args... A) {
+                          (Owner.*Handler)(std::forward<Args>(A)...);
+                      }));
     }
 
     enum class TFieldResult { Assigned, NoField, WrongType };
@@ -242,3 +252,8 @@ private:
 };
 
 } // namespace vcl
+
+// published.VCL_FIELD(Panel_In) is published.Field("Panel_In", Panel_In).
+#define VCL_FIELD(Member) Field(#Member, Member)
+// published.VCL_METHOD(FormClose) binds this form's FormClose as the handler "FormClose".
+#define VCL_METHOD(Member) Method(#Member, *this, &std::remove_reference_t<decltype(*this)>::Member)

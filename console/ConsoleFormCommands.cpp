@@ -1,3 +1,5 @@
+#include <console/ConsoleForm.h>
+
 #include <console/Console.h>
 
 #include <vcl/Buttons.h>

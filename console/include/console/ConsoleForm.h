@@ -1,0 +1,210 @@
+#pragma once
+
+#include <console/ConsoleString.h>
+
+#include <vcl/Classes.h>
+#include <vcl/Forms.h>
+#include <vcl/MouseEvents.h>
+#include <vcl/TextEncoding.h>
+#include <vcl/TextFiles.h>
+#include <vcl/TextSearch.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vcl {
+class TBitBtn;
+class TComboBox;
+class TMainMenu;
+class TMemo;
+class TMenuItem;
+class TOpenDialog;
+class TPanel;
+class TSpeedButton;
+} // namespace vcl
+
+class LineChunk;
+class TConsole;
+class TConsoleFindBar;
+
+// Whether a line shown by AddLine first shows and clears the text the user typed and did not
+// send.
+enum class TUnsentInput { Flush, Keep };
+
+// What the window needs of its console's properties to show one line, read once per line.
+struct TLineFormat {
+    bool TimeStamp = false;
+    bool Logging = false;
+    vcl::TTextEncoding Encoding = vcl::teLatin1;
+    ConsoleString InputMark;
+};
+
+// The console's window: output pane, input line, tool bar and menu. Its owner is its console,
+// and it keeps no reference of its own to it: every handler reaches the console by taking the
+// owner as a TConsole.
+//
+// The two talk through two small faces. The console sets the window's own properties (place,
+// size, caption, style, visibility, its journal file) and reaches its controls only through
+// the operations under "What the console's writers show". The window reads the console's
+// properties through TConsole::LineFormat, once per line, and changes them only through the
+// console's writers, so that the state lives in the console.
+class TConsoleForm : public vcl::TForm {
+public:
+    explicit TConsoleForm(vcl::TComponent* AOwner);
+    ~TConsoleForm() override;
+
+    const vcl::TClassInfo& ClassInfo() const override;
+    static const vcl::TClassInfo& StaticClassInfo();
+
+    vcl::TPanel* Panel_In = nullptr;
+    vcl::TComboBox* Edit_In = nullptr;
+    vcl::TBitBtn* BitBtn_Return = nullptr;
+    vcl::TSpeedButton* SpeedButton_ClockDn = nullptr;
+    vcl::TSpeedButton* SpeedButton_ClockUp = nullptr;
+    vcl::TSpeedButton* SpeedButton_StartLogging = nullptr;
+    vcl::TSpeedButton* SpeedButton_StopLogging = nullptr;
+    vcl::TPanel* Panel_ToolBar = nullptr;
+    vcl::TSpeedButton* SpeedButton_File_SaveAs = nullptr;
+    vcl::TSpeedButton* SpeedButton_File_AssignJournal = nullptr;
+    vcl::TSpeedButton* SpeedButton_File_Logging = nullptr;
+    vcl::TSpeedButton* SpeedButton_EditCopy = nullptr;
+    vcl::TSpeedButton* SpeedButton_Edit_SelectAll = nullptr;
+    vcl::TSpeedButton* SpeedButton_Edit_SelectToLine = nullptr;
+    vcl::TSpeedButton* SpeedButton_EditDelete = nullptr;
+    vcl::TSpeedButton* SpeedButton_Options_TimeStamp = nullptr;
+    vcl::TSpeedButton* SpeedButton_LineWrap = nullptr;
+    vcl::TSpeedButton* SpeedButton_StayOnTop = nullptr;
+    vcl::TSpeedButton* SpeedButton_MainMenu = nullptr;
+    vcl::TPanel* Panel_Out = nullptr;
+    vcl::TMemo* Memo_Out = nullptr;
+    vcl::TOpenDialog* OpenDialog1 = nullptr;
+    vcl::TOpenDialog* OpenDialog2 = nullptr;
+    vcl::TMainMenu* MainMenu1 = nullptr;
+    vcl::TMenuItem* MainMenu_File = nullptr;
+    vcl::TMenuItem* MainMenu_File_SaveAs = nullptr;
+    vcl::TMenuItem* N2 = nullptr;
+    vcl::TMenuItem* MainMenu_File_AssignJournal = nullptr;
+    vcl::TMenuItem* MainMenu_File_StartLogging = nullptr;
+    vcl::TMenuItem* MainMenu_File_StopLogging = nullptr;
+    vcl::TMenuItem* MainMenu_Edit = nullptr;
+    vcl::TMenuItem* MainMenu_Edit_Copy = nullptr;
+    vcl::TMenuItem* MainMenu_Edit_Cut = nullptr;
+    vcl::TMenuItem* MainMenu_Edir_SelectAll = nullptr;
+    vcl::TMenuItem* MainMenu_Edit_SelectToLine = nullptr;
+    vcl::TMenuItem* N1 = nullptr;
+    vcl::TMenuItem* MainMenu_Edit_Delete = nullptr;
+    vcl::TMenuItem* MainMenu_Options = nullptr;
+    vcl::TMenuItem* MainMenu_Options_TimeStamp = nullptr;
+    vcl::TMenuItem* MainMenu_Options_LineWrap = nullptr;
+    vcl::TMenuItem* MainMenu_Options_StayOnTop = nullptr;
+    vcl::TMenuItem* MainMenu_Options_ToolBar = nullptr;
+
+    // Bound by the journal; opened only while one line is written.
+    vcl::TextFile JournalFile;
+    // The last display line of the top block marked for deletion, as the pane shows it now;
+    // -1 when none is marked or all of it is gone. The mark holds on to the block's text:
+    // wrapping it anew, lines added after it and lines dropped from the top (MaxLines) leave
+    // it the same text. Wide enough for every line the pane can hold.
+    int SelectedLine() const;
+    // Marks the top block up to and including display line Value; -1 forgets the mark.
+    void SetSelectedLine(int Value);
+
+    // What the console's writers show, each only once the console has decided that its
+    // property changes (see each writer for when that is).
+    // Flips the Time Stamp check mark, and gives the tool button the picture and hint of the
+    // state the mark then shows.
+    void ShowTimeStamp();
+    // The hint and check mark of Stay On Top; the window's style is the console's to set, as
+    // it applies only while the window is not embedded in a host's widget.
+    void ShowStayOnTop(bool Value);
+    // The output pane's wrapping and scroll bars, and the tool button's hint; not the check
+    // mark of the Line Wrap item, which only the Line Wrap command sets.
+    void ShowLineWrap(bool Value);
+    void ShowToolBar(bool Value);
+    // The menu bar goes away, its object living on: the caller becomes its owner.
+    vcl::TMainMenu* DetachMainMenu();
+    // Menu, which DetachMainMenu gave, is the window's menu bar again.
+    void AttachMainMenu(vcl::TMainMenu* Menu);
+    void ShowJournalAssigned(bool Value);
+    void ShowLogging(bool Value);
+    void ShowTextEncoding(vcl::TTextEncoding Value);
+    void ShowAnsiColors(bool Value);
+    void ShowMaxLines(int Value);
+    // The find bar and its menu items while the console's FindBar is on, else nullptr.
+    TConsoleFindBar* FindBar() const { return FFindBar; }
+    void ShowFindCommands(bool Value);
+    // Selects the first match of Search after the selection, or with Backward the last one
+    // before it, wrapping around the ends, and scrolls it into view; whether there was one.
+    bool FindFromSelection(const vcl::TextSearch& Search, vcl::TFindDirection Direction);
+
+    // Output lines.
+    // With TUnsentInput::Keep the line gets its time stamp and the input line is left as it is.
+    void AddLine(const ConsoleString& S, TUnsentInput Unsent = TUnsentInput::Flush);
+    void EchoInput();
+    // The time of day and a space when TimeStamp is on, else nothing.
+    static ConsoleString TimeStampPrefix(bool TimeStamp);
+    // Appends S and a line end to the journal, or to the held lines while they are held;
+    // AddLine and EchoInput call it only while logging is on.
+    void JournalWrite(const ConsoleString& S);
+    // While Held is set, JournalWrite keeps its line there, with its line end, rather than
+    // appending it; JournalWriteHeld appends such lines at once. nullptr ends the holding.
+    void HoldJournalLines(LineChunk* Held);
+    // Appends Lines, each with its line end, in one open, one write and one close; when that
+    // fails, the journal is left as it was.
+    void JournalWriteHeld(const LineChunk& Lines);
+    void AdjustOutput();
+
+    // The input line.
+    void Edit_InKeyPress(vcl::TObject* Sender, char& Key);
+    void BitBtn_ReturnClick(vcl::TObject* Sender);
+
+    // The journal.
+    ConsoleString AskJournalName();
+    void MainMenu_FileClick(vcl::TObject* Sender);
+    void MainMenu_File_AssignJournalClick(vcl::TObject* Sender);
+    void MainMenu_File_StartLoggingClick(vcl::TObject* Sender);
+    void MainMenu_File_StopLoggingClick(vcl::TObject* Sender);
+    void SpeedButton_File_LoggingClick(vcl::TObject* Sender);
+
+    // Commands on the output pane.
+    void Enable_Edit_Functions();
+    void MainMenu_EditClick(vcl::TObject* Sender);
+    void MainMenu_Edit_CopyClick(vcl::TObject* Sender);
+    void MainMenu_Edit_CutClick(vcl::TObject* Sender);
+    void MainMenu_Edir_SelectAllClick(vcl::TObject* Sender);
+    void MainMenu_Edit_SelectToLineClick(vcl::TObject* Sender);
+    void MainMenu_Edit_DeleteClick(vcl::TObject* Sender);
+    void Memo_OutMouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift,
+                         int X, int Y);
+    // The keys that select in the pane keep the commands' enabling up to date, as a click
+    // does; they keep the mark.
+    void Memo_OutKeyUp(vcl::TObject* Sender, int& Key, vcl::TShiftState Shift);
+    void MainMenu_File_SaveAsClick(vcl::TObject* Sender);
+    // Writes every display line of the output pane to the file Name, each followed by carriage
+    // return and line feed; an existing file keeps its old content unless all of it is written.
+    void SaveContents(const std::string& Name);
+
+    // The window.
+    void Panel_InResize(vcl::TObject* Sender);
+    void FormResize(vcl::TObject* Sender);
+    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action);
+    void MainMenu_Options_TimeStampClick(vcl::TObject* Sender);
+    void MainMenu_Options_ToolBarClick(vcl::TObject* Sender);
+    void SpeedButton_MainMenuClick(vcl::TObject* Sender);
+    void MainMenu_Options_StayOnTopClick(vcl::TObject* Sender);
+    void MainMenu_Options_LineWrapClick(vcl::TObject* Sender);
+
+private:
+    TConsole& Console() const;
+    void EchoInput(const TLineFormat& Format);
+    // Adds Line to the output pane and the journal, as whole characters.
+    void ShowLine(const ConsoleString& Line, const TLineFormat& Format);
+
+    LineChunk* FHeldJournalLines = nullptr;
+    // One of the window's components.
+    TConsoleFindBar* FFindBar = nullptr;
+
+    // Where the marked block ends, as a place of the output pane (see TMemo::PlaceOf).
+    std::optional<std::uint64_t> FMarkEnd;
+};
