@@ -1,12 +1,12 @@
 #include "HostedConsole.h"
 #include "TestFiles.h"
 
+#include "AnsiPalette.h"
+#include "LineViewWidget.h"
 #include <console/Console.h>
-#include <vcl/AnsiPalette.h>
 #include <vcl/FormReader.h>
 #include <vcl/FormWriter.h>
 #include <vcl/LineView.h>
-#include <vcl/LineViewWidget.h>
 #include <vcl/TypInfo.h>
 
 #include <QAbstractScrollArea>

@@ -2,11 +2,11 @@
 #include "ModalAnswerer.h"
 #include "TestFiles.h"
 
+#include "LineViewWidget.h"
 #include <console/Console.h>
 #include <vcl/FormReader.h>
 #include <vcl/FormWriter.h>
 #include <vcl/LineView.h>
-#include <vcl/LineViewWidget.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/TextCodec.h>
 #include <vcl/TypInfo.h>
