@@ -195,6 +195,13 @@ TEST_F(ConsoleWithLines, AnInvalidExpressionRaisesQtsMessage) {
     }
 }
 
+TEST_F(ConsoleWithLines, AConsoleWhoseWindowWentFindsNothing) {
+    Write(TwoBetas);
+    delete &Window();
+    EXPECT_FALSE(Console->Find("beta", {}));
+    EXPECT_THROW(Console->Find("(beta", {foRegularExpression}), Exception);
+}
+
 TEST_F(ConsoleWithLines, AMatchMaySpanTheDisplayLinesOfAWrappedLine) {
     Write({std::string(400, 'x')});
     const std::size_t columns = Memo().Buffer().DisplayLine(0).Length;
