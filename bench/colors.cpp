@@ -9,9 +9,9 @@
 
 #include "LineRounds.h"
 
+#include "AnsiPalette.h"
+#include "AnsiText.h"
 #include <console/Console.h>
-#include <vcl/AnsiPalette.h>
-#include <vcl/AnsiText.h>
 #include <vcl/Application.h>
 #include <vcl/LineView.h>
 

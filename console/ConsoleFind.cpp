@@ -9,6 +9,8 @@ namespace console {
 bool TConsole::Find(const QString& Text, TFindOptions Options) {
     CheckConsoleThread();
     const TextSearch search(Text, Options, FTextEncoding);
+    if (!FConsoleForm)
+        return false;
     return FConsoleForm->FindFromSelection(
         search, Options.Contains(foBackward) ? TFindDirection::Backward : TFindDirection::Forward);
 }

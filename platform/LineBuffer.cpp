@@ -2,8 +2,8 @@
 
 #include "LineEnd.h"
 
+#include "Utf8Layout.h"
 #include <vcl/SysUtils.h>
-#include <vcl/Utf8Layout.h>
 
 #include <algorithm>
 #include <cmath>

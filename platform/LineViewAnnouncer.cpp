@@ -2,8 +2,8 @@
 
 #include "LineViewCharacters.h"
 
+#include "LineViewWidget.h"
 #include <vcl/Guard.h>
-#include <vcl/LineViewWidget.h>
 
 #include <QAccessible>
 

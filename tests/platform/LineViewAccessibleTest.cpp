@@ -1,7 +1,7 @@
 #include "Accessibility.h"
 
+#include "LineViewWidget.h"
 #include <vcl/LineView.h>
-#include <vcl/LineViewWidget.h>
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
