@@ -33,6 +33,8 @@ namespace {
 
 using namespace bench;
 
+using namespace console;
+
 constexpr int ColourRounds = 5;
 constexpr std::size_t ColourLinesPerRound = 20'000; // 100,000 lines a variant in all
 constexpr std::size_t MemoryLines = 1'000'000;

@@ -4,6 +4,8 @@
 
 using namespace vcl;
 
+namespace console {
+
 bool TConsole::Find(const QString& Text, TFindOptions Options) {
     CheckConsoleThread();
     const TextSearch search(Text, Options, FTextEncoding);
@@ -22,3 +24,5 @@ void TConsole::SetFindBar(bool Value) {
         FConsoleForm->ShowFindCommands(Value);
     FFindBar = Value;
 }
+
+} // namespace console

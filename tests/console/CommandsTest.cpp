@@ -43,6 +43,7 @@
 
 namespace {
 
+using namespace console;
 using namespace vcl;
 
 // The characters per display line that the narrow-pane cases wrap at.

@@ -26,6 +26,7 @@
 
 namespace {
 
+using namespace console;
 using namespace vcl;
 
 // A shown console holding Lines.

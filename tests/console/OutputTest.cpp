@@ -35,6 +35,7 @@
 
 namespace {
 
+using namespace console;
 using namespace vcl;
 namespace fs = std::filesystem;
 

@@ -25,6 +25,7 @@
 
 namespace {
 
+using namespace console;
 using namespace vcl;
 
 // A shown console that journals every line to a file in a folder of its own.
