@@ -197,8 +197,11 @@ void LineBuffer::DropBeyondMaxLines() {
 void LineBuffer::DropOldest(std::size_t Count) {
     if (Count == 0)
         return;
+    const std::size_t end = Count < LineCount() ? LineStart(Count) : TextLength();
     if (FOnRemoving)
-        FOnRemoving(0, Count < LineCount() ? LineStart(Count) : TextLength());
+        FOnRemoving(0, end);
+    if (FOnDroppingOldest)
+        FOnDroppingOldest(end);
     DropFirstLines(Count);
 }
 

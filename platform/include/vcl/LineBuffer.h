@@ -160,6 +160,11 @@ public:
     void SetOnRemoving(std::function<void(std::size_t Start, std::size_t End)> Handler) {
         FOnRemoving = std::move(Handler);
     }
+    // Told after OnRemoving when MaxLines drops the oldest lines, those before End, just before
+    // they go: for what counts the text from its start.
+    void SetOnDroppingOldest(std::function<void(std::size_t End)> Handler) {
+        FOnDroppingOldest = std::move(Handler);
+    }
 
     std::size_t DisplayCount() const;
     // Whether display lines are known without wrapping the text anew.
@@ -213,7 +218,8 @@ private:
     // Raises unless Bytes more fit; with MaxLines set, drops the oldest lines until they do.
     void MakeRoom(std::size_t Bytes);
     void DropBeyondMaxLines();
-    // Removes the oldest Count lines for MaxLines, telling FOnRemoving first.
+    // Removes the oldest Count lines for MaxLines, telling FOnRemoving and FOnDroppingOldest
+    // first.
     void DropOldest(std::size_t Count);
     // Stores S as the last line, or as a new first line, without any check.
     void AppendLine(std::string_view S);
@@ -270,6 +276,7 @@ private:
     // Kept up to date only once asked for: wrapped text never needs it.
     mutable bool FWidestValid = false;
     std::function<void(std::size_t Start, std::size_t End)> FOnRemoving;
+    std::function<void(std::size_t End)> FOnDroppingOldest;
 };
 
 // Reads every display line of a buffer followed by carriage return and line feed, in time for
