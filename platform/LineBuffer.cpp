@@ -404,12 +404,11 @@ void LineBuffer::DropFirstLines(std::size_t Count) {
         FBreaksLine = SIZE_MAX;
         return;
     }
-    const auto count = static_cast<std::ptrdiff_t>(Count);
     if (FLayoutValid)
         FDisplayBase = DisplayBefore(Count);
     if (!FDisplayEnds.empty())
-        FDisplayEnds.erase(FDisplayEnds.begin(), FDisplayEnds.begin() + count);
-    FStarts.erase(FStarts.begin(), FStarts.begin() + count);
+        FDisplayEnds.pop_front(Count);
+    FStarts.pop_front(Count);
     FBytes.DropFront(FStarts.front());
     while (!FWidest.empty() && FWidest.front().Start < FStarts.front())
         FWidest.pop_front();
@@ -422,9 +421,9 @@ void LineBuffer::Truncate(std::size_t Line) {
     if (Line >= LineCount())
         return;
     FBytes.Truncate(FStarts[Line]);
-    FStarts.resize(Line);
+    FStarts.truncate(Line);
     if (!FDisplayEnds.empty())
-        FDisplayEnds.resize(Line);
+        FDisplayEnds.truncate(Line);
     if (FBreaksLine >= Line)
         FBreaksLine = SIZE_MAX;
     InvalidateWidths();
