@@ -54,6 +54,8 @@
 #include <thread>
 #include <vector>
 
+using namespace console;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -13,6 +13,8 @@
 
 using namespace vcl;
 
+namespace console {
+
 namespace {
 // How many of Line's bytes make whole characters: all of them, except under UTF-8 when a cut at
 // 255 bytes split the last character, whose bytes are then left out.
@@ -117,3 +119,5 @@ void TConsoleForm::ShowBothScrollBarsForWideLastLine() {
 void TConsoleForm::ScrollOutputByItsHeight() {
     Memo_Out->ScrollBy(0, -Memo_Out->Height());
 }
+
+} // namespace console

@@ -3,6 +3,8 @@
 #include <numeric>
 #include <utility>
 
+namespace console {
+
 LineQueue::LineQueue(std::size_t MaxChunks, Clock::duration StallLimit)
     : FMaxChunks(MaxChunks)
     , FStallLimit(StallLimit) {}
@@ -96,3 +98,5 @@ std::size_t LineQueue::ChunksHeld() const {
     std::lock_guard lock(FMutex);
     return FChunks.size() + FSpare.size();
 }
+
+} // namespace console
