@@ -1,30 +1,64 @@
 #include "LineQueue.h"
 
-#include <numeric>
+#include <algorithm>
+#include <bit>
 #include <utility>
 
 namespace console {
 
 LineQueue::LineQueue(std::size_t MaxChunks, Clock::duration StallLimit)
-    : FMaxChunks(MaxChunks)
+    : FRing(std::bit_floor(std::min(RingLines, MaxChunks * LinesPerChunk)))
+    , FMaxChunks(MaxChunks)
     , FStallLimit(StallLimit) {}
 
 bool LineQueue::Push(std::string_view Line, const std::function<void()>& Wake) {
+    if (Line.size() <= LineRing::MaxLineLength && FRing.Add(Line) == LineRing::Added::Yes) {
+        if (FWakeDue.load()) {
+            std::unique_lock lock(FMutex);
+            WakeTakerIfDue(lock, Wake);
+        }
+        return true;
+    }
     std::unique_lock lock(FMutex);
+    if (!PushLocked(lock, Line))
+        return false;
+    WakeTakerIfDue(lock, Wake);
+    return true;
+}
+
+bool LineQueue::PushLocked(std::unique_lock<std::mutex>& Lock, std::string_view Line) {
     if (FClosed)
         return false;
     ++FInside;
+    OpenRingIfFree();
+    // Counted before the look at the room, which a take frees without the lock: either this
+    // writer sees the room or the take sees it waiting and wakes it.
+    ++FWaiting;
     while (!FClosed && (FPaused || Full())) {
         const Clock::time_point now = Clock::now();
-        if (!FWaitingSince)
-            FWaitingSince = now;
-        const Clock::time_point giveUp = *FWaitingSince + FStallLimit;
+        // Read once: the taker may clear it meanwhile.
+        Clock::rep since = FWaitingSince.load();
+        if (since == NotWaiting) {
+            since = now.time_since_epoch().count();
+            FWaitingSince.store(since);
+        }
+        const Clock::time_point giveUp = Clock::time_point(Clock::duration(since)) + FStallLimit;
         if (now >= giveUp)
             break;
-        ++FWaiting;
-        FRoom.wait_until(lock, giveUp);
-        --FWaiting;
+        FRoom.wait_until(Lock, giveUp);
     }
+    --FWaiting;
+    // Lines go to the ring only while none are kept here, so that they stay in order.
+    if (!FChunks.empty() || Line.size() > LineRing::MaxLineLength ||
+        FRing.Add(Line, LineRing::Admission::EvenBlocked) != LineRing::Added::Yes)
+        KeepInChunks(Line);
+    if (--FInside == 0 && FClosed)
+        FLeft.notify_all();
+    return true;
+}
+
+void LineQueue::KeepInChunks(std::string_view Line) {
+    FRing.SetBlocked(true);
     if (FChunks.empty() || FChunks.back().Count() == LinesPerChunk) {
         if (FSpare.empty()) {
             FChunks.emplace_back();
@@ -34,39 +68,77 @@ bool LineQueue::Push(std::string_view Line, const std::function<void()>& Wake) {
         }
     }
     FChunks.back().Add(Line);
-    if (std::exchange(FWakeDue, false)) {
-        // Posting the wake-up takes locks of its own and a system call: other writers go on
-        // meanwhile.
-        lock.unlock();
-        Wake();
-        lock.lock();
-    }
+}
+
+std::size_t LineQueue::LinesInChunks() const {
+    return FChunks.empty() ? 0 : (FChunks.size() - 1) * LinesPerChunk + FChunks.back().Count();
+}
+
+bool LineQueue::Full() const {
+    return FRing.Count() + LinesInChunks() >= FMaxChunks * LinesPerChunk;
+}
+
+void LineQueue::OpenRingIfFree() {
+    if (!FPaused && !FClosed && FChunks.empty() && FRing.Blocked())
+        FRing.SetBlocked(false);
+}
+
+void LineQueue::WakeTakerIfDue(std::unique_lock<std::mutex>& Lock,
+                               const std::function<void()>& Wake) {
+    if (FClosed || !FWakeDue.exchange(false))
+        return;
+    // Posting the wake-up takes locks of its own and a system call: other writers go on
+    // meanwhile, and Close waits for it.
+    ++FInside;
+    Lock.unlock();
+    Wake();
+    Lock.lock();
     if (--FInside == 0 && FClosed)
         FLeft.notify_all();
-    return true;
 }
 
 bool LineQueue::Take(LineChunk& Out) {
-    std::lock_guard lock(FMutex);
-    if (FChunks.empty()) {
-        FWakeDue = true;
-        return false;
-    }
     Out.Clear();
-    if (FChunks.size() + FSpare.size() <= FMaxChunks)
-        FSpare.push_back(std::move(Out));
-    Out = std::move(FChunks.front());
-    FChunks.pop_front();
+    // The ring's lines are older than any kept under the lock.
+    if (FRing.TakeInto(Out, LinesPerChunk) == 0) {
+        std::lock_guard lock(FMutex);
+        if (!FChunks.empty()) {
+            if (FChunks.size() + FSpare.size() + FRing.Capacity() / LinesPerChunk <= FMaxChunks)
+                FSpare.push_back(std::move(Out));
+            Out = std::move(FChunks.front());
+            FChunks.pop_front();
+            OpenRingIfFree();
+        } else {
+            FWakeDue.store(true);
+        }
+    }
+    // A line that came to the ring meanwhile may have found the wake not due yet.
+    if (Out.Count() == 0 && FRing.TakeInto(Out, LinesPerChunk) == 0)
+        return false;
+    NoteTaken();
+    return true;
+}
+
+void LineQueue::NoteTaken() {
+    FWaitingSince.store(NotWaiting);
     // Writers waiting for room are let go once half the bound is free rather than at every
     // chunk: each wake-up takes them through the kernel, and half a queue keeps the taker busy
     // until they are back.
-    NoteTakerAlive(FChunks.size() <= FMaxChunks / 2 ? Waiters::Wake : Waiters::Sleep);
-    return true;
+    if (FWaiting.load() > 0) {
+        std::lock_guard lock(FMutex);
+        NoteTakerAlive(2 * (FRing.Count() + LinesInChunks()) <= FMaxChunks * LinesPerChunk
+                           ? Waiters::Wake
+                           : Waiters::Sleep);
+    }
 }
 
 void LineQueue::SetPaused(bool Value) {
     std::lock_guard lock(FMutex);
     FPaused = Value;
+    if (Value)
+        FRing.SetBlocked(true);
+    else
+        OpenRingIfFree();
     NoteTakerAlive(Waiters::Wake);
 }
 
@@ -76,27 +148,30 @@ void LineQueue::KeepWaiting() {
 }
 
 void LineQueue::NoteTakerAlive(Waiters Waiting) {
-    FWaitingSince.reset();
-    if (FWaiting > 0 && Waiting == Waiters::Wake)
+    FWaitingSince.store(NotWaiting);
+    if (FWaiting.load() > 0 && Waiting == Waiters::Wake)
         FRoom.notify_all();
 }
 
 void LineQueue::Close() {
-    std::unique_lock lock(FMutex);
-    FClosed = true;
-    FRoom.notify_all();
-    FLeft.wait(lock, [this] { return FInside == 0; });
+    {
+        std::unique_lock lock(FMutex);
+        FClosed = true;
+        FRing.SetBlocked(true);
+        FRoom.notify_all();
+        FLeft.wait(lock, [this] { return FInside == 0; });
+    }
+    FRing.AwaitFilling();
 }
 
 std::size_t LineQueue::Count() const {
     std::lock_guard lock(FMutex);
-    return std::accumulate(FChunks.begin(), FChunks.end(), std::size_t{0},
-                           [](std::size_t Sum, const LineChunk& C) { return Sum + C.Count(); });
+    return FRing.Count() + LinesInChunks();
 }
 
 std::size_t LineQueue::ChunksHeld() const {
     std::lock_guard lock(FMutex);
-    return FChunks.size() + FSpare.size();
+    return FRing.Capacity() / LinesPerChunk + FChunks.size() + FSpare.size();
 }
 
 } // namespace console

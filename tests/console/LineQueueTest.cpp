@@ -75,6 +75,29 @@ TEST(LineQueue, LinesComeOutOnceInTheOrderTheyWerePushedAcrossChunks) {
     EXPECT_EQ(TakeAll(queue), NumberedLines(count));
 }
 
+// Past the lock-free ring's room, and for lines too long for its slots, lines are kept under
+// the lock, and those after them follow them there until they are taken.
+TEST(LineQueue, LinesPastTheRingOrTooLongForItKeepTheirPlace) {
+    LineQueue queue(2 * LineQueue::RingLines / Chunk, Never);
+    std::vector<std::string> lines = NumberedLines(static_cast<int>(LineQueue::RingLines) + 900);
+    for (const std::string& line : lines)
+        queue.Push(line, NoWake);
+    std::vector<std::string> taken;
+    LineChunk chunk;
+    ASSERT_TRUE(queue.Take(chunk));
+    for (std::size_t i = 0; i < chunk.Count(); ++i)
+        taken.emplace_back(chunk.Line(i));
+    for (const std::string& line :
+         {std::string("after a take"), std::string(LineRing::MaxLineLength + 1, '+'),
+          std::string("after a long line")}) {
+        queue.Push(line, NoWake);
+        lines.push_back(line);
+    }
+    for (const std::string& line : TakeAll(queue))
+        taken.push_back(line);
+    EXPECT_EQ(taken, lines);
+}
+
 TEST(LineQueue, AWriterWaitsAtTheBoundUntilATakeMakesRoom) {
     LineQueue queue(1, Never);
     Writer writer(queue, static_cast<int>(Chunk) + 1);

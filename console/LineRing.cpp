@@ -1,0 +1,116 @@
+#include "LineRing.h"
+
+#include <bit>
+#include <cassert>
+#include <cstring>
+#include <thread>
+
+namespace console {
+
+namespace {
+constexpr std::uint64_t BlockedBit = 1;
+constexpr std::uint64_t OnePosition = 2;
+} // namespace
+
+// The slot at index I serves positions I, I + Capacity, I + 2 * Capacity, ...; for position P
+// of those its Turn is P when free for P's line, P + 1 once that line is in it, and
+// P + Capacity once the line is taken, which frees it for the next position it serves.
+struct LineRing::Slot {
+    std::atomic<std::uint64_t> Turn{0};
+    std::uint8_t Length = 0;
+    char Bytes[MaxLineLength];
+};
+
+LineRing::LineRing(std::size_t Capacity)
+    : FCapacity(Capacity) {
+    static_assert(sizeof(Slot) == 128, "two cache lines a slot");
+    assert(std::has_single_bit(Capacity) && "a ring's capacity is a power of two");
+}
+
+LineRing::~LineRing() = default;
+
+void LineRing::MakeSlots() {
+    if (FSlots)
+        return;
+    FSlots = std::make_unique_for_overwrite<Slot[]>(FCapacity);
+    for (std::size_t i = 0; i < FCapacity; ++i)
+        FSlots[i].Turn.store(i, std::memory_order_relaxed);
+}
+
+LineRing::Slot& LineRing::SlotOf(std::uint64_t Position) const {
+    return FSlots[Position & (FCapacity - 1)];
+}
+
+LineRing::Added LineRing::Add(std::string_view Line, Admission Admit) {
+    if (Admit == Admission::EvenBlocked)
+        MakeSlots();
+    std::uint64_t next = FNext.load(std::memory_order_acquire);
+    for (;;) {
+        if ((next & BlockedBit) && Admit == Admission::Unblocked)
+            return Added::Blocked;
+        const std::uint64_t position = next / OnePosition;
+        Slot& slot = SlotOf(position);
+        const std::uint64_t turn = slot.Turn.load(std::memory_order_acquire);
+        if (turn < position)
+            return Added::Full; // the line of the lap before is still there
+        if (turn > position) {
+            next = FNext.load(std::memory_order_acquire); // another add took this slot
+            continue;
+        }
+        // Sequentially consistent, like the filled slot below and the taker's looks at both
+        // after it says it waits to be woken: either the taker sees the line or the adder sees
+        // the wake due. It also hands the slots to the taker, which finds them through it.
+        if (!FNext.compare_exchange_weak(next, next + OnePosition, std::memory_order_seq_cst,
+                                         std::memory_order_acquire))
+            continue;
+        slot.Length = static_cast<std::uint8_t>(Line.size());
+        std::memcpy(slot.Bytes, Line.data(), Line.size());
+        slot.Turn.store(position + 1, std::memory_order_seq_cst);
+        return Added::Yes;
+    }
+}
+
+void LineRing::SetBlocked(bool Value) {
+    if (Value) {
+        FNext.fetch_or(BlockedBit, std::memory_order_seq_cst);
+    } else {
+        MakeSlots();
+        FNext.fetch_and(~BlockedBit, std::memory_order_seq_cst);
+    }
+}
+
+bool LineRing::Blocked() const {
+    return FNext.load(std::memory_order_seq_cst) & BlockedBit;
+}
+
+std::size_t LineRing::TakeInto(LineChunk& Out, std::size_t Max) {
+    std::uint64_t oldest = FOldest.load(std::memory_order_relaxed);
+    if (FNext.load(std::memory_order_seq_cst) / OnePosition == oldest)
+        return 0; // nothing added, and perhaps no slots yet
+    std::size_t taken = 0;
+    for (; taken < Max; ++taken, ++oldest) {
+        Slot& slot = SlotOf(oldest);
+        if (slot.Turn.load(std::memory_order_seq_cst) != oldest + 1)
+            break;
+        Out.Add(std::string_view(slot.Bytes, slot.Length));
+        slot.Turn.store(oldest + FCapacity, std::memory_order_release);
+    }
+    // Sequentially consistent, as a writer's look at the room after it says it waits.
+    FOldest.store(oldest, std::memory_order_seq_cst);
+    return taken;
+}
+
+std::size_t LineRing::Count() const {
+    // The oldest first: read after it, the next position is never behind it.
+    const std::uint64_t oldest = FOldest.load(std::memory_order_seq_cst);
+    return static_cast<std::size_t>(FNext.load(std::memory_order_acquire) / OnePosition - oldest);
+}
+
+void LineRing::AwaitFilling() const {
+    const std::uint64_t end = FNext.load(std::memory_order_acquire) / OnePosition;
+    for (std::uint64_t p = end > FCapacity ? end - FCapacity : 0; p < end; ++p)
+        while (SlotOf(p).Turn.load(std::memory_order_acquire) == p)
+            std::this_thread::yield();
+}
+
+} // namespace console

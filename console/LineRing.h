@@ -1,0 +1,59 @@
+#pragma once
+
+#include "LineChunk.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace console {
+
+// Lines that any number of threads add without a lock and one thread takes, in the order in
+// which the adds got their slots; a slot holds a line of up to MaxLineLength bytes, which most
+// lines written to a console are, in two cache lines. While
+// blocked, only adds that say Admission::EvenBlocked get a slot: a caller that keeps other
+// lines under a lock of its own so keeps every line in order.
+class LineRing {
+public:
+    static constexpr std::size_t MaxLineLength = 119;
+
+    // Capacity is a power of two. The ring starts blocked; its slots are made when it is first
+    // unblocked or added to even blocked.
+    explicit LineRing(std::size_t Capacity);
+    ~LineRing();
+
+    enum class Admission { Unblocked, EvenBlocked };
+    enum class Added { Yes, Full, Blocked };
+    // From any thread; Line is at most MaxLineLength bytes. Adds that say EvenBlocked, and
+    // SetBlocked, must not overlap one another.
+    Added Add(std::string_view Line, Admission Admit = Admission::Unblocked);
+    void SetBlocked(bool Value);
+    bool Blocked() const;
+
+    // From the taking thread: appends up to Max lines to Out, oldest first, stopping at a slot
+    // still being filled; returns how many.
+    std::size_t TakeInto(LineChunk& Out, std::size_t Max);
+
+    // Lines added, or being added, and not taken yet.
+    std::size_t Count() const;
+    std::size_t Capacity() const { return FCapacity; }
+    // Returns once every add that got a slot has filled it.
+    void AwaitFilling() const;
+
+private:
+    struct Slot;
+    void MakeSlots();
+    Slot& SlotOf(std::uint64_t Position) const;
+
+    // Twice the position of the next slot to fill, plus one while blocked; an add takes its
+    // slot by moving it on, so that blocking and adding never cross. The adds' cache line.
+    alignas(64) std::atomic<std::uint64_t> FNext{1};
+    const std::size_t FCapacity;
+    std::unique_ptr<Slot[]> FSlots;
+    // The position of the oldest line; written by the taker only, on a cache line of its own.
+    alignas(64) std::atomic<std::uint64_t> FOldest{0};
+};
+
+} // namespace console
