@@ -12,11 +12,12 @@ constexpr std::uint64_t BlockedBit = 1;
 constexpr std::uint64_t OnePosition = 2;
 } // namespace
 
-// The slot at index I serves positions I, I + Capacity, I + 2 * Capacity, ...; for position P
-// of those its Turn is P when free for P's line, P + 1 once that line is in it, and
-// P + Capacity once the line is taken, which frees it for the next position it serves.
+// The slot at index I serves positions I, I + Capacity, I + 2 * Capacity, ...; its Filled is
+// P + 1 once the line of position P is in it. It is free for position P once the oldest
+// position has passed P - Capacity: adds learn that from FOldest, which the taker moves once
+// per take, rather than from the slot, which would cost each add a wait for the taker's core.
 struct LineRing::Slot {
-    std::atomic<std::uint64_t> Turn{0};
+    std::atomic<std::uint64_t> Filled{0};
     std::uint8_t Length = 0;
     char Bytes[MaxLineLength];
 };
@@ -33,8 +34,6 @@ void LineRing::MakeSlots() {
     if (FSlots)
         return;
     FSlots = std::make_unique_for_overwrite<Slot[]>(FCapacity);
-    for (std::size_t i = 0; i < FCapacity; ++i)
-        FSlots[i].Turn.store(i, std::memory_order_relaxed);
 }
 
 LineRing::Slot& LineRing::SlotOf(std::uint64_t Position) const {
@@ -49,23 +48,19 @@ LineRing::Added LineRing::Add(std::string_view Line, Admission Admit) {
         if ((next & BlockedBit) && Admit == Admission::Unblocked)
             return Added::Blocked;
         const std::uint64_t position = next / OnePosition;
-        Slot& slot = SlotOf(position);
-        const std::uint64_t turn = slot.Turn.load(std::memory_order_acquire);
-        if (turn < position)
-            return Added::Full; // the line of the lap before is still there
-        if (turn > position) {
-            next = FNext.load(std::memory_order_acquire); // another add took this slot
-            continue;
-        }
+        // Acquire: the taker has read the line that was there.
+        if (position >= FOldest.load(std::memory_order_acquire) + FCapacity)
+            return Added::Full;
         // Sequentially consistent, like the filled slot below and the taker's looks at both
         // after it says it waits to be woken: either the taker sees the line or the adder sees
         // the wake due. It also hands the slots to the taker, which finds them through it.
         if (!FNext.compare_exchange_weak(next, next + OnePosition, std::memory_order_seq_cst,
                                          std::memory_order_acquire))
             continue;
+        Slot& slot = SlotOf(position);
         slot.Length = static_cast<std::uint8_t>(Line.size());
         std::memcpy(slot.Bytes, Line.data(), Line.size());
-        slot.Turn.store(position + 1, std::memory_order_seq_cst);
+        slot.Filled.store(position + 1, std::memory_order_seq_cst);
         return Added::Yes;
     }
 }
@@ -89,13 +84,13 @@ std::size_t LineRing::TakeInto(LineChunk& Out, std::size_t Max) {
         return 0; // nothing added, and perhaps no slots yet
     std::size_t taken = 0;
     for (; taken < Max; ++taken, ++oldest) {
-        Slot& slot = SlotOf(oldest);
-        if (slot.Turn.load(std::memory_order_seq_cst) != oldest + 1)
+        const Slot& slot = SlotOf(oldest);
+        if (slot.Filled.load(std::memory_order_seq_cst) != oldest + 1)
             break;
         Out.Add(std::string_view(slot.Bytes, slot.Length));
-        slot.Turn.store(oldest + FCapacity, std::memory_order_release);
     }
-    // Sequentially consistent, as a writer's look at the room after it says it waits.
+    // Frees the slots read. Sequentially consistent, as a writer's look at the room after it
+    // says it waits.
     FOldest.store(oldest, std::memory_order_seq_cst);
     return taken;
 }
@@ -108,8 +103,8 @@ std::size_t LineRing::Count() const {
 
 void LineRing::AwaitFilling() const {
     const std::uint64_t end = FNext.load(std::memory_order_acquire) / OnePosition;
-    for (std::uint64_t p = end > FCapacity ? end - FCapacity : 0; p < end; ++p)
-        while (SlotOf(p).Turn.load(std::memory_order_acquire) == p)
+    for (std::uint64_t p = FOldest.load(std::memory_order_acquire); p < end; ++p)
+        while (SlotOf(p).Filled.load(std::memory_order_acquire) != p + 1)
             std::this_thread::yield();
 }
 
