@@ -9,9 +9,9 @@
 
 #include "LineRounds.h"
 
+#include "AnsiPalette.h"
+#include "AnsiText.h"
 #include <console/Console.h>
-#include <vcl/AnsiPalette.h>
-#include <vcl/AnsiText.h>
 #include <vcl/Application.h>
 #include <vcl/LineView.h>
 
@@ -32,6 +32,8 @@
 namespace {
 
 using namespace bench;
+
+using namespace console;
 
 constexpr int ColourRounds = 5;
 constexpr std::size_t ColourLinesPerRound = 20'000; // 100,000 lines a variant in all

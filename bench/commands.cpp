@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+using namespace console;
+
 namespace {
 
 constexpr int LineCount = 1'000'000;

@@ -33,6 +33,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+using namespace console;
+
 constexpr int OurLines = 1'000'000;
 constexpr int PeerLines = 100'000;
 const char* const Rare = "zebra-crossing";

@@ -51,6 +51,8 @@
 #include <thread>
 #include <vector>
 
+using namespace console;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

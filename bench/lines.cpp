@@ -35,6 +35,8 @@ namespace {
 
 using namespace bench;
 
+using namespace console;
+
 const char* const Words[] = {"alpha", "coffee", "tea",   "journal", "console", "pane",
                              "line",  "the",    "quick", "brown",   "fox",     "jumps"};
 

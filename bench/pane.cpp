@@ -3,9 +3,9 @@
 
 #include "ListPeer.h"
 
+#include "LineViewWidget.h"
 #include <vcl/Application.h>
 #include <vcl/LineView.h>
-#include <vcl/LineViewWidget.h>
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>

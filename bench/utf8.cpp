@@ -30,6 +30,8 @@ namespace {
 
 using namespace bench;
 
+using namespace console;
+
 constexpr std::size_t MemoryLines = 1'000'000;
 
 const char* const MixedWords[] = {"Gr\xC3\xBC\xC3\x9F"

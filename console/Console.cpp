@@ -10,6 +10,8 @@
 
 using namespace vcl;
 
+namespace console {
+
 namespace {
 const bool Registered = (RegisterClass(TConsole::StaticClassInfo()), true);
 
@@ -266,3 +268,5 @@ void TConsole::SetMaxLines(int Value) {
     if (FConsoleForm)
         FConsoleForm->ShowMaxLines(Value);
 }
+
+} // namespace console

@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+namespace console {
+
 namespace {
 // Moves Contents to Parent with Flags. The focus is cleared first: Qt's own reparenting clears
 // it only along the new parents, and the old ones would keep pointing at a widget that may be
@@ -95,3 +97,5 @@ void ConsoleEmbedding::HolderDestroyed() {
     TakeOut();
     FHolderGone();
 }
+
+} // namespace console

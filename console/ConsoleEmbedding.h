@@ -11,6 +11,8 @@ namespace vcl {
 class TForm;
 }
 
+namespace console {
+
 class ContentsHolder;
 
 // Carries a window's contents (its top-level widget, with the menu bar and the controls) into a
@@ -50,3 +52,5 @@ private:
     // The contents' flags as a window, while they are in a holder.
     Qt::WindowFlags FWindowFlags;
 };
+
+} // namespace console

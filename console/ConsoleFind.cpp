@@ -4,9 +4,13 @@
 
 using namespace vcl;
 
+namespace console {
+
 bool TConsole::Find(const QString& Text, TFindOptions Options) {
     CheckConsoleThread();
     const TextSearch search(Text, Options, FTextEncoding);
+    if (!FConsoleForm)
+        return false;
     return FConsoleForm->FindFromSelection(
         search, Options.Contains(foBackward) ? TFindDirection::Backward : TFindDirection::Forward);
 }
@@ -22,3 +26,5 @@ void TConsole::SetFindBar(bool Value) {
         FConsoleForm->ShowFindCommands(Value);
     FFindBar = Value;
 }
+
+} // namespace console

@@ -18,6 +18,8 @@
 
 using namespace vcl;
 
+namespace console {
+
 namespace {
 
 constexpr int RowHeight = 25;
@@ -286,3 +288,5 @@ void TConsoleFindBar::Highlight() {
             return highlights;
         });
 }
+
+} // namespace console

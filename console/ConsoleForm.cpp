@@ -16,6 +16,8 @@
 
 using namespace vcl;
 
+namespace console {
+
 namespace {
 const bool Registered = (RegisterClass(TConsoleForm::StaticClassInfo()), true);
 }
@@ -243,3 +245,5 @@ bool TConsoleForm::FindFromSelection(const TextSearch& Search, TFindDirection Di
     const std::size_t end = start + static_cast<std::size_t>(Memo_Out->SelLength());
     return Memo_Out->FindMatch(Search, end, Direction).has_value();
 }
+
+} // namespace console

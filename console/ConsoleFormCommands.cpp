@@ -12,6 +12,8 @@
 
 using namespace vcl;
 
+namespace console {
+
 int TConsoleForm::SelectedLine() const {
     const int end = FMarkEnd ? Memo_Out->PositionOf(*FMarkEnd) : -1;
     // The block's last character is its last display line's line break, or where it wraps.
@@ -131,3 +133,5 @@ void TConsoleForm::MainMenu_File_SaveAsClick(TObject*) {
         SaveContents(OpenDialog1->FileName());
     Show();
 }
+
+} // namespace console

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace console {
+
 using vcl::TObject;
 
 void TConsoleForm::Edit_InKeyPress(TObject*, char& Key) {
@@ -37,3 +39,5 @@ void TConsoleForm::BitBtn_ReturnClick(TObject*) {
     Edit_In->SetText("");
     AdjustOutput();
 }
+
+} // namespace console

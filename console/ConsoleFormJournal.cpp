@@ -10,6 +10,8 @@
 
 using namespace vcl;
 
+namespace console {
+
 ConsoleString TConsoleForm::AskJournalName() {
     const TWeakComponent<TConsoleForm> self(this);
     Hide();
@@ -52,3 +54,5 @@ void TConsoleForm::SpeedButton_File_LoggingClick(TObject* Sender) {
     else
         MainMenu_File_StartLoggingClick(Sender);
 }
+
+} // namespace console

@@ -13,6 +13,8 @@
 
 using namespace vcl;
 
+namespace console {
+
 namespace {
 // How many of Line's bytes make whole characters: all of them, except under UTF-8 when a cut at
 // 255 bytes split the last character, whose bytes are then left out.
@@ -93,3 +95,5 @@ void TConsoleForm::AdjustOutput() {
     }
     Memo_Out->ScrollBy(0, -Memo_Out->Height());
 }
+
+} // namespace console

@@ -9,6 +9,8 @@
 
 using namespace vcl;
 
+namespace console {
+
 namespace {
 // Whether binding Name must create it. Only a name that holds nothing is created: a device or a
 // pipe that exists is appended to as it is (opening a pipe to create it would wait for a
@@ -118,3 +120,5 @@ void TConsole::StopLogging() {
         FConsoleForm->ShowLogging(false);
     FLogging = false;
 }
+
+} // namespace console

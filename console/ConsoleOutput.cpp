@@ -7,6 +7,8 @@
 
 using namespace vcl;
 
+namespace console {
+
 void TConsole::Write(const ConsoleString& S) {
     if (!FActive)
         return;
@@ -31,3 +33,5 @@ void TConsole::Flush() {
     CheckConsoleThread();
     FWorkerOutput->Flush();
 }
+
+} // namespace console

@@ -6,6 +6,8 @@
 
 using namespace vcl;
 
+namespace console {
+
 namespace {
 // Field, once the calling getter is known to be on the GUI thread.
 template <class T> const T& OnGuiThread(const T& Field, const char* Member = __builtin_FUNCTION()) {
@@ -138,3 +140,5 @@ TLineFormat TConsole::LineFormat() const {
     CheckConsoleThread();
     return {FTimeStamp, FLogging, FTextEncoding, FInputMark};
 }
+
+} // namespace console

@@ -5,6 +5,8 @@
 
 using namespace vcl;
 
+namespace console {
+
 QWidget* TConsole::Embed(QWidget* Parent) {
     CheckConsoleThread();
     if (!FConsoleForm)
@@ -41,3 +43,5 @@ void TConsole::ApplyWindowProperties() {
     SetPosition(FPosition);
     FConsoleForm->SetFormStyle(FStayOnTop ? fsStayOnTop : fsNormal);
 }
+
+} // namespace console

@@ -16,6 +16,8 @@
 
 using namespace vcl;
 
+namespace console {
+
 namespace {
 // Name as bytes in Encoding, whole; a name that Encoding cannot hold is refused, since the
 // bytes would name another file.
@@ -77,3 +79,5 @@ ConsoleString TConsole::Encode(const QString& S) const {
     const std::string_view cut = std::string_view(bytes).substr(0, ConsoleString::MaxLength);
     return ConsoleString(cut.substr(0, Utf8FinishedLength(cut)));
 }
+
+} // namespace console

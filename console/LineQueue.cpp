@@ -2,6 +2,8 @@
 
 #include <numeric>
 
+namespace console {
+
 LineQueue::LineQueue(std::size_t MaxChunks, Clock::duration StallLimit)
     : FMaxChunks(MaxChunks)
     , FStallLimit(StallLimit) {}
@@ -89,3 +91,5 @@ std::size_t LineQueue::ChunksHeld() const {
     std::lock_guard lock(FMutex);
     return FChunks.size() + FSpare.size();
 }
+
+} // namespace console

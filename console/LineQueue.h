@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+namespace console {
+
 // Lines kept together in one buffer, so that queueing a line costs a copy of its bytes.
 class LineChunk {
 public:
@@ -103,3 +105,5 @@ private:
     int FWaiting = 0; // writers waiting on FRoom
     int FInside = 0;  // writers inside Push
 };
+
+} // namespace console

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+namespace console {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -365,3 +367,5 @@ std::string WorkerOutput::Describe(const FailureRun& Run) {
                         : (one ? " was not shown" : " were not shown");
     return Run.Message + ": " + lines + what;
 }
+
+} // namespace console

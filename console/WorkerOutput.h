@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace console {
+
 class TConsoleForm;
 
 // Carries lines that threads other than the GUI thread write to a console over to the GUI
@@ -101,3 +103,5 @@ private:
     // Expires with this: a report finds out whether the host destroyed the console meanwhile.
     const std::shared_ptr<int> FAlive = std::make_shared<int>(0);
 };
+
+} // namespace console

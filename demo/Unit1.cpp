@@ -6,6 +6,7 @@
 #include <vcl/TypInfo.h>
 #include <vcl/WinApi.h>
 
+using namespace console;
 using namespace vcl;
 
 TForm1* Form1 = nullptr;

@@ -17,8 +17,8 @@ public:
 
     vcl::TComboBox* ComboBox1 = nullptr;
     vcl::TButton* Button2 = nullptr;
-    TConsole* Console1 = nullptr;
-    TConsole* Console2 = nullptr;
+    console::TConsole* Console1 = nullptr;
+    console::TConsole* Console2 = nullptr;
     vcl::TLabel* Label1 = nullptr;
     vcl::TLabel* Label2 = nullptr;
     vcl::TBevel* Bevel1 = nullptr;
@@ -27,7 +27,7 @@ public:
     void FormShow(TObject* Sender);
     void ComboBox1Change(TObject* Sender);
     void Button2Click(TObject* Sender);
-    void Console2InputLine(TObject* Sender, ConsoleString Line);
+    void Console2InputLine(TObject* Sender, console::ConsoleString Line);
 };
 
 // The main form, set by Application->CreateForm; the application owns it.

@@ -1,4 +1,4 @@
-#include <vcl/AnsiPalette.h>
+#include "AnsiPalette.h"
 
 #include <array>
 

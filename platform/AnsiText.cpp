@@ -1,4 +1,4 @@
-#include <vcl/AnsiText.h>
+#include "AnsiText.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include <vcl/Forms.h>
 
-#include <vcl/Utf8Layout.h>
+#include "Utf8Layout.h"
 
 #include <QFontMetricsF>
 

@@ -1,8 +1,8 @@
 #include <vcl/ExtCtrls.h>
 
+#include "GuardedPaint.h"
 #include <vcl/Events.h>
 #include <vcl/Guard.h>
-#include <vcl/GuardedPaint.h>
 #include <vcl/TextCodec.h>
 #include <vcl/TypInfo.h>
 

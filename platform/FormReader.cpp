@@ -1,9 +1,9 @@
 #include <vcl/FormReader.h>
 
+#include "PlatformClasses.h"
 #include <vcl/Controls.h>
 #include <vcl/FormSyntax.h>
 #include <vcl/Menus.h>
-#include <vcl/PlatformClasses.h>
 #include <vcl/TypInfo.h>
 
 #include <QFile>

@@ -2,7 +2,6 @@
 
 #include "FrameExtents.h"
 
-#include <vcl/Application.h>
 #include <vcl/Events.h>
 #include <vcl/Guard.h>
 #include <vcl/Menus.h>
@@ -113,8 +112,7 @@ protected:
     }
     void changeEvent(QEvent* Event) override {
         QWidget::changeEvent(Event);
-        if (Event->type() == QEvent::WindowStateChange && Application &&
-            Application->MainForm() == &FForm)
+        if (Event->type() == QEvent::WindowStateChange && FForm.FProgram)
             FollowMainForm();
     }
 
@@ -389,8 +387,8 @@ void TForm::Close() {
 bool TForm::HandleClose() {
     TCloseAction action = caHide;
     RaiseEvent(FOnClose, this, action);
-    if (action == caHide && Application && Application->MainForm() == this)
-        Application->Terminate();
+    if (action == caHide && FProgram)
+        FProgram->Terminate();
     return action == caHide;
 }
 

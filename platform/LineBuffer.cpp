@@ -2,8 +2,8 @@
 
 #include "LineEnd.h"
 
+#include "Utf8Layout.h"
 #include <vcl/SysUtils.h>
-#include <vcl/Utf8Layout.h>
 
 #include <algorithm>
 #include <cmath>
@@ -197,8 +197,11 @@ void LineBuffer::DropBeyondMaxLines() {
 void LineBuffer::DropOldest(std::size_t Count) {
     if (Count == 0)
         return;
+    const std::size_t end = Count < LineCount() ? LineStart(Count) : TextLength();
     if (FOnRemoving)
-        FOnRemoving(0, Count < LineCount() ? LineStart(Count) : TextLength());
+        FOnRemoving(0, end);
+    if (FOnDroppingOldest)
+        FOnDroppingOldest(end);
     DropFirstLines(Count);
 }
 
@@ -401,12 +404,11 @@ void LineBuffer::DropFirstLines(std::size_t Count) {
         FBreaksLine = SIZE_MAX;
         return;
     }
-    const auto count = static_cast<std::ptrdiff_t>(Count);
     if (FLayoutValid)
         FDisplayBase = DisplayBefore(Count);
     if (!FDisplayEnds.empty())
-        FDisplayEnds.erase(FDisplayEnds.begin(), FDisplayEnds.begin() + count);
-    FStarts.erase(FStarts.begin(), FStarts.begin() + count);
+        FDisplayEnds.pop_front(Count);
+    FStarts.pop_front(Count);
     FBytes.DropFront(FStarts.front());
     while (!FWidest.empty() && FWidest.front().Start < FStarts.front())
         FWidest.pop_front();
@@ -419,9 +421,9 @@ void LineBuffer::Truncate(std::size_t Line) {
     if (Line >= LineCount())
         return;
     FBytes.Truncate(FStarts[Line]);
-    FStarts.resize(Line);
+    FStarts.truncate(Line);
     if (!FDisplayEnds.empty())
-        FDisplayEnds.resize(Line);
+        FDisplayEnds.truncate(Line);
     if (FBreaksLine >= Line)
         FBreaksLine = SIZE_MAX;
     InvalidateWidths();

@@ -22,10 +22,14 @@ void LineBuffer::SavedTextReader::FindStop() {
             FSlot < end ? static_cast<std::size_t>(FPos - buffer.FStarts[FSlot]) : 0;
         for (std::size_t slot = FSlot; slot < end;
              slot = buffer.FirstSlotLongerThan(slot + 1, fitChars), begin = 0) {
-            const std::string_view text = buffer.SlotText(slot);
-            if (text.size() - begin <= fitChars)
+            const std::uint64_t start = buffer.FStarts[slot];
+            const std::size_t length =
+                static_cast<std::size_t>(buffer.LineEndOffset(slot) - 2 - start);
+            if (length - begin <= fitChars)
                 continue;
-            PrefetchAhead(buffer.FStarts[slot]);
+            PrefetchAhead(start);
+            // A line lies in one chunk with its line break.
+            const std::string_view text = FFinding.From(buffer.FBytes, start).substr(0, length);
             const std::size_t next = buffer.WrapEnd(text, begin);
             if (next < text.size()) {
                 FSlot = slot;
@@ -48,7 +52,7 @@ void LineBuffer::SavedTextReader::PrefetchAhead(std::uint64_t Offset) {
     FPrefetched = std::max(FPrefetched, Offset);
     if (FPrefetched >= Offset + Distance)
         return;
-    const std::string_view piece = FBuffer.FBytes.PieceAt(FPrefetched);
+    const std::string_view piece = FPrefetching.From(FBuffer.FBytes, FPrefetched);
     const std::uint64_t until = std::min(Offset + Distance, FPrefetched + piece.size());
     for (const char* at = piece.data(); FPrefetched < until;
          FPrefetched += CacheLine, at += CacheLine)
@@ -60,12 +64,37 @@ std::size_t LineBuffer::FirstSlotLongerThan(std::size_t Slot, std::size_t Chars)
         return FStarts.size();
     // Compared with the distance to the next line's start, which takes in the line break.
     const std::uint64_t limit = std::uint64_t{Chars} + 2;
-    // In order, which the table's blocks serve best.
-    auto start = FStarts.begin() + static_cast<std::ptrdiff_t>(Slot);
-    for (auto next = start + 1; next != FStarts.end(); start = next++, ++Slot)
-        if (*next - *start > limit)
+    const std::size_t last = FStarts.size() - 1;
+    while (Slot < last) {
+        const std::span<const std::uint64_t> run = FStarts.Run(Slot);
+        const std::uint64_t* at = run.data();
+        const std::uint64_t* const runLast = at + run.size() - 1;
+        // Most lines are short: four at a time, with one branch for them all.
+        while (at + 4 <= runLast && !((at[1] - at[0] > limit) | (at[2] - at[1] > limit) |
+                                      (at[3] - at[2] > limit) | (at[4] - at[3] > limit)))
+            at += 4;
+        while (at < runLast && at[1] - at[0] <= limit)
+            ++at;
+        Slot += static_cast<std::size_t>(at - run.data());
+        if (at < runLast)
             return Slot;
-    return FBytes.End() - *start > limit ? Slot : FStarts.size();
+        // The run's last line ends where the next run starts.
+        if (Slot == last)
+            break;
+        if (FStarts[Slot + 1] - *at > limit)
+            return Slot;
+        ++Slot;
+    }
+    return FBytes.End() - FStarts[last] > limit ? last : FStarts.size();
+}
+
+std::string_view LineBuffer::SavedTextReader::ChunkCursor::From(const TextChunks& Bytes,
+                                                                std::uint64_t Offset) {
+    if (Offset < FPieceStart || Offset - FPieceStart >= FPiece.size()) {
+        FPiece = Bytes.PieceAt(Offset);
+        FPieceStart = Offset;
+    }
+    return FPiece.substr(static_cast<std::size_t>(Offset - FPieceStart));
 }
 
 std::size_t LineBuffer::SavedTextReader::Read(char* Out, std::size_t Capacity) {
@@ -77,14 +106,10 @@ std::size_t LineBuffer::SavedTextReader::Read(char* Out, std::size_t Capacity) {
     }
     while (out < end) {
         if (FPos < FStop) {
-            if (FPos < FPieceStart || FPos - FPieceStart >= FPiece.size()) {
-                FPiece = FBuffer.FBytes.PieceAt(FPos);
-                FPieceStart = FPos;
-            }
-            const std::uint64_t inPiece = FPos - FPieceStart;
+            const std::string_view piece = FCopying.From(FBuffer.FBytes, FPos);
             const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(
-                {FStop - FPos, static_cast<std::uint64_t>(end - out), FPiece.size() - inPiece}));
-            std::memcpy(out, FPiece.data() + inPiece, length);
+                {FStop - FPos, static_cast<std::uint64_t>(end - out), piece.size()}));
+            std::memcpy(out, piece.data(), length);
             out += length;
             FPos += length;
         } else if (FStopIsBreak) {

@@ -1,4 +1,4 @@
-#include <vcl/LineColors.h>
+#include "LineColors.h"
 
 #include <algorithm>
 #include <climits>

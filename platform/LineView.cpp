@@ -1,7 +1,7 @@
 #include <vcl/LineView.h>
 
+#include "LineViewWidget.h"
 #include <vcl/Events.h>
-#include <vcl/LineViewWidget.h>
 #include <vcl/SysUtils.h>
 #include <vcl/TypInfo.h>
 

@@ -2,7 +2,7 @@
 
 #include "LineViewCharacters.h"
 
-#include <vcl/LineViewWidget.h>
+#include "LineViewWidget.h"
 
 #include <QScrollBar>
 #include <QTextBoundaryFinder>

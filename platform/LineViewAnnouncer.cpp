@@ -2,8 +2,8 @@
 
 #include "LineViewCharacters.h"
 
+#include "LineViewWidget.h"
 #include <vcl/Guard.h>
-#include <vcl/LineViewWidget.h>
 
 #include <QAccessible>
 
@@ -94,17 +94,40 @@ void LineViewAnnouncer::AfterRemoval() {
     // What lies in the tail not yet announced simply is not announced.
     if (from < FTail) {
         const std::size_t announced = std::min(to, FTail) - from;
-        QString text = std::move(FPending.Text);
-        text.truncate(static_cast<qsizetype>(std::min(announced, TextLimit)));
-        if (!FChanges.empty() && FChanges.back().Removal && FChanges.back().Offset == from &&
-            static_cast<std::size_t>(FChanges.back().Text.size()) < TextLimit)
-            FChanges.back().Text += text;
-        else
-            FChanges.push_back({true, from, std::move(text)});
+        QString& gathered = RemovalAt(from);
+        const auto room = static_cast<qsizetype>(TextLimit) - gathered.size();
+        gathered +=
+            QStringView(FPending.Text)
+                .first(std::min({static_cast<qsizetype>(announced), room, FPending.Text.size()}));
         FTail -= announced;
     }
     FPending = {};
     Schedule();
+}
+
+void LineViewAnnouncer::DroppingTop(std::size_t End) {
+    if (Active() && FInStep) {
+        const std::size_t dropped = FCharacters.OffsetOf(End);
+        // What lies in the tail not yet announced simply is not announced.
+        const std::size_t announced = std::min(dropped, FTail);
+        if (announced > 0) {
+            QString& gathered = RemovalAt(0);
+            const std::size_t room = TextLimit - static_cast<std::size_t>(gathered.size());
+            gathered += FCharacters.Text(0, std::min(announced, room));
+            FTail -= announced;
+            Schedule();
+        }
+        // The selection heard of moves with its text, as the view's does.
+        for (std::size_t* offset : {&FSelectionStart, &FSelectionEnd, &FCaret})
+            *offset -= std::min(*offset, dropped);
+    }
+    FCharacters.DroppingTop(End);
+}
+
+QString& LineViewAnnouncer::RemovalAt(std::size_t Offset) {
+    if (FChanges.empty() || !FChanges.back().Removal || FChanges.back().Offset != Offset)
+        FChanges.push_back({true, Offset, {}});
+    return FChanges.back().Text;
 }
 
 void LineViewAnnouncer::TextInserted(std::size_t Position, std::size_t After) {

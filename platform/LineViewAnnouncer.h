@@ -16,7 +16,9 @@ class LineViewWidget;
 // Tells assistive technology what changed in the pane: text inserted at the end, text removed,
 // the selection and the caret. Changes are gathered and announced at most once a Period, each
 // announcement covering what changed since the one before, so that a flood of lines costs a
-// screen reader, and the GUI thread, a few announcements a second. Offsets are those of
+// screen reader, and the GUI thread, a few announcements a second. Removals that follow each
+// other at one offset, as the lines that MaxLines drops from the top do, are announced as one,
+// before the text added at the end since. Offsets are those of
 // LineViewCharacters. While no assistive technology is active (QAccessible::isActive) nothing
 // is gathered; the first change after it became active starts from the text as it is.
 //
@@ -39,6 +41,8 @@ public:
     // less, see LineBuffer::Remove).
     void BeforeRemoval(std::size_t Start, std::size_t End);
     void AfterRemoval();
+    // Just before the store drops its top lines, those before End (MaxLines).
+    void DroppingTop(std::size_t End);
     // After text was inserted at Position, before the end.
     void TextInserted(std::size_t Position, std::size_t After);
     // After the text was re-encoded: every offset may have moved.
@@ -54,6 +58,9 @@ private:
     // the tail from Tail on still to announce.
     void StartAt(std::size_t Tail);
     bool Gathering();
+    // The text of the removal gathered last when that is at Offset, which a removal there
+    // joins; otherwise of a new removal.
+    QString& RemovalAt(std::size_t Offset);
     void SaveSelection();
     void Schedule();
 

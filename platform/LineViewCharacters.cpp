@@ -166,26 +166,34 @@ QString LineViewCharacters::Text(std::size_t From, std::size_t To) const {
     return text;
 }
 
-void LineViewCharacters::Removed(std::size_t Start, std::size_t Bytes) {
-    if (Start == 0 && Bytes > 0) {
-        const auto first = FStarts.begin() + static_cast<std::ptrdiff_t>(FFirst);
-        const std::uint64_t newTop = FPositionBase + Bytes;
-        const auto it = std::lower_bound(
-            first, FStarts.end(), newTop,
-            [](const TLineStart& S, std::uint64_t Position) { return S.Position < Position; });
-        if (it != FStarts.end() && it->Position == newTop) {
-            FFirst = static_cast<std::size_t>(it - FStarts.begin());
-            FPositionBase = it->Position;
-            FOffsetBase = it->Offset;
-            if (FFirst > CompactAfter && FFirst > FStarts.size() / 2) {
-                FStarts.erase(FStarts.begin(),
-                              FStarts.begin() + static_cast<std::ptrdiff_t>(FFirst));
-                FFirst = 0;
-            }
-            return;
-        }
+bool LineViewCharacters::MoveTop(std::size_t Bytes) {
+    const auto first = FStarts.begin() + static_cast<std::ptrdiff_t>(FFirst);
+    const std::uint64_t newTop = FPositionBase + Bytes;
+    const auto it = std::lower_bound(
+        first, FStarts.end(), newTop,
+        [](const TLineStart& S, std::uint64_t Position) { return S.Position < Position; });
+    if (it == FStarts.end() || it->Position != newTop)
+        return false;
+    FFirst = static_cast<std::size_t>(it - FStarts.begin());
+    FPositionBase = it->Position;
+    FOffsetBase = it->Offset;
+    if (FFirst > CompactAfter && FFirst > FStarts.size() / 2) {
+        FStarts.erase(FStarts.begin(), FStarts.begin() + static_cast<std::ptrdiff_t>(FFirst));
+        FFirst = 0;
     }
+    return true;
+}
+
+void LineViewCharacters::Removed(std::size_t Start, std::size_t Bytes) {
+    if (Start == 0 && Bytes > 0 && MoveTop(Bytes))
+        return;
     ChangedFrom(Start);
+}
+
+void LineViewCharacters::DroppingTop(std::size_t End) {
+    // When the new first line's start is not known, nothing after it is.
+    if (!MoveTop(End))
+        FStarts.resize(FFirst);
 }
 
 void LineViewCharacters::ChangedFrom(std::size_t Position) {

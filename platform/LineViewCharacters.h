@@ -38,13 +38,19 @@ public:
     // A logical line's characters as shown, without its line end.
     QString ShownLine(std::size_t Line) const;
 
-    // Before and after the store removes bytes from Start on: what is known before Start's
-    // line stays, and when whole lines went from the top, the rest is moved along.
+    // After the store removed Bytes from Start on: what is known before Start's line stays,
+    // and when whole lines went from the top, the rest is moved along.
     void Removed(std::size_t Start, std::size_t Bytes);
+    // Just before the store drops its top lines, those before End: what is known of the lines
+    // after them is moved along.
+    void DroppingTop(std::size_t End);
     // The store changed from Position on in any other way (inserted there, re-encoded).
     void ChangedFrom(std::size_t Position);
 
 private:
+    // Makes the line that starts Bytes after the first one the first; false when its start is
+    // not known.
+    bool MoveTop(std::size_t Bytes);
     std::size_t LineLength(std::size_t Line) const;
     // Counts line starts up to Line, which is at most LineCount().
     void Extend(std::size_t Line) const;

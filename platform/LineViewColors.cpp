@@ -1,6 +1,6 @@
-#include <vcl/LineViewWidget.h>
+#include "LineViewWidget.h"
 
-#include <vcl/AnsiPalette.h>
+#include "AnsiPalette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

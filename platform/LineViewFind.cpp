@@ -1,5 +1,7 @@
+#include "LineViewWidget.h"
 #include <vcl/LineView.h>
-#include <vcl/LineViewWidget.h>
+
+#include "MatchGrounds.h"
 
 #include <QPainter>
 #include <QScrollBar>
@@ -7,13 +9,6 @@
 #include <algorithm>
 
 namespace vcl {
-
-namespace {
-
-const QColor MatchGround(255, 236, 139);
-const QColor CurrentMatchGround(255, 165, 60);
-
-} // namespace
 
 void LineViewWidget::SetHighlights(THighlightSource Source) {
     FHighlights = std::move(Source);
@@ -36,8 +31,15 @@ std::vector<TTextHighlight> LineViewWidget::HighlightsOfRows(std::size_t First,
 
 void LineViewWidget::PaintHighlights(QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,
                                      const std::vector<TTextHighlight>& Highlights) const {
+    if (Highlights.empty())
+        return;
     const std::string_view bytes = FBuffer.DisplayText(Line);
     const double left = TextMargin - horizontalScrollBar()->value();
+    // From the colours that the row's picture is kept by (RowPictureKey).
+    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    const TMatchGrounds grounds =
+        MatchGrounds(palette().color(group, QPalette::Text),
+                     viewport()->palette().color(viewport()->backgroundRole()));
     for (const TTextHighlight& highlight : Highlights) {
         const std::size_t from = std::max(highlight.Start, Line.Start);
         const std::size_t to =
@@ -47,7 +49,7 @@ void LineViewWidget::PaintHighlights(QPainter& Painter, const LineBuffer::TDispl
         const double x = left + FBuffer.TextWidth(bytes.substr(0, from - Line.Start));
         const double width = FBuffer.TextWidth(bytes.substr(from - Line.Start, to - from));
         Painter.fillRect(QRectF(x, Y, width, FLineHeight),
-                         highlight.Current ? CurrentMatchGround : MatchGround);
+                         highlight.Current ? grounds.Current : grounds.Match);
     }
 }
 

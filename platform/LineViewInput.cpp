@@ -1,4 +1,4 @@
-#include <vcl/LineViewWidget.h>
+#include "LineViewWidget.h"
 
 #include "LineViewAnnouncer.h"
 

@@ -1,6 +1,6 @@
-#include <vcl/LineViewWidget.h>
+#include "LineViewWidget.h"
 
-#include <vcl/GuardedPaint.h>
+#include "GuardedPaint.h"
 
 #include "RowPictures.h"
 

@@ -1,4 +1,4 @@
-#include <vcl/LineViewWidget.h>
+#include "LineViewWidget.h"
 
 #include "LineViewAccessible.h"
 #include "LineViewAnnouncer.h"
@@ -42,6 +42,7 @@ LineViewWidget::LineViewWidget()
     LineViewAccessible::InstallFactory();
     FBuffer.SetOnRemoving(
         [this](std::size_t Start, std::size_t End) { ColorsRemoving(Start, End); });
+    FBuffer.SetOnDroppingOldest([this](std::size_t End) { FAnnouncer->DroppingTop(End); });
     viewport()->setCursor(Qt::IBeamCursor);
     // Every paint covers its area with rows and the base colour below them.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);

@@ -1,4 +1,4 @@
-#include <vcl/PlatformClasses.h>
+#include "PlatformClasses.h"
 
 #include <vcl/Buttons.h>
 #include <vcl/Dialogs.h>

@@ -4,7 +4,7 @@
 #include <QSize>
 #include <QtGui/qrgb.h>
 
-#include <vcl/LineColors.h>
+#include "LineColors.h"
 #include <vcl/TextHighlight.h>
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include <vcl/Utf8Layout.h>
+#include "Utf8Layout.h"
 
 namespace vcl {
 

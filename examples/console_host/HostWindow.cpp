@@ -13,7 +13,7 @@ HostWindow::HostWindow(const QString& JournalName) {
 
     // [readme]
     // The console's window exists from here on; it goes with the console.
-    FConsole = std::make_unique<TConsole>(nullptr);
+    FConsole = std::make_unique<console::TConsole>(nullptr);
     // Text is UTF-8: QString texts are converted to it, and the pane shows its characters.
     FConsole->SetTextEncoding(vcl::teUtf8);
     FConsole->SetCaption(QStringLiteral("Host console"));
@@ -26,7 +26,7 @@ HostWindow::HostWindow(const QString& JournalName) {
     // Typed lines are answered once the console has echoed them and put them into the
     // history: queued, since a line written while the signal is delivered would come first.
     connect(
-        &FConsole->Signals(), &TConsoleSignals::inputLine, this,
+        &FConsole->Signals(), &console::TConsoleSignals::inputLine, this,
         [this](const QString& Line) {
             vcl::Guarded([&] { FConsole->WriteLn("You typed: " + Line); });
         },

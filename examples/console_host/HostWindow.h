@@ -16,7 +16,7 @@ public:
     explicit HostWindow(const QString& JournalName);
 
 private:
-    std::unique_ptr<TConsole> FConsole;
+    std::unique_ptr<console::TConsole> FConsole;
     QTimer FTicker;
     int FTicks = 0;
 };

@@ -1,13 +1,11 @@
 #include "HostedConsole.h"
+#include "StoredConsole.h"
 #include "TestFiles.h"
 
+#include "AnsiPalette.h"
+#include "LineViewWidget.h"
 #include <console/Console.h>
-#include <vcl/AnsiPalette.h>
-#include <vcl/FormReader.h>
-#include <vcl/FormWriter.h>
 #include <vcl/LineView.h>
-#include <vcl/LineViewWidget.h>
-#include <vcl/TypInfo.h>
 
 #include <QAbstractScrollArea>
 #include <QClipboard>
@@ -28,6 +26,7 @@
 
 namespace {
 
+using namespace console;
 using namespace vcl;
 using Lines = std::vector<std::string>;
 
@@ -209,20 +208,10 @@ TEST_F(ColourConsole, TheRedRunIsPaintedRedWhereItsTextIs) {
 }
 
 TEST(ConsoleAnsiColors, IsStoredOnlyWhenTrueAndLoadsBack) {
-    TForm host(nullptr);
-    host.SetName("Host");
-    auto* console = new TConsole(&host);
-    console->SetName("Console1");
-    EXPECT_EQ(WriteComponentToText(host).find("AnsiColors"), std::string::npos);
-    console->SetAnsiColors(true);
-    const std::string text = WriteComponentToText(host);
-    EXPECT_NE(text.find("    AnsiColors = True\n"), std::string::npos) << text;
-
-    TForm loaded(nullptr);
-    TConsole* read = nullptr;
-    TPublished published;
-    published.Field("Console1", read);
-    ReadComponentFromText(loaded, text, published);
+    const StoredConsole stored([](TConsole& Made) { Made.SetAnsiColors(true); });
+    EXPECT_EQ(stored.Before.find("AnsiColors"), std::string::npos);
+    EXPECT_NE(stored.After.find("    AnsiColors = True\n"), std::string::npos) << stored.After;
+    TConsole* read = stored.Read;
     ASSERT_NE(read, nullptr);
     EXPECT_TRUE(read->AnsiColors());
     EXPECT_TRUE(read->ConsoleForm()->Memo_Out->AnsiColors());

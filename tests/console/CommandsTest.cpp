@@ -3,11 +3,11 @@
 #include "TestEvents.h"
 #include "TestFiles.h"
 
+#include "LineViewWidget.h"
 #include <console/Console.h>
 #include <vcl/Application.h>
 #include <vcl/Buttons.h>
 #include <vcl/LineView.h>
-#include <vcl/LineViewWidget.h>
 #include <vcl/Menus.h>
 #include <vcl/SysUtils.h>
 
@@ -43,6 +43,7 @@
 
 namespace {
 
+using namespace console;
 using namespace vcl;
 
 // The characters per display line that the narrow-pane cases wrap at.

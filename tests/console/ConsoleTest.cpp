@@ -20,6 +20,7 @@
 
 namespace {
 
+using namespace console;
 using namespace vcl;
 
 using ConsoleFixture = HostedConsole;

@@ -1,15 +1,13 @@
 #include "HostedConsole.h"
+#include "StoredConsole.h"
 
 #include <console/ConsoleFindBar.h>
 
 #include <vcl/ExtCtrls.h>
-#include <vcl/FormReader.h>
-#include <vcl/FormWriter.h>
 #include <vcl/LineView.h>
 #include <vcl/Menus.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/SysUtils.h>
-#include <vcl/TypInfo.h>
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -26,6 +24,7 @@
 
 namespace {
 
+using namespace console;
 using namespace vcl;
 
 // A shown console holding Lines.
@@ -194,6 +193,13 @@ TEST_F(ConsoleWithLines, AnInvalidExpressionRaisesQtsMessage) {
     } catch (const Exception& Error) {
         EXPECT_EQ(Error.Message(), message.toStdString());
     }
+}
+
+TEST_F(ConsoleWithLines, AConsoleWhoseWindowWentFindsNothing) {
+    Write(TwoBetas);
+    delete &Window();
+    EXPECT_FALSE(Console->Find("beta", {}));
+    EXPECT_THROW(Console->Find("(beta", {foRegularExpression}), Exception);
 }
 
 TEST_F(ConsoleWithLines, AMatchMaySpanTheDisplayLinesOfAWrappedLine) {
@@ -400,20 +406,10 @@ TEST_F(FindBarKeys, MatchesInTheRowsShownAreHighlighted) {
 }
 
 TEST(ConsoleFindBar, IsStoredOnlyWhenOnAndLoadsBack) {
-    TForm host(nullptr);
-    host.SetName("Host");
-    auto* console = new TConsole(&host);
-    console->SetName("Console1");
-    EXPECT_EQ(WriteComponentToText(host).find("FindBar"), std::string::npos);
-    console->SetFindBar(true);
-    const std::string text = WriteComponentToText(host);
-    EXPECT_NE(text.find("    FindBar = True\n"), std::string::npos) << text;
-
-    TForm loaded(nullptr);
-    TConsole* read = nullptr;
-    TPublished published;
-    published.Field("Console1", read);
-    ReadComponentFromText(loaded, text, published);
+    const StoredConsole stored([](TConsole& Made) { Made.SetFindBar(true); });
+    EXPECT_EQ(stored.Before.find("FindBar"), std::string::npos);
+    EXPECT_NE(stored.After.find("    FindBar = True\n"), std::string::npos) << stored.After;
+    TConsole* read = stored.Read;
     ASSERT_NE(read, nullptr);
     EXPECT_TRUE(read->FindBar());
     EXPECT_NE(read->ConsoleForm()->FindBar(), nullptr);

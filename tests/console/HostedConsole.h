@@ -14,10 +14,10 @@
 class HostedConsole : public ::testing::Test {
 protected:
     HostedConsole() { Console->SetName("Console1"); }
-    TConsoleForm& Window() const { return *Console->ConsoleForm(); }
+    console::TConsoleForm& Window() const { return *Console->ConsoleForm(); }
 
     std::unique_ptr<vcl::TForm> Host = std::make_unique<vcl::TForm>(nullptr);
-    TConsole* Console = new TConsole(Host.get());
+    console::TConsole* Console = new console::TConsole(Host.get());
 };
 
 // A regular expression for the time stamp in front of a stamped line: hours 00 to 23, minutes

@@ -32,6 +32,7 @@
 
 namespace {
 
+using namespace console;
 using namespace vcl;
 using Lines = std::vector<std::string>;
 

@@ -35,6 +35,7 @@
 
 namespace {
 
+using namespace console;
 using namespace vcl;
 
 // A host form owning one console, and a folder for its journals.

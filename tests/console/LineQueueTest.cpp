@@ -13,6 +13,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+using namespace console;
+
 constexpr std::size_t Chunk = LineQueue::LinesPerChunk;
 // A stall limit that no test reaches: the taker is always taken to be alive.
 constexpr auto Never = std::chrono::hours(1);

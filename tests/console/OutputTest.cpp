@@ -3,12 +3,12 @@
 #include "TestEvents.h"
 #include "TestFiles.h"
 
+#include "LineViewWidget.h"
 #include <console/Console.h>
 #include <vcl/Application.h>
 #include <vcl/Buttons.h>
 #include <vcl/Guard.h>
 #include <vcl/LineView.h>
-#include <vcl/LineViewWidget.h>
 #include <vcl/Menus.h>
 #include <vcl/StdCtrls.h>
 
@@ -35,6 +35,7 @@
 
 namespace {
 
+using namespace console;
 using namespace vcl;
 namespace fs = std::filesystem;
 

@@ -1,9 +1,9 @@
 #include "HostedConsole.h"
 
+#include "LineViewWidget.h"
 #include <console/Console.h>
 #include <vcl/Buttons.h>
 #include <vcl/LineView.h>
-#include <vcl/LineViewWidget.h>
 #include <vcl/Menus.h>
 #include <vcl/StdCtrls.h>
 

@@ -31,6 +31,7 @@
 // is no TApplication.
 namespace {
 
+using namespace console;
 using namespace vcl;
 
 // A Qt main window and a console the host made in code, owned by nobody but the host.

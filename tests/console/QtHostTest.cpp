@@ -29,6 +29,7 @@
 // These tests run with only a QApplication, as a Qt host program has.
 namespace {
 
+using namespace console;
 using namespace vcl;
 using Lines = std::vector<std::string>;
 

@@ -32,6 +32,7 @@
 
 namespace {
 
+using namespace console;
 using namespace vcl;
 
 enum class Destroyed { Owner, Console, Window };

@@ -1,12 +1,10 @@
 #include "HostedConsole.h"
+#include "StoredConsole.h"
 #include "TestFiles.h"
 
-#include <vcl/FormReader.h>
-#include <vcl/FormWriter.h>
 #include <vcl/LineView.h>
 #include <vcl/Menus.h>
 #include <vcl/SysUtils.h>
-#include <vcl/TypInfo.h>
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
@@ -25,6 +23,7 @@
 
 namespace {
 
+using namespace console;
 using namespace vcl;
 
 // A shown console that journals every line to a file in a folder of its own.
@@ -257,20 +256,10 @@ TEST_F(Scrollback, ACappedPaneWhoseStoreIsFullDropsTheOldestLines) {
 }
 
 TEST(ConsoleMaxLines, IsStoredOnlyWhenSetAndLoadsBackIntoThePane) {
-    TForm host(nullptr);
-    host.SetName("Host");
-    auto* console = new TConsole(&host);
-    console->SetName("Console1");
-    EXPECT_EQ(WriteComponentToText(host).find("MaxLines"), std::string::npos);
-    console->SetMaxLines(100000);
-    const std::string text = WriteComponentToText(host);
-    EXPECT_NE(text.find("    MaxLines = 100000\n"), std::string::npos) << text;
-
-    TForm loaded(nullptr);
-    TConsole* read = nullptr;
-    TPublished published;
-    published.Field("Console1", read);
-    ReadComponentFromText(loaded, text, published);
+    const StoredConsole stored([](TConsole& Made) { Made.SetMaxLines(100000); });
+    EXPECT_EQ(stored.Before.find("MaxLines"), std::string::npos);
+    EXPECT_NE(stored.After.find("    MaxLines = 100000\n"), std::string::npos) << stored.After;
+    TConsole* read = stored.Read;
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->MaxLines(), 100000);
     EXPECT_EQ(read->ConsoleForm()->Memo_Out->MaxLines(), 100000u);

@@ -40,6 +40,7 @@
 
 namespace {
 
+using namespace console;
 using namespace vcl;
 
 // A shown console, a folder for its journal, and threads that write to it.

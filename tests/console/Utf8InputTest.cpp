@@ -22,6 +22,7 @@
 
 namespace {
 
+using namespace console;
 using namespace vcl;
 
 enum class Entry { Typed, Pasted, Committed };

@@ -1,15 +1,13 @@
 #include "HostedConsole.h"
 #include "ModalAnswerer.h"
+#include "StoredConsole.h"
 #include "TestFiles.h"
 
+#include "LineViewWidget.h"
 #include <console/Console.h>
-#include <vcl/FormReader.h>
-#include <vcl/FormWriter.h>
 #include <vcl/LineView.h>
-#include <vcl/LineViewWidget.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/TextCodec.h>
-#include <vcl/TypInfo.h>
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -31,6 +29,7 @@
 
 namespace {
 
+using namespace console;
 using namespace vcl;
 using Lines = std::vector<std::string>;
 
@@ -245,20 +244,10 @@ TEST_F(HostedConsole, DecodeShowsBytesOutsideASequenceAsReplacementCharacters) {
 }
 
 TEST(ConsoleTextEncoding, IsStoredOnlyAwayFromItsDefaultAndLoadsBack) {
-    TForm host(nullptr);
-    host.SetName("Host");
-    auto* console = new TConsole(&host);
-    console->SetName("Console1");
-    EXPECT_EQ(WriteComponentToText(host).find("TextEncoding"), std::string::npos);
-    console->SetTextEncoding(teUtf8);
-    const std::string text = WriteComponentToText(host);
-    EXPECT_NE(text.find("    TextEncoding = teUtf8\n"), std::string::npos) << text;
-
-    TForm loaded(nullptr);
-    TConsole* read = nullptr;
-    TPublished published;
-    published.Field("Console1", read);
-    ReadComponentFromText(loaded, text, published);
+    const StoredConsole stored([](TConsole& Made) { Made.SetTextEncoding(teUtf8); });
+    EXPECT_EQ(stored.Before.find("TextEncoding"), std::string::npos);
+    EXPECT_NE(stored.After.find("    TextEncoding = teUtf8\n"), std::string::npos) << stored.After;
+    TConsole* read = stored.Read;
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->TextEncoding(), teUtf8);
     EXPECT_EQ(read->ConsoleForm()->Memo_Out->TextEncoding(), teUtf8);

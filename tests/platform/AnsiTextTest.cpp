@@ -1,5 +1,5 @@
-#include <vcl/AnsiPalette.h>
-#include <vcl/AnsiText.h>
+#include "AnsiText.h"
+#include "AnsiPalette.h"
 
 #include <gtest/gtest.h>
 

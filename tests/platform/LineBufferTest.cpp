@@ -7,6 +7,7 @@
 #include <cctype>
 #include <ostream>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -168,6 +169,22 @@ TEST_P(SavedTextRead, GivesEveryDisplayLineWithALineBreakWhateverTheCapacity) {
         }
     });
     EXPECT_EQ(SavedText(LineBuffer(), 8), "");
+}
+
+// The line starts are read a block of 4,096 at a time: long lines on both sides of a block's
+// edge, with the edge moved by dropping top lines, must still be found.
+TEST(SavedTextReadOverManyLines, FindsTheLongLinesAtEveryBlockEdge) {
+    LineBuffer buffer;
+    UseMetrics(buffer, Metrics::FixedPitch, 10);
+    constexpr std::size_t Count = 3 * 4096 + 10;
+    const std::set<std::size_t> longLines = {0, 4094, 4095, 4096, 4097, 8191, 8192, Count - 1};
+    for (std::size_t line = 0; line < Count; ++line)
+        buffer.Add(longLines.contains(line) ? "a long line that wraps" : "short");
+    for (std::size_t dropped : {0, 1, 3}) {
+        SCOPED_TRACE(testing::Message() << "dropped " << dropped);
+        buffer.DeleteFirstDisplayLines(dropped == 0 ? 0 : buffer.FirstDisplayLineOf(dropped));
+        EXPECT_EQ(SavedText(buffer, 1 << 16), SavedBytesOfDisplayLines(buffer));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

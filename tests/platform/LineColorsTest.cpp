@@ -1,5 +1,5 @@
+#include "LineViewWidget.h"
 #include <vcl/LineView.h>
-#include <vcl/LineViewWidget.h>
 
 #include <QClipboard>
 #include <QFontDatabase>

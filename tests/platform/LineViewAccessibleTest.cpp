@@ -1,7 +1,7 @@
 #include "Accessibility.h"
 
+#include "LineViewWidget.h"
 #include <vcl/LineView.h>
-#include <vcl/LineViewWidget.h>
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -227,6 +228,11 @@ TEST_F(AccessiblePane, Utf8OffsetsFollowEveryEdit) {
     check("added after a query");
     Memo->DeleteFirstLines(5);
     check("top lines deleted");
+    Memo->SetMaxLines(30);
+    check("the cap set");
+    Memo->Lines()->Add("\xE2\x82\xAC capped");
+    check("the cap dropped a line for one added");
+    Memo->SetMaxLines(0);
     Memo->Lines()->Delete(10);
     check("a middle line deleted");
     Memo->Lines()->Insert(3, "\xE2\x82\xAC inserted");
@@ -316,6 +322,7 @@ protected:
         Listened = View();
         QAccessible::installUpdateHandler(Listen);
         ASSERT_TRUE(SetAccessibilityActive(true));
+        ASSERT_NE(Text(), nullptr);
     }
     void TearDown() override {
         SetAccessibilityActive(false);
@@ -331,8 +338,44 @@ protected:
             return false;
         });
     }
+    // Adds 100,000 lines in batches, letting announcements come between them, and waits until
+    // one covered the last line; returns the milliseconds that took.
+    qint64 Flood() {
+        constexpr int Lines = 100'000;
+        constexpr int Batch = 500;
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < Lines; i += Batch) {
+            for (int j = i; j < i + Batch; ++j)
+                Memo->Lines()->Add("line " + std::to_string(j));
+            QCoreApplication::processEvents();
+        }
+        const auto covered = [&] {
+            const int count = Text()->characterCount();
+            return !Events.empty() && Events.back().Type == QAccessible::TextInserted &&
+                   Events.back().Position + Events.back().Text.size() == count &&
+                   Events.back().Text.endsWith("line 99999\n");
+        };
+        EXPECT_TRUE(QTest::qWaitFor(covered));
+        return clock.elapsed();
+    }
     std::vector<Heard> Events;
 };
+
+// Text as a client holds it that applies Events to it in order; what a removal names must be
+// there.
+QString Applied(QString Text, const std::vector<Heard>& Events) {
+    for (const Heard& h : Events) {
+        if (h.Type == QAccessible::TextInserted) {
+            EXPECT_LE(h.Position, Text.size());
+            Text.insert(h.Position, h.Text);
+        } else if (h.Type == QAccessible::TextRemoved) {
+            EXPECT_EQ(Text.mid(h.Position, h.Text.size()), h.Text);
+            Text.remove(h.Position, h.Text.size());
+        }
+    }
+    return Text;
+}
 
 TEST_F(AnnouncingPane, InsertedRemovedAndSelectedTextIsAnnounced) {
     Add({"first", "second"});
@@ -370,34 +413,104 @@ TEST_F(AnnouncingPane, InsertedRemovedAndSelectedTextIsAnnounced) {
 }
 
 TEST_F(AnnouncingPane, AFloodIsAnnouncedAFewTimesASecondCoveringEveryLine) {
-    constexpr int Lines = 100'000;
-    constexpr int Batch = 500;
-    QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; i < Lines; i += Batch) {
-        for (int j = i; j < i + Batch; ++j)
-            Memo->Lines()->Add("line " + std::to_string(j));
-        QCoreApplication::processEvents();
-    }
-    QAccessibleTextInterface* text = Text();
-    ASSERT_NE(text, nullptr);
-    const int count = text->characterCount();
-    const auto covered = [&] {
-        return !Events.empty() && Events.back().Position + Events.back().Text.size() == count;
-    };
-    ASSERT_TRUE(QTest::qWaitFor(covered));
-    const qint64 elapsed = clock.elapsed();
+    const qint64 elapsed = Flood();
 
     // Announcements are a period apart at least, the first one at once.
     EXPECT_LE(static_cast<qint64>(Events.size()), elapsed / PeriodMs + 1);
     int next = 0;
+    QAccessibleTextInterface* text = Text();
     for (const Heard& h : Events) {
         EXPECT_EQ(h.Type, QAccessible::TextInserted);
         EXPECT_GE(h.Position, next) << "each covers what came since the one before";
         EXPECT_EQ(text->text(h.Position, h.Position + static_cast<int>(h.Text.size())), h.Text);
         next = h.Position + static_cast<int>(h.Text.size());
     }
-    EXPECT_TRUE(Events.back().Text.endsWith("line 99999\n"));
+}
+
+// A client that applies every announcement in order holds the text as it is.
+TEST_F(AnnouncingPane, ACappedFloodIsAnnouncedAFewTimesASecondAndInOrder) {
+    Memo->SetMaxLines(1000);
+    const qint64 elapsed = Flood();
+
+    const auto announced = [&](QAccessible::Event Type) {
+        return std::count_if(Events.begin(), Events.end(),
+                             [&](const Heard& H) { return H.Type == Type; });
+    };
+    EXPECT_GT(announced(QAccessible::TextRemoved), 0);
+    EXPECT_LE(announced(QAccessible::TextRemoved), elapsed / PeriodMs + 1);
+    EXPECT_LE(announced(QAccessible::TextInserted), elapsed / PeriodMs + 1);
+    for (const Heard& h : Events)
+        EXPECT_TRUE(h.Type != QAccessible::TextRemoved || h.Position == 0) << h.Position;
+    const QString applied = Applied({}, Events);
+    EXPECT_EQ(applied, Text()->text(0, Text()->characterCount()));
+    EXPECT_TRUE(applied.startsWith("line 99000\n"));
+    EXPECT_TRUE(applied.endsWith("line 99999\n"));
+}
+
+// Lines that the cap drops are removed at the start, counted in the encoding's characters,
+// before what was added meanwhile is inserted after what stays.
+struct DropCase {
+    TTextEncoding Encoding;
+    QString ShownSample1; // Sample[1] as the encoding shows it
+};
+void PrintTo(const DropCase& C, std::ostream* Out) {
+    *Out << (C.Encoding == teUtf8 ? "utf8" : "latin1");
+}
+
+class AnnouncedDrops : public AnnouncingPane, public testing::WithParamInterface<DropCase> {};
+
+TEST_P(AnnouncedDrops, AreRemovedFromTheStartBeforeTheLinesAdded) {
+    Memo->SetTextEncoding(GetParam().Encoding);
+    Memo->SetMaxLines(3);
+    Add({Sample[1], "ab", "c"});
+    ASSERT_TRUE(HeardOf(QAccessible::TextInserted));
+    QString client = Applied({}, Events);
+
+    struct Step {
+        const char* Name;
+        std::vector<std::string> Added;
+        QString Removed;
+        QString Remaining;
+    };
+    const std::vector<Step> steps = {
+        {"two drops, one removal", {"d", "e"}, GetParam().ShownSample1 + "\nab\n", "c\nd\ne\n"},
+        {"a drop of lines not yet announced", {"f", "g", "h", "i"}, "c\nd\ne\n", "g\nh\ni\n"},
+    };
+    for (const Step& step : steps) {
+        Events.clear();
+        Add(step.Added);
+        ASSERT_TRUE(HeardOf(QAccessible::TextInserted)) << step.Name;
+        ASSERT_EQ(Events.size(), 2u) << step.Name;
+        EXPECT_EQ(Events[0].Type, QAccessible::TextRemoved) << step.Name;
+        EXPECT_EQ(Events[0].Position, 0) << step.Name;
+        EXPECT_EQ(Events[0].Text, step.Removed) << step.Name;
+        client = Applied(client, Events);
+        EXPECT_EQ(client, step.Remaining) << step.Name;
+        EXPECT_EQ(Text()->text(0, Text()->characterCount()), step.Remaining) << step.Name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEncodings, AnnouncedDrops,
+                         testing::Values(DropCase{teLatin1, Latin1Text.mid(8, 6)},
+                                         DropCase{teUtf8, Utf8Text.mid(8, 3)}));
+
+// The selection that assistive technology last heard of moves with the text a drop takes.
+TEST_F(AnnouncingPane, ASelectionSetAfterADropIsAnnouncedAtItsNewOffsets) {
+    Memo->SetMaxLines(3);
+    Add({"aaaa", "bbbb", "cccc"});
+    Memo->SetSelStart(12); // "cc": offsets 10 to 12
+    Memo->SetSelLength(2);
+    ASSERT_TRUE(HeardOf(QAccessible::TextSelectionChanged));
+
+    Events.clear();
+    Add({"dddd"}); // "cc" moves to 5 to 7
+    ASSERT_TRUE(HeardOf(QAccessible::TextRemoved));
+    Events.clear();
+    Memo->SetSelStart(12); // "dd": offsets 10 to 12 again
+    Memo->SetSelLength(2);
+    ASSERT_TRUE(HeardOf(QAccessible::TextSelectionChanged));
+    EXPECT_EQ(Events.back().Position, 10);
+    EXPECT_EQ(Events.back().Text, "2");
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "LineViewWidget.h"
 #include <vcl/LineView.h>
 
 #include <QAbstractScrollArea>
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -112,5 +115,80 @@ TEST_F(PanePalette, ColouredLinesStayReadableOnADarkBase) {
         EXPECT_GE(best, 4.5) << "line " << line;
     }
 }
+
+// Find's grounds: the letters of a match read on it, on a light palette as on a dark one; a
+// light palette keeps light yellow and orange where its text reads on them.
+struct GroundCase {
+    const char* Name;
+    QColor Base;
+    QColor Text;
+    std::optional<QColor> Match;
+    std::optional<QColor> Current;
+};
+void PrintTo(const GroundCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+class MatchGrounds : public PanePalette, public testing::WithParamInterface<GroundCase> {};
+
+TEST_P(MatchGrounds, MatchedTextReadsOnTheGroundsOfTheMatches) {
+    const GroundCase& c = GetParam();
+    QPalette palette;
+    palette.setColor(QPalette::Base, c.Base);
+    palette.setColor(QPalette::Text, c.Text);
+    QApplication::setPalette(palette);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(View()->palette().color(QPalette::Base), c.Base);
+    // Stems wide enough that some pixel of each letter is the text's own colour.
+    QFont font = View()->font();
+    font.setPixelSize(32);
+    View()->setFont(font);
+    View()->resize(500, 100);
+    // "H  I" twice, the second one current; the spaces show the ground alone.
+    Memo->Lines()->Add("aH  Id aH  Id");
+    Memo->SetHighlights([](std::size_t, std::size_t) {
+        return std::vector<vcl::TTextHighlight>{{1, 4, false}, {8, 4, true}};
+    });
+    const QImage picture = View()->viewport()->grab().toImage();
+    const int row = QFontMetrics(View()->font()).lineSpacing();
+    const double advance = QFontMetricsF(View()->font()).horizontalAdvance(' ');
+    const auto x = [&](double Column) {
+        return static_cast<int>(vcl::LineViewWidget::TextMargin + advance * Column);
+    };
+    const QColor match = picture.pixelColor(x(3), row / 2);
+    const QColor current = picture.pixelColor(x(10), row / 2);
+    const QColor base = picture.pixelColor(x(6.5), row / 2);
+
+    EXPECT_EQ(base, c.Base);
+    EXPECT_NE(match, base);
+    EXPECT_NE(current, base);
+    EXPECT_NE(match, current);
+    EXPECT_GE(Contrast(match, c.Text), 4.5);
+    EXPECT_GE(Contrast(current, c.Text), 4.5);
+    if (c.Match) {
+        EXPECT_EQ(match, *c.Match);
+    }
+    if (c.Current) {
+        EXPECT_EQ(current, *c.Current);
+    }
+    // Each matched letter, drawn in the text's colour, stands out from its ground.
+    for (const int column : {1, 4, 8, 11}) {
+        const QColor ground = column < 7 ? match : current;
+        double best = 1;
+        for (int y = 0; y < row; ++y)
+            for (int px = x(column); px < x(column + 1); ++px)
+                best = std::max(best, Contrast(picture.pixelColor(px, y), ground));
+        EXPECT_GE(best, 4.5) << "column " << column;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Palettes, MatchGrounds,
+    testing::Values(GroundCase{"light", Qt::white, Qt::black, QColor(255, 236, 139),
+                               QColor(255, 165, 60)},
+                    GroundCase{"light with grey text", Qt::white, QColor(0x60, 0x60, 0x60),
+                               QColor(255, 236, 139), std::nullopt},
+                    GroundCase{"dark", QColor(0x10, 0x10, 0x10), QColor(0xF0, 0xF0, 0xF0),
+                               std::nullopt, std::nullopt}));
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "ModalAnswerer.h"
 
-#include <vcl/GuardedPaint.h>
+#include "GuardedPaint.h"
+#include "LineViewWidget.h"
 #include <vcl/LineView.h>
-#include <vcl/LineViewWidget.h>
 #include <vcl/SysUtils.h>
 #include <vcl/TypInfo.h>
 

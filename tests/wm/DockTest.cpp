@@ -22,6 +22,7 @@
 
 namespace {
 
+using namespace console;
 using namespace vcl;
 using Lines = std::vector<std::string>;
 

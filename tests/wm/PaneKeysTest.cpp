@@ -16,6 +16,7 @@
 
 namespace {
 
+using namespace console;
 using namespace vcl;
 
 // Keys typed through the X server into whichever window the window manager gave the focus.

@@ -17,6 +17,7 @@
 
 namespace {
 
+using namespace console;
 using namespace vcl;
 
 constexpr int FloodLines = 100'000;

@@ -27,6 +27,7 @@
 
 namespace {
 
+using namespace console;
 using namespace vcl;
 
 // What an X client outside the program sees.

@@ -24,6 +24,8 @@ class TMainMenu;
 class QString;
 class QWidget;
 
+namespace console {
+
 // How a console window's LeftEdge and TopEdge are measured: from the screen, or from the
 // owner form's top-left corner.
 enum TConsolePosition : std::uint8_t { cpScreen = 0, cpForm = 1 };
@@ -289,3 +291,5 @@ private:
     bool FAnsiColors = false;
     bool FFindBar = false;
 };
+
+} // namespace console

@@ -18,6 +18,8 @@ class TPanel;
 class TTimer;
 } // namespace vcl
 
+namespace console {
+
 class TConsoleForm;
 
 // The find bar of a console window, above the input line, and its commands at the end of the
@@ -84,3 +86,5 @@ private:
     std::optional<vcl::TTextMatch> FCurrent;
     std::unique_ptr<vcl::MatchCount> FCount;
 };
+
+} // namespace console

@@ -24,6 +24,8 @@ class TPanel;
 class TSpeedButton;
 } // namespace vcl
 
+namespace console {
+
 class LineChunk;
 class TConsole;
 class TConsoleFindBar;
@@ -208,3 +210,5 @@ private:
     // Where the marked block ends, as a place of the output pane (see TMemo::PlaceOf).
     std::optional<std::uint64_t> FMarkEnd;
 };
+
+} // namespace console

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+namespace console {
+
 // The signals of a TConsole (TConsole::Signals()), for Qt hosts that connect rather than assign
 // handlers. Each is emitted on the GUI thread beside its event, after it: the events stay the
 // only way to change or drop a key, and a signal cannot change what the console does next.
@@ -26,3 +28,5 @@ Q_SIGNALS:
     // OnKeyPress dropped (made 0).
     void keyPressed(QChar Key);
 };
+
+} // namespace console

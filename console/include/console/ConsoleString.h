@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace console {
+
 // A counted string of at most 255 bytes: every text of the console is one. Under UTF-8 a
 // character takes one to four of them (85 CJK characters fill it). Building one from a longer
 // text, or a concatenation that would grow past the limit, keeps the first 255 bytes.
@@ -35,3 +37,5 @@ public:
 private:
     std::string FText;
 };
+
+} // namespace console

@@ -2,6 +2,7 @@
 
 #include <vcl/Classes.h>
 #include <vcl/ExceptionHandler.h>
+#include <vcl/Forms.h>
 #include <vcl/MessageBoxes.h>
 
 #include <QApplication>
@@ -12,12 +13,10 @@
 
 namespace vcl {
 
-class TForm;
-
 // The program's application object: it owns the forms, runs the message loop and shows the
 // errors that reach it: while it lives, it is the layer's exception handler. Exactly one exists
 // at a time; the global Application points to it.
-class TApplication : public TComponent, public TExceptionHandler {
+class TApplication : public TComponent, public TExceptionHandler, public TProgram {
 public:
     TApplication(int& argc, char** argv);
     ~TApplication() override;
@@ -33,8 +32,10 @@ public:
     // Makes a form of class T owned by the application; the first one made is the main form.
     template <class T> void CreateForm(T*& Reference) {
         Reference = new T(this);
-        if (!FMainForm)
+        if (!FMainForm) {
             FMainForm = Reference;
+            FMainForm->SetMainFormOf(this);
+        }
     }
     TForm* MainForm() const { return FMainForm; }
 
@@ -44,7 +45,7 @@ public:
     void Run();
     // Ends the message loop that Run runs, whatever windows are still shown; does nothing
     // outside it.
-    void Terminate();
+    void Terminate() override;
 
     // A modal message box with one OK button (ShowMessageBox).
     void MessageBox(const std::string& Text, const std::string& Caption,

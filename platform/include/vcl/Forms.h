@@ -47,6 +47,15 @@ private:
     mutable std::unique_ptr<Utf8Measure> FUtf8;
 };
 
+// The program that a main form ends when it closes.
+class TProgram {
+public:
+    virtual void Terminate() = 0;
+
+protected:
+    ~TProgram() = default;
+};
+
 // A top-level window. Left, Top, Width and Height are its outer frame as the window manager
 // draws it, title bar and borders included; ClientWidth and ClientHeight are the area inside,
 // below the menu bar, where the child controls live.
@@ -118,6 +127,10 @@ public:
     // program's quitting.
     void Close();
 
+    // Makes this the main form of Program, or no main form with nullptr: closing it with the
+    // hide action ends Program, and minimising it minimises every other shown form with it.
+    void SetMainFormOf(TProgram* Program) { FProgram = Program; }
+
     TNotifyEvent OnShow() const { return FOnShow; }
     void SetOnShow(TNotifyEvent Value) { FOnShow = std::move(Value); }
     TCloseEvent OnClose() const { return FOnClose; }
@@ -157,6 +170,7 @@ private:
     std::optional<QRect> FPlacedOuter;
     std::string FFontName;
     TTextEncoding FTextEncoding = teLatin1;
+    TProgram* FProgram = nullptr;
     TNotifyEvent FOnShow;
     TCloseEvent FOnClose;
 };

@@ -29,6 +29,7 @@
 // it, a line dropped from the front leaves with its entry. So appending and dropping the top
 // lines keep the width in amortised O(1); other edits have it counted anew when next asked.
 
+#include <vcl/BlockDeque.h>
 #include <vcl/CharAdvances.h>
 #include <vcl/TextChunks.h>
 #include <vcl/TextEncoding.h>
@@ -169,6 +170,11 @@ public:
     void SetOnRemoving(std::function<void(std::size_t Start, std::size_t End)> Handler) {
         FOnRemoving = std::move(Handler);
     }
+    // Told after OnRemoving when MaxLines drops the oldest lines, those before End, just before
+    // they go: for what counts the text from its start.
+    void SetOnDroppingOldest(std::function<void(std::size_t End)> Handler) {
+        FOnDroppingOldest = std::move(Handler);
+    }
 
     std::size_t DisplayCount() const;
     // Whether display lines are known without wrapping the text anew.
@@ -222,7 +228,8 @@ private:
     // Raises unless Bytes more fit; with MaxLines set, drops the oldest lines until they do.
     void MakeRoom(std::size_t Bytes);
     void DropBeyondMaxLines();
-    // Removes the oldest Count lines for MaxLines, telling FOnRemoving first.
+    // Removes the oldest Count lines for MaxLines, telling FOnRemoving and FOnDroppingOldest
+    // first.
     void DropOldest(std::size_t Count);
     // Stores S as the last line, or as a new first line, without any check.
     void AppendLine(std::string_view S);
@@ -249,8 +256,8 @@ private:
     TextChunks FBytes;
     // Per logical line: its start offset, and (see the note at the top) the running sum of
     // display lines up to and including it.
-    std::deque<std::uint64_t> FStarts;
-    mutable std::deque<std::uint64_t> FDisplayEnds;
+    BlockDeque<std::uint64_t> FStarts;
+    mutable BlockDeque<std::uint64_t> FDisplayEnds;
     // The running sum before the first line; it starts high (see the note at the top).
     mutable std::uint64_t FDisplayBase;
     std::size_t FCapacity = DefaultCapacity;
@@ -279,6 +286,7 @@ private:
     // Kept up to date only once asked for: wrapped text never needs it.
     mutable bool FWidestValid = false;
     std::function<void(std::size_t Start, std::size_t End)> FOnRemoving;
+    std::function<void(std::size_t End)> FOnDroppingOldest;
 };
 
 // Reads every display line of a buffer followed by carriage return and line feed, in time for
@@ -298,6 +306,17 @@ private:
     // Asks the processor to load the text from Offset to a little beyond it.
     void PrefetchAhead(std::uint64_t Offset);
 
+    // The stored bytes from an offset to the end of its chunk, looked up in the buffer only
+    // when the offset has left the chunk found last: each walk over the text keeps one.
+    class ChunkCursor {
+    public:
+        std::string_view From(const TextChunks& Bytes, std::uint64_t Offset);
+
+    private:
+        std::string_view FPiece;
+        std::uint64_t FPieceStart = 0;
+    };
+
     const LineBuffer& FBuffer;
     std::size_t FSlot;  // the line that holds FPos
     std::uint64_t FPos; // the next byte of the text to copy
@@ -306,9 +325,9 @@ private:
     // The line feed of a line break that wrapping adds is still to come.
     bool FLineFeedDue = false;
     std::uint64_t FPrefetched = 0; // the text up to here was asked for
-    // The stored bytes from FPieceStart on, up to the end of their chunk.
-    std::string_view FPiece;
-    std::uint64_t FPieceStart = 0;
+    ChunkCursor FCopying;          // at FPos
+    ChunkCursor FFinding;          // at the line that FindStop wraps
+    ChunkCursor FPrefetching;      // at FPrefetched
 };
 
 } // namespace vcl

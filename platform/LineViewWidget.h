@@ -1,7 +1,7 @@
 #pragma once
 
+#include "LineColors.h"
 #include <vcl/LineBuffer.h>
-#include <vcl/LineColors.h>
 #include <vcl/MouseEvents.h>
 #include <vcl/ScrollStyle.h>
 #include <vcl/TextHighlight.h>

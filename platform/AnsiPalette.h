@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vcl/AnsiText.h>
+#include "AnsiText.h"
 
 #include <cstdint>
 
