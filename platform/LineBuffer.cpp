@@ -20,8 +20,8 @@ constexpr double Tolerance = 1e-6;
 } // namespace
 
 LineBuffer::LineBuffer()
-    : FDisplayBase(SumOrigin)
-    , FUtf8(std::make_unique<Utf8Layout>()) {
+    : FUtf8(std::make_unique<Utf8Layout>()) {
+    FLayout.DisplayBase = SumOrigin;
     FAdvances.fill(1);
     UpdateWrapLimits();
 }
@@ -87,10 +87,10 @@ void LineBuffer::UpdateWrapLimits() {
 }
 
 void LineBuffer::InvalidateLayout() {
-    FLayoutValid = false;
-    FBreaksLine = SIZE_MAX;
+    FLayout.Applied = false;
+    FLayout.BreaksLine = SIZE_MAX;
     // Stale sums would only be counted anew.
-    FDisplayEnds.clear();
+    FLayout.DisplayEnds.clear();
 }
 
 std::size_t LineBuffer::CopyText(std::size_t Start, std::size_t Length, char* Out) const {
@@ -246,24 +246,24 @@ void LineBuffer::AddLine(std::string_view S) {
 }
 
 void LineBuffer::AppendLine(std::string_view S) {
-    const std::size_t count = FLayoutValid ? CountDisplayLines(S) : 0;
+    const std::size_t count = FLayout.Applied ? CountDisplayLines(S, FLayout.Counted) : 0;
     // Counting found the new line's breaks and characters; output asks for its last display
     // line next.
-    const bool counted = FLayoutValid && FWordWrap && Utf8Text(S);
-    const double width = !FWidestValid ? 0
-                         : counted     ? FUtf8->BrokenTextWidth(FAdvances)
-                                       : TextWidth(S);
+    const bool counted = FLayout.Applied && FWordWrap && Utf8Text(S);
+    const double width = !FLayout.WidestKnown ? 0
+                         : counted            ? FUtf8->BrokenTextWidth(FAdvances)
+                                              : TextWidth(S);
     const std::size_t line = LineCount();
     const std::uint64_t offset = FBytes.End();
     PutLine(FBytes.Append(S.size() + LineEndSize), S);
     try {
         FStarts.push_back(offset);
-        if (FLayoutValid && (count != 1 || !FDisplayEnds.empty())) {
-            if (FDisplayEnds.empty())
+        if (FLayout.Applied && (count != 1 || !FLayout.DisplayEnds.empty())) {
+            if (FLayout.DisplayEnds.empty())
                 SumsForSingleLines(line);
-            FDisplayEnds.push_back(DisplayBefore(line) + count);
+            FLayout.DisplayEnds.push_back(DisplayBefore(line) + count);
         }
-        if (FWidestValid)
+        if (FLayout.WidestKnown)
             NoteWidth(line, width);
     } catch (...) {
         Truncate(line);
@@ -271,29 +271,29 @@ void LineBuffer::AppendLine(std::string_view S) {
         throw;
     }
     if (counted) {
-        FBreaks.swap(FUtf8Breaks);
-        FBreaksLine = line;
+        FLayout.Breaks.swap(FLayout.Counted);
+        FLayout.BreaksLine = line;
     }
 }
 
 void LineBuffer::PrependLine(std::string_view S) {
-    const std::size_t count = FLayoutValid ? CountDisplayLines(S) : 0;
-    const double width = FWidestValid ? TextWidth(S) : 0;
-    const bool sums = FLayoutValid && (count != 1 || !FDisplayEnds.empty());
-    if (sums && FDisplayEnds.empty())
+    const std::size_t count = FLayout.Applied ? CountDisplayLines(S, FLayout.Counted) : 0;
+    const double width = FLayout.WidestKnown ? TextWidth(S) : 0;
+    const bool sums = FLayout.Applied && (count != 1 || !FLayout.DisplayEnds.empty());
+    if (sums && FLayout.DisplayEnds.empty())
         SumsForSingleLines(LineCount());
     PutLine(FBytes.Prepend(S.size() + LineEndSize), S);
     FStarts.push_front(FBytes.Begin());
-    if (FLayoutValid) {
+    if (FLayout.Applied) {
         if (sums)
-            FDisplayEnds.push_front(FDisplayBase);
-        FDisplayBase -= count;
+            FLayout.DisplayEnds.push_front(FLayout.DisplayBase);
+        FLayout.DisplayBase -= count;
     }
     // A first line is the widest only when it is wider than all after it.
-    if (FWidestValid && (FWidest.empty() || width > FWidest.front().Width))
-        FWidest.push_front({FStarts.front(), width});
-    if (FBreaksLine != SIZE_MAX)
-        ++FBreaksLine;
+    if (FLayout.WidestKnown && (FLayout.Widest.empty() || width > FLayout.Widest.front().Width))
+        FLayout.Widest.push_front({FStarts.front(), width});
+    if (FLayout.BreaksLine != SIZE_MAX)
+        ++FLayout.BreaksLine;
 }
 
 std::size_t LineBuffer::Insert(std::size_t Position, std::string_view S) {
@@ -397,22 +397,24 @@ void LineBuffer::DropFirstLines(std::size_t Count) {
     if (Count >= LineCount()) {
         // Emptied, the text starts where it ended: no place is named twice.
         FStarts.clear();
-        FDisplayEnds.clear();
-        FDisplayBase = SumOrigin;
+        FLayout.DisplayEnds.clear();
+        FLayout.DisplayBase = SumOrigin;
         FBytes.DropFront(FBytes.End());
-        FWidest.clear();
-        FBreaksLine = SIZE_MAX;
+        FLayout.Widest.clear();
+        FLayout.BreaksLine = SIZE_MAX;
         return;
     }
-    if (FLayoutValid)
-        FDisplayBase = DisplayBefore(Count);
-    if (!FDisplayEnds.empty())
-        FDisplayEnds.pop_front(Count);
+    if (FLayout.Applied)
+        FLayout.DisplayBase = DisplayBefore(Count);
+    if (!FLayout.DisplayEnds.empty())
+        FLayout.DisplayEnds.pop_front(Count);
     FStarts.pop_front(Count);
     FBytes.DropFront(FStarts.front());
-    while (!FWidest.empty() && FWidest.front().Start < FStarts.front())
-        FWidest.pop_front();
-    FBreaksLine = FBreaksLine != SIZE_MAX && FBreaksLine >= Count ? FBreaksLine - Count : SIZE_MAX;
+    while (!FLayout.Widest.empty() && FLayout.Widest.front().Start < FStarts.front())
+        FLayout.Widest.pop_front();
+    FLayout.BreaksLine = FLayout.BreaksLine != SIZE_MAX && FLayout.BreaksLine >= Count
+                             ? FLayout.BreaksLine - Count
+                             : SIZE_MAX;
 }
 
 void LineBuffer::Truncate(std::size_t Line) {
@@ -422,10 +424,10 @@ void LineBuffer::Truncate(std::size_t Line) {
         return;
     FBytes.Truncate(FStarts[Line]);
     FStarts.truncate(Line);
-    if (!FDisplayEnds.empty())
-        FDisplayEnds.truncate(Line);
-    if (FBreaksLine >= Line)
-        FBreaksLine = SIZE_MAX;
+    if (!FLayout.DisplayEnds.empty())
+        FLayout.DisplayEnds.truncate(Line);
+    if (FLayout.BreaksLine >= Line)
+        FLayout.BreaksLine = SIZE_MAX;
     InvalidateWidths();
 }
 
@@ -434,43 +436,44 @@ void LineBuffer::Clear() {
 }
 
 std::uint64_t LineBuffer::DisplayBefore(std::size_t Line) const {
-    if (FDisplayEnds.empty())
-        return FDisplayBase + Line;
-    return Line == 0 ? FDisplayBase : FDisplayEnds[Line - 1];
+    if (FLayout.DisplayEnds.empty())
+        return FLayout.DisplayBase + Line;
+    return Line == 0 ? FLayout.DisplayBase : FLayout.DisplayEnds[Line - 1];
 }
 
 std::uint64_t LineBuffer::DisplayEnd(std::size_t Line) const {
-    return FDisplayEnds.empty() ? FDisplayBase + Line + 1 : FDisplayEnds[Line];
+    return FLayout.DisplayEnds.empty() ? FLayout.DisplayBase + Line + 1 : FLayout.DisplayEnds[Line];
 }
 
 void LineBuffer::SumsForSingleLines(std::size_t Lines) const {
     for (std::size_t line = 0; line < Lines; ++line)
-        FDisplayEnds.push_back(FDisplayBase + line + 1);
+        FLayout.DisplayEnds.push_back(FLayout.DisplayBase + line + 1);
 }
 
 void LineBuffer::ApplyLayout() const {
-    if (FLayoutValid)
+    if (FLayout.Applied)
         return;
-    FDisplayEnds.clear();
-    std::uint64_t sum = FDisplayBase;
+    FLayout.DisplayEnds.clear();
+    std::uint64_t sum = FLayout.DisplayBase;
     bool single = true; // every line so far is one display line
     for (std::size_t line = 0; line < LineCount(); ++line) {
-        const std::size_t count = CountDisplayLines(SlotText(line));
+        const std::size_t count = CountDisplayLines(SlotText(line), FLayout.Counted);
         if (single && count != 1) {
             single = false;
             SumsForSingleLines(line);
         }
         sum += count;
         if (!single)
-            FDisplayEnds.push_back(sum);
+            FLayout.DisplayEnds.push_back(sum);
     }
-    FLayoutValid = true;
+    FLayout.Applied = true;
 }
 
-std::size_t LineBuffer::CountDisplayLines(std::string_view Text) const {
+std::size_t LineBuffer::CountDisplayLines(std::string_view Text,
+                                          std::vector<std::size_t>& Starts) const {
     if (FWordWrap && Utf8Text(Text)) {
-        FUtf8->Breaks(Text, FWidthLimit, FAdvances, FUtf8Breaks);
-        return FUtf8Breaks.size();
+        FUtf8->Breaks(Text, FWidthLimit, FAdvances, Starts);
+        return Starts.size();
     }
     if (!FWordWrap || Text.size() <= FFitChars)
         return 1;
@@ -510,27 +513,28 @@ std::size_t LineBuffer::WrapEnd(std::string_view Text, std::size_t Begin) const 
 }
 
 const std::vector<std::size_t>& LineBuffer::BreaksOf(std::size_t Line) const {
-    if (FBreaksLine == Line)
-        return FBreaks;
+    if (FLayout.BreaksLine == Line)
+        return FLayout.Breaks;
     const std::string_view text = SlotText(Line);
-    FBreaks.assign(1, 0);
+    FLayout.Breaks.assign(1, 0);
     if (FWordWrap && Utf8Text(text))
-        FUtf8->Breaks(text, FWidthLimit, FAdvances, FBreaks);
+        FUtf8->Breaks(text, FWidthLimit, FAdvances, FLayout.Breaks);
     else if (FWordWrap && text.size() > FFitChars)
         for (std::size_t p = WrapEnd(text, 0); p < text.size(); p = WrapEnd(text, p))
-            FBreaks.push_back(p);
-    FBreaksLine = Line;
-    return FBreaks;
+            FLayout.Breaks.push_back(p);
+    FLayout.BreaksLine = Line;
+    return FLayout.Breaks;
 }
 
 std::size_t LineBuffer::DisplayCount() const {
     ApplyLayout();
-    return LineCount() ? static_cast<std::size_t>(DisplayEnd(LineCount() - 1) - FDisplayBase) : 0;
+    return LineCount() ? static_cast<std::size_t>(DisplayEnd(LineCount() - 1) - FLayout.DisplayBase)
+                       : 0;
 }
 
 std::size_t LineBuffer::FirstDisplayLineOf(std::size_t Line) const {
     ApplyLayout();
-    return static_cast<std::size_t>(DisplayBefore(Line) - FDisplayBase);
+    return static_cast<std::size_t>(DisplayBefore(Line) - FLayout.DisplayBase);
 }
 
 std::size_t LineBuffer::DisplayLinesOf(std::size_t Line) const {
@@ -540,15 +544,15 @@ std::size_t LineBuffer::DisplayLinesOf(std::size_t Line) const {
 
 LineBuffer::TDisplayLine LineBuffer::DisplayLine(std::size_t Index) const {
     ApplyLayout();
-    const std::uint64_t sum = FDisplayBase + Index;
+    const std::uint64_t sum = FLayout.DisplayBase + Index;
     // The last display line, which output asks for after every line added, needs no search.
     const std::size_t line =
-        FDisplayEnds.empty() ? Index
-        : sum + 1 == FDisplayEnds.back()
-            ? FDisplayEnds.size() - 1
+        FLayout.DisplayEnds.empty() ? Index
+        : sum + 1 == FLayout.DisplayEnds.back()
+            ? FLayout.DisplayEnds.size() - 1
             : static_cast<std::size_t>(
-                  std::upper_bound(FDisplayEnds.begin(), FDisplayEnds.end(), sum) -
-                  FDisplayEnds.begin());
+                  std::upper_bound(FLayout.DisplayEnds.begin(), FLayout.DisplayEnds.end(), sum) -
+                  FLayout.DisplayEnds.begin());
     const std::uint64_t before = DisplayBefore(line);
     const std::size_t segment = static_cast<std::size_t>(sum - before);
     const std::size_t length = SlotText(line).size();
@@ -621,24 +625,24 @@ double LineBuffer::TextWidth(std::string_view Text) const {
 }
 
 void LineBuffer::NoteWidth(std::size_t Line, double Width) const {
-    while (!FWidest.empty() && FWidest.back().Width <= Width)
-        FWidest.pop_back();
-    FWidest.push_back({FStarts[Line], Width});
+    while (!FLayout.Widest.empty() && FLayout.Widest.back().Width <= Width)
+        FLayout.Widest.pop_back();
+    FLayout.Widest.push_back({FStarts[Line], Width});
 }
 
 void LineBuffer::InvalidateWidths() {
-    FWidestValid = false;
-    FWidest.clear();
+    FLayout.WidestKnown = false;
+    FLayout.Widest.clear();
 }
 
 double LineBuffer::LongestLineWidth() const {
-    if (!FWidestValid) {
-        FWidest.clear();
+    if (!FLayout.WidestKnown) {
+        FLayout.Widest.clear();
         for (std::size_t line = 0; line < LineCount(); ++line)
             NoteWidth(line, TextWidth(SlotText(line)));
-        FWidestValid = true;
+        FLayout.WidestKnown = true;
     }
-    return FWidest.empty() ? 0 : FWidest.front().Width;
+    return FLayout.Widest.empty() ? 0 : FLayout.Widest.front().Width;
 }
 
 } // namespace vcl

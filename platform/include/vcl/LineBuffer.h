@@ -16,18 +16,18 @@
 // follows (RewriteBefore), whichever is shorter. So their cost is that of the side rewritten,
 // and the places after a rewritten head stay as they were.
 //
-// Display sums. While the layout is applied, FDisplayEnds holds, per line, the running sum of
-// display lines up to and including it, counted on from FDisplayBase, the sum before the first
-// line; display line N is the one whose sum first exceeds FDisplayBase + N. While every line is
-// one display line (wrapping off, or no line wider than the pane) FDisplayEnds is left empty
-// and line N is display line N, which spares 8 bytes a line. The base moves both ways (a head
-// rewritten can wrap into more display lines than it had); it starts at 2^62, so that the
-// unsigned sums never wrap however the text is edited.
+// Display sums. While the layout is applied, FLayout.DisplayEnds holds, per line, the running
+// sum of display lines up to and including it, counted on from FLayout.DisplayBase, the sum
+// before the first line; display line N is the one whose sum first exceeds DisplayBase + N.
+// While every line is one display line (wrapping off, or no line wider than the pane)
+// DisplayEnds is left empty and line N is display line N, which spares 8 bytes a line. The base
+// moves both ways (a head rewritten can wrap into more display lines than it had); it starts at
+// 2^62, so that the unsigned sums never wrap however the text is edited.
 //
-// Widest line. FWidest holds, by start offset, the lines that are wider than every line after
-// them, widest first: the widest line is its front; a line added pops the narrower ones before
-// it, a line dropped from the front leaves with its entry. So appending and dropping the top
-// lines keep the width in amortised O(1); other edits have it counted anew when next asked.
+// Widest line. FLayout.Widest holds, by start offset, the lines that are wider than every line
+// after them, widest first: the widest line is its front; a line added pops the narrower ones
+// before it, a line dropped from the front leaves with its entry. So appending and dropping the
+// top lines keep the width in amortised O(1); other edits have it counted anew when next asked.
 
 #include <vcl/BlockDeque.h>
 #include <vcl/CharAdvances.h>
@@ -178,7 +178,7 @@ public:
 
     std::size_t DisplayCount() const;
     // Whether display lines are known without wrapping the text anew.
-    bool LayoutApplied() const { return FLayoutValid; }
+    bool LayoutApplied() const { return FLayout.Applied; }
     TDisplayLine DisplayLine(std::size_t Index) const;
     std::string_view DisplayText(const TDisplayLine& Line) const;
     // Reads the text as saving writes it; see SavedTextReader.
@@ -245,21 +245,18 @@ private:
     void UpdateWrapLimits();
     // Display sums for lines 0 to Lines - 1, each of them one display line so far.
     void SumsForSingleLines(std::size_t Lines) const;
-    std::size_t CountDisplayLines(std::string_view Text) const;
+    // The display lines of Text; under UTF-8 with wrapping on, where they start goes to Starts.
+    std::size_t CountDisplayLines(std::string_view Text, std::vector<std::size_t>& Starts) const;
     // The end of the display line that starts at Begin.
     std::size_t WrapEnd(std::string_view Text, std::size_t Begin) const;
     const std::vector<std::size_t>& BreaksOf(std::size_t Line) const;
-    // Enters Width, the width of Line, the last line, into FWidest.
+    // Enters Width, the width of Line, the last line, into FLayout.Widest.
     void NoteWidth(std::size_t Line, double Width) const;
     void InvalidateWidths();
 
     TextChunks FBytes;
-    // Per logical line: its start offset, and (see the note at the top) the running sum of
-    // display lines up to and including it.
+    // Per logical line: its start offset.
     BlockDeque<std::uint64_t> FStarts;
-    mutable BlockDeque<std::uint64_t> FDisplayEnds;
-    // The running sum before the first line; it starts high (see the note at the top).
-    mutable std::uint64_t FDisplayBase;
     std::size_t FCapacity = DefaultCapacity;
     std::size_t FMaxLines = 0;
 
@@ -273,18 +270,32 @@ private:
     bool FWordWrap = true;
     TTextEncoding FTextEncoding = teLatin1;
     std::unique_ptr<Utf8Layout> FUtf8;
-    mutable bool FLayoutValid = true;
 
-    mutable std::size_t FBreaksLine = SIZE_MAX;
-    mutable std::vector<std::size_t> FBreaks;
-    mutable std::vector<std::size_t> FUtf8Breaks; // those that counting found last
     struct TWidth {
         std::uint64_t Start; // the line's start offset
         double Width;
     };
-    mutable std::deque<TWidth> FWidest;
-    // Kept up to date only once asked for: wrapped text never needs it.
-    mutable bool FWidestValid = false;
+    // What the text's layout works out: a cache of the text and the wrap settings, kept in step
+    // with edits and dropped by a change of settings. A dropped cache is filled in again when
+    // next asked for, by const queries too (hence mutable): a resize sets the width many times
+    // before the next paint, which then wraps the text once.
+    struct TLayoutCache {
+        // Whether DisplayEnds and DisplayBase are worked out (see the note at the top).
+        bool Applied = true;
+        BlockDeque<std::uint64_t> DisplayEnds;
+        std::uint64_t DisplayBase = 0;
+        // Where the display lines of logical line BreaksLine start (BreaksOf).
+        std::size_t BreaksLine = SIZE_MAX;
+        std::vector<std::size_t> Breaks;
+        // Where counting last found the display lines of a UTF-8 line to start: a line added
+        // takes them as its Breaks.
+        std::vector<std::size_t> Counted;
+        // The widest lines (see the note at the top), worked out only once asked for: wrapped
+        // text never needs them.
+        bool WidestKnown = false;
+        std::deque<TWidth> Widest;
+    };
+    mutable TLayoutCache FLayout;
     std::function<void(std::size_t Start, std::size_t End)> FOnRemoving;
     std::function<void(std::size_t End)> FOnDroppingOldest;
 };
