@@ -18,10 +18,10 @@ namespace console {
 namespace {
 // How many of Line's bytes make whole characters: all of them, except under UTF-8 when a cut at
 // 255 bytes split the last character, whose bytes are then left out.
-std::size_t WholeCharactersLength(const ConsoleString& Line, TTextEncoding Encoding) {
+std::size_t WholeCharactersLength(std::string_view Line, TTextEncoding Encoding) {
     if (Encoding != teUtf8 || Line.size() < ConsoleString::MaxLength)
         return Line.size();
-    return Utf8FinishedLength(Line.str());
+    return Utf8FinishedLength(Line);
 }
 } // namespace
 
@@ -36,8 +36,9 @@ void TConsoleForm::EchoInput() {
 }
 
 void TConsoleForm::EchoInput(const TLineFormat& Format) {
-    ShowLine(TimeStampPrefix(Format.TimeStamp) + Format.InputMark + ConsoleString(Edit_In->Text()),
-             Format);
+    const ConsoleString line =
+        TimeStampPrefix(Format.TimeStamp) + Format.InputMark + ConsoleString(Edit_In->Text());
+    ShowLine(line.str(), Format);
 }
 
 void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent) {
@@ -52,26 +53,44 @@ void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent) {
     }
     // Without a prefix the line is S itself: copying it would cost a good part of adding it.
     if (prefix.empty())
-        ShowLine(S, format);
+        ShowLine(S.str(), format);
     else
-        ShowLine(prefix + S, format);
+        ShowLine((prefix + S).str(), format);
     AdjustOutput();
 }
 
-void TConsoleForm::ShowLine(const ConsoleString& Line, const TLineFormat& Format) {
-    const std::size_t whole = WholeCharactersLength(Line, Format.Encoding);
-    if (whole < Line.size())
-        return ShowLine(ConsoleString(std::string_view(Line.str()).substr(0, whole)), Format);
-    Memo_Out->Lines()->Add(Line.str());
+TLineFormat TConsoleForm::QueuedLineFormat() const {
+    return Console().LineFormat();
+}
+
+void TConsoleForm::AddQueuedLine(std::string_view Line, const TLineFormat& Format) {
+    if (Format.TimeStamp)
+        ShowLine((TimeStampPrefix(true) + ConsoleString(Line)).str(), Format);
+    else
+        ShowLine(Line, Format);
+    ShowBothScrollBarsForWideLastLine();
+}
+
+void TConsoleForm::AdjustAfterQueuedLines() {
+    ScrollOutputByItsHeight();
+}
+
+void TConsoleForm::ShowLine(std::string_view Line, const TLineFormat& Format) {
+    Line = Line.substr(0, WholeCharactersLength(Line, Format.Encoding));
+    Memo_Out->AppendLine(Line);
     if (Format.Logging)
-        JournalWrite(Line);
+        JournalWriteText(Line);
 }
 
 void TConsoleForm::JournalWrite(const ConsoleString& S) {
+    JournalWriteText(S.str());
+}
+
+void TConsoleForm::JournalWriteText(std::string_view Line) {
     if (FHeldJournalLines)
-        return FHeldJournalLines->Add(S.str(), "\r\n");
+        return FHeldJournalLines->Add(Line, "\r\n");
     Append(JournalFile);
-    WriteLn(JournalFile, S.str());
+    WriteLn(JournalFile, Line);
     CloseFile(JournalFile);
 }
 
@@ -86,13 +105,18 @@ void TConsoleForm::JournalWriteHeld(const LineChunk& Lines) {
 }
 
 void TConsoleForm::AdjustOutput() {
-    if (Memo_Out->ScrollBars() != ssBoth) {
-        TStrings& lines = *Memo_Out->Lines();
-        // The window's encoding, which the console's TextEncoding writer keeps in step.
-        if (Canvas().TextWidth(lines.Strings(lines.Count() - 1), TextEncoding()) >
-            Memo_Out->Width())
-            Memo_Out->SetScrollBars(ssBoth);
-    }
+    ShowBothScrollBarsForWideLastLine();
+    ScrollOutputByItsHeight();
+}
+
+void TConsoleForm::ShowBothScrollBarsForWideLastLine() {
+    // The window's encoding, which the console's TextEncoding writer keeps in step.
+    if (Memo_Out->ScrollBars() != ssBoth &&
+        Canvas().TextWidth(Memo_Out->LastDisplayLine(), TextEncoding()) > Memo_Out->Width())
+        Memo_Out->SetScrollBars(ssBoth);
+}
+
+void TConsoleForm::ScrollOutputByItsHeight() {
     Memo_Out->ScrollBy(0, -Memo_Out->Height());
 }
 

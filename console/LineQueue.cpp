@@ -1,6 +1,7 @@
 #include "LineQueue.h"
 
 #include <numeric>
+#include <utility>
 
 namespace console {
 
@@ -33,9 +34,12 @@ bool LineQueue::Push(std::string_view Line, const std::function<void()>& Wake) {
         }
     }
     FChunks.back().Add(Line);
-    if (FWakeDue) {
-        FWakeDue = false;
+    if (std::exchange(FWakeDue, false)) {
+        // Posting the wake-up takes locks of its own and a system call: other writers go on
+        // meanwhile.
+        lock.unlock();
         Wake();
+        lock.lock();
     }
     if (--FInside == 0 && FClosed)
         FLeft.notify_all();
@@ -53,24 +57,27 @@ bool LineQueue::Take(LineChunk& Out) {
         FSpare.push_back(std::move(Out));
     Out = std::move(FChunks.front());
     FChunks.pop_front();
-    NoteTakerAlive();
+    // Writers waiting for room are let go once half the bound is free rather than at every
+    // chunk: each wake-up takes them through the kernel, and half a queue keeps the taker busy
+    // until they are back.
+    NoteTakerAlive(FChunks.size() <= FMaxChunks / 2 ? Waiters::Wake : Waiters::Sleep);
     return true;
 }
 
 void LineQueue::SetPaused(bool Value) {
     std::lock_guard lock(FMutex);
     FPaused = Value;
-    NoteTakerAlive();
+    NoteTakerAlive(Waiters::Wake);
 }
 
 void LineQueue::KeepWaiting() {
     std::lock_guard lock(FMutex);
-    NoteTakerAlive();
+    NoteTakerAlive(Waiters::Wake);
 }
 
-void LineQueue::NoteTakerAlive() {
+void LineQueue::NoteTakerAlive(Waiters Waiting) {
     FWaitingSince.reset();
-    if (FWaiting > 0)
+    if (FWaiting > 0 && Waiting == Waiters::Wake)
         FRoom.notify_all();
 }
 

@@ -42,12 +42,16 @@ private:
 
 // A queue of lines from any number of writing threads to one taking thread, in the order the
 // writers' Push calls were made; nothing is dropped while the queue is open. It has a bound:
-// past it, and while paused, a writer waits for the taker. Yet a writer never waits for a taker
-// that shows no sign of life (it may be waiting for that writer): once the taker has neither
-// taken a chunk nor called KeepWaiting for StallLimit while a writer waited, writers stop
-// waiting and the queue grows past its bound until the taker takes again. Every member is safe
-// from any thread.
-class LineQueue {
+// past it, and while paused, a writer waits for the taker. One that waits for room goes on once
+// the taker has emptied half of the bound, so that writers are not woken chunk by chunk. Yet a
+// writer never waits for a taker that shows no sign of life (it may be waiting for that
+// writer): once the taker has neither taken a chunk nor called KeepWaiting for StallLimit while
+// a writer waited, writers stop waiting and the queue grows past its bound until the taker
+// takes again. Every member is safe from any thread.
+//
+// Its state sits on cache lines of its own: every Push writes it, and a neighbour that the taker
+// reads line by line would make each of those writes fetch the line back first.
+class alignas(64) LineQueue {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::size_t LinesPerChunk = 1024;
@@ -58,8 +62,8 @@ public:
 
     // Queues Line, first waiting while the queue is full or paused (see above). When the taker
     // has to be woken, which is once after every Take that found the queue empty, Wake is
-    // called, before Push returns and with the queue locked. Returns false, queueing nothing,
-    // once closed; a writer that waited when Close came queues its line.
+    // called before Push returns, with the queue unlocked meanwhile. Returns false, queueing
+    // nothing, once closed; a writer that waited when Close came queues its line.
     bool Push(std::string_view Line, const std::function<void()>& Wake);
 
     // Moves the oldest chunk into Out, keeping Out's storage for later chunks; false when the
@@ -85,8 +89,10 @@ private:
         return FChunks.size() > FMaxChunks ||
                (FChunks.size() == FMaxChunks && FChunks.back().Count() == LinesPerChunk);
     }
-    // The taker took or said it is alive: writers wait for it again.
-    void NoteTakerAlive();
+    // The taker took or said it is alive: writers wait for it again, woken with Waiters::Wake
+    // to look whether they may go on.
+    enum class Waiters { Wake, Sleep };
+    void NoteTakerAlive(Waiters Waiting);
 
     mutable std::mutex FMutex;
     std::condition_variable

@@ -28,6 +28,10 @@ using Clock = std::chrono::steady_clock;
 
 // Time the GUI thread gives to one slice of lines before it turns to input and painting.
 constexpr auto SliceBudget = std::chrono::milliseconds(4);
+// After a slice that emptied the queue, the next one comes this much later, so that lines that
+// keep coming are taken many at once rather than a few per turn of the event loop; the pane
+// paints once a frame, which is longer.
+constexpr auto GatherTime = std::chrono::milliseconds(1);
 // Lines between two looks at the clock.
 constexpr std::size_t LinesPerClockCheck = 64;
 // Journal lines held at most before they are appended: a slice holds far fewer.
@@ -97,9 +101,10 @@ void ReportLater(std::vector<std::string> Messages) {
 
 } // namespace
 
-// The GUI thread's side: a wake-up event from a writer starts a zero-interval timer that runs
-// one slice per tick until the queue is empty; other timers start reports and, while a report
-// is shown, tell the queue that the GUI thread is alive.
+// The GUI thread's side: a wake-up event from a writer starts a timer that runs one slice per
+// tick, at once while lines are left and GatherTime apart while they keep coming, until a
+// slice finds none; other timers start reports and, while a report is shown, tell the queue
+// that the GUI thread is alive.
 class WorkerOutput::Pump : public QObject {
 public:
     explicit Pump(WorkerOutput& Owner)
@@ -107,7 +112,13 @@ public:
 
     void StartSlices() {
         if (!FSlices.isActive())
-            FSlices.start(0, this);
+            SlicesEvery(std::chrono::milliseconds(0));
+    }
+    void SlicesEvery(std::chrono::milliseconds Interval) {
+        if (FSlices.isActive() && Interval == FSliceInterval)
+            return;
+        FSliceInterval = Interval;
+        FSlices.start(static_cast<int>(Interval.count()), this);
     }
     void StopSlices() { FSlices.stop(); }
     // Reports the runs that ended, soon; or the run going on, once no slice has run for a while.
@@ -146,6 +157,7 @@ protected:
 private:
     WorkerOutput& FOwner;
     QBasicTimer FSlices;
+    std::chrono::milliseconds FSliceInterval{0};
     QBasicTimer FSoon;
     QBasicTimer FQuiet;
     QBasicTimer FAlive;
@@ -207,7 +219,13 @@ void WorkerOutput::Flush() {
 void WorkerOutput::Slice() {
     if (FReporting)
         return FPump->StopSlices();
-    if (CarryOut(AllLines, Clock::now() + SliceBudget))
+    const Carried carried = CarryOut(AllLines, Clock::now() + SliceBudget);
+    if (!carried.Emptied)
+        FPump->SlicesEvery(std::chrono::milliseconds(0));
+    else if (carried.Lines > 0)
+        FPump->SlicesEvery(GatherTime);
+    else
+        // The queue wakes the pump with the next line.
         FPump->StopSlices();
     ScheduleReport();
 }
@@ -216,14 +234,15 @@ void WorkerOutput::WindowDestroyed() {
     FWindow = nullptr;
 }
 
-bool WorkerOutput::CarryOut(std::size_t Lines, Clock::time_point Deadline) {
+WorkerOutput::Carried WorkerOutput::CarryOut(std::size_t Lines, Clock::time_point Deadline) {
     if (!FWindow) {
         // Taken all the same, so that no writer waits for room.
+        Carried dropped{.Lines = FChunk.Count() - FNext, .Emptied = true};
         while (FQueue.Take(FChunk))
-            ;
+            dropped.Lines += FChunk.Count();
         FChunk.Clear();
         FNext = 0;
-        return true;
+        return dropped;
     }
     // Journal lines wait in FHeld until they are appended at once.
     struct Holding {
@@ -231,20 +250,24 @@ bool WorkerOutput::CarryOut(std::size_t Lines, Clock::time_point Deadline) {
         ~Holding() { Window.HoldJournalLines(nullptr); }
     } holding{*FWindow};
     FWindow->HoldJournalLines(&FHeld);
-    bool empty = false;
-    for (std::size_t done = 0; done < Lines;) {
+    // No event runs until the lines are out, so the console's properties hold for them all.
+    const TLineFormat format = FWindow->QueuedLineFormat();
+    bool shown = false;
+    Carried carried;
+    while (carried.Lines < Lines) {
         if (FNext == FChunk.Count()) {
             FNext = 0;
             if (!FQueue.Take(FChunk)) {
                 FChunk.Clear();
-                empty = true;
+                carried.Emptied = true;
                 break;
             }
         }
-        const ConsoleString line(FChunk.Line(FNext++));
+        const std::string_view line = FChunk.Line(FNext++);
         const std::size_t held = FHeld.Count();
         try {
-            FWindow->AddLine(line, TUnsentInput::Keep);
+            FWindow->AddQueuedLine(line, format);
+            shown = true;
             RecordOutcome({FHeld.Count() > held ? Outcome::Held : Outcome::Shown});
         } catch (const std::exception& e) {
             // Journal errors come only below, so this is the pane's. A line that reached the
@@ -255,11 +278,13 @@ bool WorkerOutput::CarryOut(std::size_t Lines, Clock::time_point Deadline) {
         }
         if (FHeld.Bytes().size() >= MaxHeldJournalBytes)
             WriteHeldJournalLines();
-        if (++done % LinesPerClockCheck == 0 && Clock::now() >= Deadline)
+        if (++carried.Lines % LinesPerClockCheck == 0 && Clock::now() >= Deadline)
             break;
     }
+    if (shown)
+        FWindow->AdjustAfterQueuedLines();
     WriteHeldJournalLines();
-    return empty;
+    return carried;
 }
 
 void WorkerOutput::RecordOutcome(Outcome Line) {

@@ -66,9 +66,12 @@ private:
 
     ConsoleString& PendingOfThisThread();
     void DropPendingOfThisThread();
-    // Carries out at most Lines lines, until the queue is empty or Deadline has passed; true
-    // when the queue was found empty.
-    bool CarryOut(std::size_t Lines, std::chrono::steady_clock::time_point Deadline);
+    struct Carried {
+        std::size_t Lines = 0;
+        bool Emptied = false; // the queue was found empty
+    };
+    // Carries out at most Lines lines, until the queue is empty or Deadline has passed.
+    Carried CarryOut(std::size_t Lines, std::chrono::steady_clock::time_point Deadline);
     // Carries out lines until the queue is empty or the slice's time is up.
     void Slice();
     // Notes what became of the next line carried out.

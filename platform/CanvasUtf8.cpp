@@ -20,7 +20,7 @@ TCanvas::TCanvas(const QWidget& Owner)
 
 TCanvas::~TCanvas() = default;
 
-int TCanvas::TextWidth(const std::string& Text, TTextEncoding Encoding) const {
+int TCanvas::TextWidth(std::string_view Text, TTextEncoding Encoding) const {
     if (Encoding == teLatin1 || IsAscii(Text))
         return TextWidth(Text);
     const QFont& font = FOwner.font();

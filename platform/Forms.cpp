@@ -55,7 +55,7 @@ qreal UniformAsciiAdvance(const QFont& Font) {
 
 } // namespace
 
-int TCanvas::TextWidth(const std::string& Text) const {
+int TCanvas::TextWidth(std::string_view Text) const {
     const QFont& font = FOwner.font();
     if (FMeasuredFont != font) {
         FMeasuredFont = font;

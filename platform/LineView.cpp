@@ -101,6 +101,19 @@ const TClassInfo& TMemo::ClassInfo() const {
     return StaticClassInfo();
 }
 
+void TMemo::AppendLine(std::string_view Line) {
+    // As Lines()->Add, which counts the lines first.
+    FView->EnsureLaidOut();
+    FView->AddLine(Line);
+}
+
+std::string_view TMemo::LastDisplayLine() const {
+    FView->EnsureLaidOut();
+    const LineBuffer& buffer = FView->Buffer();
+    const std::size_t count = buffer.DisplayCount();
+    return count == 0 ? std::string_view() : buffer.DisplayText(buffer.DisplayLine(count - 1));
+}
+
 TFill TMemo::SavedText() const {
     FView->EnsureLaidOut();
     return [reader = LineBuffer::SavedTextReader(FView->Buffer())](

@@ -394,6 +394,12 @@ void LineViewWidget::resizeEvent(QResizeEvent* Event) {
     QAbstractScrollArea::resizeEvent(Event);
 }
 
+// The layout moves the scroll bars; applied by the first paint, it would ask for a second one.
+void LineViewWidget::showEvent(QShowEvent* Event) {
+    QAbstractScrollArea::showEvent(Event);
+    Guarded([this] { FlushLayout(); });
+}
+
 void LineViewWidget::ViewportResized() {
     KeepEndInSight();
     FState.Rows = FullRows();

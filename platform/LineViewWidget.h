@@ -123,6 +123,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
     void changeEvent(QEvent* Event) override;
     void scrollContentsBy(int DeltaX, int DeltaY) override;
     void mousePressEvent(QMouseEvent* Event) override;
@@ -264,8 +265,8 @@ private:
     double FAverageAdvance = 1;
 
     // Where the view stands between a change and the layout that applies it (FlushLayout,
-    // which runs before painting, before mouse and keyboard input and before the scroll
-    // position is read).
+    // which runs when the view is shown, before painting, before mouse and keyboard input and
+    // before the scroll position is read).
     //
     // LayoutDirty: a layout is pending. Set, with a repaint, by every change of the text,
     //   the size, the font, the wrapping, the scroll bars or the encoding (MarkLayoutDirty),

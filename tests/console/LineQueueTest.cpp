@@ -84,6 +84,18 @@ TEST(LineQueue, AWriterWaitsAtTheBoundUntilATakeMakesRoom) {
     writer.AwaitPushed(static_cast<int>(Chunk) + 1);
 }
 
+TEST(LineQueue, AWriterWaitingForRoomGoesOnOnceHalfTheBoundIsFree) {
+    LineQueue queue(4, Never);
+    const int bound = static_cast<int>(4 * Chunk);
+    Writer writer(queue, bound + 1);
+    ASSERT_TRUE(writer.StaysAt(bound));
+    LineChunk taken;
+    ASSERT_TRUE(queue.Take(taken));
+    EXPECT_TRUE(writer.StaysAt(bound)) << "woken with three of four chunks queued";
+    ASSERT_TRUE(queue.Take(taken));
+    writer.AwaitPushed(bound + 1);
+}
+
 TEST(LineQueue, APausedQueueHoldsWritersWithRoomToSpareUntilThePauseEnds) {
     LineQueue queue(4, Never);
     queue.SetPaused(true);

@@ -36,6 +36,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -184,6 +185,35 @@ TEST_F(ThreadsFixture, LinesOfFourThreadsArriveOnceWholeAndInEachThreadsOrderInP
         ++next[writer];
     }
     EXPECT_EQ(FileBytes(JournalName()), PaneAsLineFile());
+}
+
+// Lines of other threads are carried out many at a time, the pane adjusted once for them all;
+// yet a line too wide for the pane gives it both scroll bars where it comes, as it does on the
+// GUI thread, and the view follows the lines after it.
+TEST_F(ThreadsFixture, ABatchOfAnotherThreadsLinesLeavesThePaneAsTheGuiThreadsLinesDo) {
+    std::vector<std::string> lines{"first", std::string(ConsoleString::MaxLength, 'm')};
+    for (int i = 0; i < 200; ++i)
+        lines.push_back(Numbered(0, i));
+    auto* gui = new TConsole(Host.get());
+    ASSERT_TRUE(gui->Show());
+    for (TConsole* console : {Console, gui})
+        console->ConsoleForm()->Memo_Out->SetWordWrap(false);
+    StartWriter([&] {
+        for (const std::string& line : lines)
+            Console->WriteLn(line);
+    });
+    JoinWriters();
+    Console->Flush();
+    for (const std::string& line : lines)
+        gui->WriteLn(line);
+
+    const auto pane = [](TConsole& Shown) {
+        const TMemo& memo = *Shown.ConsoleForm()->Memo_Out;
+        return std::make_tuple(memo.ScrollBars(), memo.TopLine(), memo.Lines()->ToVector());
+    };
+    EXPECT_EQ(pane(*Console), pane(*gui));
+    EXPECT_EQ(Window().Memo_Out->ScrollBars(), ssBoth);
+    EXPECT_GT(Window().Memo_Out->TopLine(), 0);
 }
 
 TEST_F(ThreadsFixture, AThreadsWritePiecesAreJoinedByItsWriteLnAndTheGuiThreadsTextStays) {

@@ -68,6 +68,13 @@ protected:
             QFile file(path);
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
             file.write("/* XPM */\nthis is no picture\n");
+        } else if (Case == "truncated.xpm") {
+            // Announces three rows of pixels and gives one.
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(
+                "/* XPM */\nstatic const char* const t[] = {\n\"2 3 1 1\",\n\". c #000000\",\n"
+                "\"..\"};\n");
         } else if (Case == "folder.xpm") {
             EXPECT_TRUE(QDir().mkdir(path));
         } else if (Case == "empty.xpm") {
@@ -97,7 +104,7 @@ TEST_P(BitmapLoadFailure, RaisesExceptionNamingThePathAndKeepsThePicture) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BitmapLoadFailure,
                          ::testing::Values(":/test/missing.xpm", "missing.xpm", "garbage.xpm",
-                                           "empty.xpm", "folder.xpm"),
+                                           "truncated.xpm", "empty.xpm", "folder.xpm"),
                          [](const auto& Info) {
                              std::string name;
                              for (char c : Info.param)

@@ -420,6 +420,19 @@ TEST_F(Pane, AddingKeepsTheLastLineVisibleOnlyWhileItIsShown) {
     EXPECT_EQ(Memo->TopLine(), 111 - rows);
 }
 
+// The first paint then shows the scroll bar as it stays, rather than asking for a second
+// paint when the layout it applies moves the bar.
+TEST_F(Pane, ShowingThePaneSetsItsScrollBarBeforeItsFirstPaint) {
+    SetColumns(20);
+    View()->hide();
+    for (int i = 0; i < 50; ++i)
+        Memo->Lines()->Add("line " + std::to_string(i));
+    View()->show();
+    const int rows = Viewport()->height() / LineHeight;
+    EXPECT_EQ(View()->verticalScrollBar()->maximum(), 50 - rows);
+    EXPECT_EQ(View()->verticalScrollBar()->value(), 50 - rows);
+}
+
 TEST_F(Pane, TheLastLineStaysVisibleAfterAScrollBarChangeAndAResize) {
     SetColumns(20);
     Memo->SetScrollBars(vcl::ssBoth); // back to the start, where the empty pane shows its end

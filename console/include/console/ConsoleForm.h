@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vcl {
 class TBitBtn;
@@ -156,6 +157,13 @@ public:
     // fails, the journal is left as it was.
     void JournalWriteHeld(const LineChunk& Lines);
     void AdjustOutput();
+    // Lines that other threads wrote, shown many at a time: each as AddLine(Line,
+    // TUnsentInput::Keep) shows it, in Format, which QueuedLineFormat reads once for them all,
+    // and AdjustOutput's scroll done once, by AdjustAfterQueuedLines after the last of them. A
+    // line too wide for the pane gives it both scroll bars at once, as AdjustOutput would.
+    TLineFormat QueuedLineFormat() const;
+    void AddQueuedLine(std::string_view Line, const TLineFormat& Format);
+    void AdjustAfterQueuedLines();
 
     // The input line.
     void Edit_InKeyPress(vcl::TObject* Sender, char& Key);
@@ -200,8 +208,13 @@ public:
 private:
     TConsole& Console() const;
     void EchoInput(const TLineFormat& Format);
-    // Adds Line to the output pane and the journal, as whole characters.
-    void ShowLine(const ConsoleString& Line, const TLineFormat& Format);
+    // Adds Line, at most 255 bytes, to the output pane and the journal, as whole characters.
+    void ShowLine(std::string_view Line, const TLineFormat& Format);
+    void JournalWriteText(std::string_view Line);
+    // AdjustOutput's two steps: both scroll bars once the last display line is wider than the
+    // pane, and the scroll that repaints it.
+    void ShowBothScrollBarsForWideLastLine();
+    void ScrollOutputByItsHeight();
 
     LineChunk* FHeldJournalLines = nullptr;
     // One of the window's components.

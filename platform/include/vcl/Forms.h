@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class QVBoxLayout;
 
@@ -31,10 +32,10 @@ class TCanvas {
 public:
     explicit TCanvas(const QWidget& Owner);
     ~TCanvas();
-    int TextWidth(const std::string& Text) const;
+    int TextWidth(std::string_view Text) const;
     // Text's characters in Encoding. UTF-8 text beyond ASCII is measured a character at a
     // time, each character's advance asked once.
-    int TextWidth(const std::string& Text, TTextEncoding Encoding) const;
+    int TextWidth(std::string_view Text, TTextEncoding Encoding) const;
 
 private:
     const QWidget& FOwner;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vcl {
 
@@ -48,6 +49,11 @@ public:
     // for the shorter of the text before and after it; Insert(Index, S) puts S as a line
     // at the start of display line Index. Owned by the memo.
     TStrings* Lines() const { return FLines.get(); }
+    // Appends Line as Lines()->Add does, without a copy of it or the count of the lines.
+    void AppendLine(std::string_view Line);
+    // The last display line's text, as Lines()->Strings(Lines()->Count() - 1) reads it but
+    // without a copy: valid until the text changes. Empty without lines.
+    std::string_view LastDisplayLine() const;
     // Fills with the display lines as saving writes them, each followed by carriage return and
     // line feed (for WriteFilled). The view must not change while it fills.
     TFill SavedText() const;
