@@ -7,6 +7,8 @@
 //   - one repaint of a pane whose every row shown holds a highlighted match, against the same
 //     rows without highlights.
 
+#include "KeyProbe.h"
+
 #include <console/Console.h>
 #include <console/ConsoleFindBar.h>
 #include <vcl/Application.h>
@@ -17,19 +19,13 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QInputDevice>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <deque>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -41,7 +37,6 @@ using namespace console;
 
 constexpr int OurLines = 1'000'000;
 constexpr int PeerLines = 100'000;
-constexpr auto KeyInterval = 5ms;
 const char* const Rare = "zebra-crossing";
 
 double Milliseconds(Clock::duration D) {
@@ -59,76 +54,6 @@ double Median(std::vector<double> Values) {
     std::sort(Values.begin(), Values.end());
     return Values[Values.size() / 2];
 }
-
-// Posts a key press to Target every 5 ms from another thread and records how long each
-// waits before the GUI thread handles it.
-class InputProbe : public QObject {
-public:
-    explicit InputProbe(QWidget* Target)
-        : FTarget(Target) {
-        FTarget->installEventFilter(this);
-        FPoster = std::thread([this] {
-            auto next = Clock::now();
-            while (!FStop) {
-                {
-                    std::lock_guard lock(FMutex);
-                    FPosted.push_back(Clock::now());
-                }
-                QCoreApplication::postEvent(
-                    FTarget, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
-                next += KeyInterval;
-                std::this_thread::sleep_until(next);
-            }
-        });
-    }
-    ~InputProbe() override {
-        if (FPoster.joinable())
-            Finish();
-    }
-
-    void Finish() {
-        FStop = true;
-        FPoster.join();
-        for (;;) {
-            {
-                std::lock_guard lock(FMutex);
-                if (FPosted.empty())
-                    break;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        FTarget->removeEventFilter(this);
-    }
-
-    double Percentile(double P) {
-        std::sort(FDelays.begin(), FDelays.end());
-        if (FDelays.empty())
-            return 0;
-        return FDelays[static_cast<std::size_t>(P * static_cast<double>(FDelays.size() - 1))];
-    }
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override {
-        if (Watched == FTarget && Event->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent*>(Event)->key() == Qt::Key_A) {
-            std::lock_guard lock(FMutex);
-            if (!FPosted.empty()) {
-                FDelays.push_back(Milliseconds(Clock::now() - FPosted.front()));
-                FPosted.pop_front();
-            }
-            return true;
-        }
-        return false;
-    }
-
-private:
-    QWidget* FTarget;
-    std::mutex FMutex;
-    std::deque<Clock::time_point> FPosted;
-    std::vector<double> FDelays;
-    std::atomic<bool> FStop = false;
-    std::thread FPoster;
-};
 
 // A shown console holding Lines lines, the last one with the rare term.
 std::unique_ptr<TConsole> ConsoleWithLines(int Lines) {
@@ -198,7 +123,7 @@ CountResult CountCommonWord(TConsole& Console, const char* Word, bool Expression
     bar.Open();
     bar.CheckBox_RegularExpression->SetChecked(Expression);
     QCoreApplication::processEvents();
-    InputProbe probe(Console.ConsoleForm()->Edit_In->ComboBox());
+    bench::KeyProbe probe(Console.ConsoleForm()->Edit_In->ComboBox());
     ProcessEventsFor(50ms);
     const auto start = Clock::now();
     bar.Edit_Find->SetText(Word);
@@ -259,8 +184,6 @@ const char* Verdict(bool Met) {
 
 int main(int argc, char** argv) {
     vcl::TApplication app(argc, argv);
-    // Made here, so that the key events that the probe makes on its thread find it.
-    QInputDevice::primaryKeyboard();
     double peerMs = TimePeerFind({});
     double peerCaseMs = TimePeerFind(QTextDocument::FindCaseSensitively);
     auto console = ConsoleWithLines(OurLines);

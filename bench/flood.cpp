@@ -11,6 +11,7 @@
 // is shown, the peak growth of resident memory, and that every line is shown once, in each
 // writer's order.
 
+#include "KeyProbe.h"
 #include "ListPeer.h"
 
 #include <console/Console.h>
@@ -22,8 +23,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFontDatabase>
-#include <QInputDevice>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QObject>
 #include <QPlainTextEdit>
@@ -41,10 +40,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <deque>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -62,7 +59,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int OurLines = 2'000'000;
 constexpr int PeerLines = 100'000;
-constexpr auto KeyInterval = std::chrono::milliseconds(5);
 
 std::string Numbered(int Writer, int Index) {
     char line[64];
@@ -97,77 +93,6 @@ long ResidentBytes() {
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-// Posts a key press to a line edit every 5 ms from a thread of its own and records, on the GUI
-// thread, how long each one waited.
-class KeyProbe : public QObject {
-public:
-    explicit KeyProbe(QWidget* Target)
-        : FTarget(Target) {
-        // Made here, on the GUI thread, rather than by the first key event on the poster's.
-        QInputDevice::primaryKeyboard();
-        Target->installEventFilter(this);
-        FPoster = std::thread([this] {
-            auto next = Clock::now();
-            while (!FStop) {
-                {
-                    std::lock_guard lock(FMutex);
-                    FPosted.push_back(Clock::now());
-                }
-                QCoreApplication::postEvent(
-                    FTarget, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
-                next += KeyInterval;
-                std::this_thread::sleep_until(next);
-            }
-        });
-    }
-
-    // Stops posting and waits until every posted key was handled.
-    void Finish() {
-        FStop = true;
-        FPoster.join();
-        for (;;) {
-            {
-                std::lock_guard lock(FMutex);
-                if (FPosted.empty())
-                    break;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        FTarget->removeEventFilter(this);
-    }
-
-    double Percentile(double P) {
-        if (FDelays.empty())
-            return 0;
-        std::sort(FDelays.begin(), FDelays.end());
-        const auto at = static_cast<std::size_t>(P * static_cast<double>(FDelays.size() - 1));
-        return FDelays[at];
-    }
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override {
-        if (Watched == FTarget && Event->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent*>(Event)->key() == Qt::Key_A) {
-            std::lock_guard lock(FMutex);
-            if (!FPosted.empty()) {
-                FDelays.push_back(
-                    std::chrono::duration<double, std::milli>(Clock::now() - FPosted.front())
-                        .count());
-                FPosted.pop_front();
-            }
-        }
-        return false;
-    }
-
-private:
-    QWidget* FTarget;
-    std::mutex FMutex;
-    std::deque<Clock::time_point> FPosted;
-    std::vector<double> FDelays;
-    std::atomic<bool> FStop = false;
-    std::thread FPoster;
-};
-
 struct Result {
     std::string Name;
     int Writers = 0;
@@ -189,7 +114,7 @@ Result Flood(const std::string& Name, int Writers, int Lines, QWidget* Input,
     const long baseline = ResidentBytes();
     long peak = baseline;
     Result result{Name, Writers, Lines};
-    KeyProbe probe(Input);
+    bench::KeyProbe probe(Input);
     const Clock::time_point start = Clock::now();
     std::vector<std::thread> threads;
     for (int w = 0; w < Writers; ++w) {

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string.h> // memrchr
 #include <string_view>
+#include <utility>
 
 namespace vcl {
 
@@ -18,6 +20,16 @@ inline char* PutLine(char* At, std::string_view Line) {
     At[0] = '\r';
     At[1] = '\n';
     return At + LineEndSize;
+}
+
+// In Text, a line or lines each followed by their line end, the line that holds byte At among
+// its characters or as its carriage return: where it starts in Text, and its characters.
+inline std::pair<std::size_t, std::string_view> LineAround(std::string_view Text, std::size_t At) {
+    const void* lineFeed = memrchr(Text.data(), '\n', At);
+    const std::size_t start =
+        lineFeed ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - Text.data()) + 1
+                 : 0;
+    return {start, Text.substr(start, Text.find('\r', At) - start)};
 }
 
 } // namespace vcl

@@ -33,8 +33,8 @@ bool MatchCount::Advance(const LineBuffer& Buffer, std::chrono::nanoseconds Budg
     while (FLines < count) {
         // The clock is read once per block of lines.
         const std::size_t blockEnd = std::min(count, (FLines / BlockLines + 1) * BlockLines);
-        for (; FLines < blockEnd; ++FLines)
-            FTotal += FSearch->CountInLine(Buffer.Line(FLines));
+        FTotal += FSearch->CountInLines(Buffer, FLines, blockEnd);
+        FLines = blockEnd;
         if (FLines % BlockLines == 0)
             FBlockTotals.push_back(FTotal);
         if (std::chrono::steady_clock::now() >= deadline)
@@ -51,8 +51,7 @@ std::size_t MatchCount::RankOf(const LineBuffer& Buffer, std::size_t Position) c
     const std::size_t line = Buffer.LineOf(Position);
     const std::size_t block = line / BlockLines;
     std::size_t rank = block > 0 ? FBlockTotals[block - 1] : 0;
-    for (std::size_t l = block * BlockLines; l < line; ++l)
-        rank += FSearch->CountInLine(Buffer.Line(l));
+    rank += FSearch->CountInLines(Buffer, block * BlockLines, line);
     if (line < Buffer.LineCount()) {
         const std::string_view text = Buffer.Line(line);
         const std::size_t offset = Position - Buffer.LineStart(line);

@@ -34,6 +34,14 @@ std::string_view TextChunks::PieceAt(std::uint64_t Offset) const {
     return {Place(chunk, Offset), static_cast<std::size_t>(chunk.Base + chunk.Size - Offset)};
 }
 
+std::string_view TextChunks::PieceBefore(std::uint64_t Offset) const {
+    Offset = std::min(Offset, FEnd);
+    if (Offset <= FBegin)
+        return {};
+    const TChunk& chunk = ChunkOf(Offset - 1);
+    return {Place(chunk, chunk.Base), static_cast<std::size_t>(Offset - chunk.Base)};
+}
+
 char* TextChunks::Append(std::size_t Bytes) {
     if (FChunks.empty() ||
         FChunks.back().First + FChunks.back().Size + Bytes > FChunks.back().Capacity) {

@@ -1,6 +1,7 @@
 #include <vcl/TextSearch.h>
 
-#include <vcl/LineBuffer.h>
+#include "LineEnd.h"
+
 #include <vcl/SysUtils.h>
 #include <vcl/TextCodec.h>
 #include <vcl/Utf8Text.h>
@@ -78,24 +79,26 @@ TextSearch::TextSearch(const QString& Text, TFindOptions Options, TTextEncoding 
         return;
     }
     const bool matchCase = FCase == Qt::CaseSensitive;
-    for (std::size_t c = 0; c < FFold.size(); ++c)
-        FFold[c] = static_cast<unsigned char>(c);
+    ByteFinder::TFold fold;
+    for (std::size_t c = 0; c < fold.size(); ++c)
+        fold[c] = static_cast<unsigned char>(c);
+    std::string needle;
     if (Encoding == teLatin1) {
         const bool latin1 =
             std::all_of(Text.begin(), Text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
         FNeverMatches = FNeverMatches || !latin1;
         if (!matchCase)
-            for (std::size_t c = 0; c < FFold.size(); ++c) {
+            for (std::size_t c = 0; c < fold.size(); ++c) {
                 const char16_t folded = QChar(static_cast<char16_t>(c)).toCaseFolded().unicode();
                 if (folded <= 0xFF)
-                    FFold[c] = static_cast<unsigned char>(folded);
+                    fold[c] = static_cast<unsigned char>(folded);
             }
-        FNeedle = EncodeText(Text, teLatin1);
+        needle = EncodeText(Text, teLatin1);
     } else if (matchCase) {
         // UTF-8 is self-synchronising: the bytes of a whole character match only where a
         // character starts. U+FFFD also stands for bytes outside any sequence, which only
         // decoding tells.
-        FNeedle = Text.toStdString();
+        needle = Text.toStdString();
         FDecodeBeyondAscii = Text.contains(QChar::ReplacementCharacter);
     } else {
         // Lines beyond ASCII are folded by Unicode's rules; a line of ASCII folds to ASCII, so
@@ -104,19 +107,14 @@ TextSearch::TextSearch(const QString& Text, TFindOptions Options, TTextEncoding 
         const QString folded = Text.toCaseFolded();
         FAsciiLinesMatch = IsAsciiText(folded);
         for (std::size_t c = 'A'; c <= 'Z'; ++c)
-            FFold[c] = static_cast<unsigned char>(c - 'A' + 'a');
-        FNeedle = folded.toStdString();
+            fold[c] = static_cast<unsigned char>(c - 'A' + 'a');
+        needle = folded.toStdString();
     }
-    for (char& c : FNeedle)
-        c = static_cast<char>(FFold[static_cast<unsigned char>(c)]);
-    if (FNeedle.empty())
-        return;
-    std::array<std::size_t, 256> skipOfFolded;
-    skipOfFolded.fill(FNeedle.size());
-    for (std::size_t i = 0; i + 1 < FNeedle.size(); ++i)
-        skipOfFolded[static_cast<unsigned char>(FNeedle[i])] = FNeedle.size() - 1 - i;
-    for (std::size_t c = 0; c < FSkip.size(); ++c)
-        FSkip[c] = skipOfFolded[FFold[c]];
+    for (char& c : needle)
+        c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
+    // Lines hold no line breaks, so a scan over whole lines never finds one across a line end.
+    FNeverMatches = FNeverMatches || needle.find_first_of("\r\n") != std::string::npos;
+    FNeedle = ByteFinder(std::move(needle), fold);
 }
 
 bool TextSearch::ByteSearched(std::string_view Line) const {
@@ -131,32 +129,17 @@ std::optional<TLineMatch> TextSearch::FirstInLine(std::string_view Line, std::si
     return CharactersIn(Line, From);
 }
 
-std::size_t TextSearch::ScanBytes(std::string_view Line, std::size_t From) const {
-    const std::size_t length = FNeedle.size();
-    if (From + length > Line.size())
-        return NotFound;
-    const auto* text = reinterpret_cast<const unsigned char*>(Line.data());
-    const auto* needle = reinterpret_cast<const unsigned char*>(FNeedle.data());
-    const std::size_t last = length - 1;
-    for (std::size_t at = From; at + length <= Line.size(); at += FSkip[text[at + last]]) {
-        if (FFold[text[at + last]] != needle[last])
-            continue;
-        std::size_t i = 0;
-        while (i < last && FFold[text[at + i]] == needle[i])
-            ++i;
-        if (i == last)
-            return at;
-    }
-    return NotFound;
-}
-
-std::optional<TLineMatch> TextSearch::BytesIn(std::string_view Line, std::size_t From) const {
+std::optional<TLineMatch> TextSearch::BytesIn(std::string_view Text, std::size_t From) const {
     // Only lines of ASCII come here when the needle is folded beyond it.
     if (!FAsciiLinesMatch)
         return std::nullopt;
-    for (std::size_t at = ScanBytes(Line, From); at != NotFound; at = ScanBytes(Line, at + 1)) {
-        const std::size_t end = at + FNeedle.size();
-        if (!FWholeWord || !WordAround(Line, at, end))
+    for (std::size_t at = FNeedle.First(Text, From); at != NotFound;
+         at = FNeedle.First(Text, at + 1)) {
+        const std::size_t end = at + FNeedle.Size();
+        if (!FWholeWord)
+            return TLineMatch{at, end};
+        const auto [start, line] = LineAround(Text, at);
+        if (!WordAround(line, at - start, end - start))
             return TLineMatch{at, end};
     }
     return std::nullopt;
@@ -207,67 +190,12 @@ bool TextSearch::WordAround(std::string_view Line, std::size_t Start, std::size_
     return End < Line.size() && IsWordCharacter(codeAt(End));
 }
 
-std::size_t TextSearch::CountInLine(std::string_view Line) const {
-    std::size_t count = 0;
-    for (auto match = FirstInLine(Line, 0); match; match = FirstInLine(Line, match->End))
-        ++count;
-    return count;
-}
-
 std::optional<TLineMatch> TextSearch::LastInLine(std::string_view Line, std::size_t Before) const {
     std::optional<TLineMatch> last;
     for (auto match = FirstInLine(Line, 0); match && match->Start < Before;
          match = FirstInLine(Line, match->End))
         last = match;
     return last;
-}
-
-std::optional<TTextMatch> TextSearch::Next(const LineBuffer& Buffer, std::size_t From) const {
-    const std::size_t count = Buffer.LineCount();
-    const std::size_t first = Buffer.LineOf(From);
-    const auto inLine = [&](std::size_t Line, std::size_t Offset) -> std::optional<TTextMatch> {
-        const auto match = FirstInLine(Buffer.Line(Line), Offset);
-        if (!match)
-            return std::nullopt;
-        return TTextMatch{Buffer.LineStart(Line) + match->Start, match->End - match->Start};
-    };
-    if (first < count) {
-        const std::size_t offset =
-            std::min(From - Buffer.LineStart(first), Buffer.Line(first).size());
-        if (const auto match = inLine(first, offset))
-            return match;
-    }
-    for (std::size_t line = first + 1; line < count; ++line)
-        if (const auto match = inLine(line, 0))
-            return match;
-    for (std::size_t line = 0; line <= first && line < count; ++line)
-        if (const auto match = inLine(line, 0))
-            return match;
-    return std::nullopt;
-}
-
-std::optional<TTextMatch> TextSearch::Previous(const LineBuffer& Buffer, std::size_t Before) const {
-    const std::size_t count = Buffer.LineCount();
-    if (count == 0)
-        return std::nullopt;
-    const std::size_t first = std::min(Buffer.LineOf(Before), count - 1);
-    const auto inLine = [&](std::size_t Line, std::size_t Limit) -> std::optional<TTextMatch> {
-        const auto match = LastInLine(Buffer.Line(Line), Limit);
-        if (!match)
-            return std::nullopt;
-        return TTextMatch{Buffer.LineStart(Line) + match->Start, match->End - match->Start};
-    };
-    const std::size_t limit =
-        Before >= Buffer.LineStart(first) ? Before - Buffer.LineStart(first) : 0;
-    if (const auto match = inLine(first, limit))
-        return match;
-    for (std::size_t line = first; line-- > 0;)
-        if (const auto match = inLine(line, NotFound))
-            return match;
-    for (std::size_t line = count; line-- > first;)
-        if (const auto match = inLine(line, NotFound))
-            return match;
-    return std::nullopt;
 }
 
 } // namespace vcl

@@ -56,6 +56,19 @@ std::size_t DecodeRun(QStringDecoder& Decoder, std::string_view Run, std::vector
 constexpr auto DecoderFlags =
     QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
 
+constexpr std::uint64_t HighBits = 0x8080808080808080u;
+
+bool BeyondAscii(char C) {
+    return static_cast<unsigned char>(C) >= 0x80;
+}
+
+// Whether a byte of the 8 from At is beyond ASCII.
+bool WordBeyondAscii(const char* At) {
+    std::uint64_t word;
+    std::memcpy(&word, At, 8);
+    return (word & HighBits) != 0;
+}
+
 } // namespace
 
 bool IsAscii(std::string_view Text) {
@@ -68,7 +81,27 @@ bool IsAscii(std::string_view Text) {
     }
     for (; i < Text.size(); ++i)
         high |= static_cast<unsigned char>(Text[i]);
-    return (high & 0x8080808080808080u) == 0;
+    return (high & HighBits) == 0;
+}
+
+std::size_t FirstBeyondAscii(std::string_view Text, std::size_t From) {
+    std::size_t i = From;
+    while (i + 8 <= Text.size() && !WordBeyondAscii(Text.data() + i))
+        i += 8;
+    for (; i < Text.size(); ++i)
+        if (BeyondAscii(Text[i]))
+            return i;
+    return std::string_view::npos;
+}
+
+std::size_t LastBeyondAscii(std::string_view Text) {
+    std::size_t end = Text.size();
+    while (end >= 8 && !WordBeyondAscii(Text.data() + end - 8))
+        end -= 8;
+    while (end-- > 0)
+        if (BeyondAscii(Text[end]))
+            return end;
+    return std::string_view::npos;
 }
 
 void SplitUtf8(std::string_view Text, std::vector<TUtf8Char>& Out) {

@@ -127,6 +127,15 @@ public:
     // The Length characters from Start on (clipped to the text) are copied to Out.
     std::size_t CopyText(std::size_t Start, std::size_t Length, char* Out) const;
     std::string Text(std::size_t Start, std::size_t Length) const;
+    // The stored text from Position on, and before it, that lies in one piece of memory with
+    // it; empty at the end, and at the start. Every line lies in one piece with its line break,
+    // so between line starts a piece holds whole lines.
+    std::string_view PieceAt(std::size_t Position) const {
+        return FBytes.PieceAt(PlaceOf(Position));
+    }
+    std::string_view PieceBefore(std::size_t Position) const {
+        return FBytes.PieceBefore(PlaceOf(Position));
+    }
 
     std::size_t LineCount() const { return FStarts.size(); }
     // A logical line's characters without its line break.

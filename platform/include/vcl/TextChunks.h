@@ -24,6 +24,9 @@ public:
     char* At(std::uint64_t Offset) { return Place(ChunkOf(Offset), Offset); }
     // The bytes from Offset on that lie in one piece with it (up to the end of its chunk).
     std::string_view PieceAt(std::uint64_t Offset) const;
+    // The bytes before Offset that lie in one piece with the byte before it (from the start of
+    // its chunk); empty at Begin().
+    std::string_view PieceBefore(std::uint64_t Offset) const;
 
     // Room for Bytes more in one piece after End(), which moves on by Bytes; the caller fills it.
     char* Append(std::size_t Bytes);

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <vcl/ByteFinder.h>
 #include <vcl/FlagSet.h>
 #include <vcl/TextEncoding.h>
 
 #include <QRegularExpression>
 #include <QString>
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -40,7 +40,9 @@ struct TLineMatch {
 // lies within one line and never splits a character; an empty one is never taken.
 //
 // Plain text is found by a scan of the stored bytes; the characters are decoded only for a
-// regular expression, and under UTF-8 without foMatchCase for lines beyond ASCII.
+// regular expression, and under UTF-8 without foMatchCase for lines beyond ASCII. In a buffer
+// (Next, Previous, CountInLines) the scan runs over whole pieces of the store at a time; only
+// the lines that are decoded are taken one by one.
 class TextSearch {
 public:
     // Raises vcl::Exception with Qt's message when Text is not a valid regular expression.
@@ -48,34 +50,61 @@ public:
 
     // The first match in Line that starts at byte From or later.
     std::optional<TLineMatch> FirstInLine(std::string_view Line, std::size_t From) const;
-    // The matches in Line one after the other, each looked for from the end of the one before.
-    std::size_t CountInLine(std::string_view Line) const;
-    // The last of those matches that starts before byte Before.
+    // The last of the matches in Line one after the other, each looked for from the end of the
+    // one before, that starts before byte Before.
     std::optional<TLineMatch> LastInLine(std::string_view Line, std::size_t Before) const;
 
     // The first match that starts at From or after it, else the first from the start.
     std::optional<TTextMatch> Next(const LineBuffer& Buffer, std::size_t From) const;
     // The last match that starts before Before, else the last one before the end.
     std::optional<TTextMatch> Previous(const LineBuffer& Buffer, std::size_t Before) const;
+    // The matches in lines First to End - 1, those of each line taken one after the other as
+    // LastInLine takes them.
+    std::size_t CountInLines(const LineBuffer& Buffer, std::size_t First, std::size_t End) const;
 
 private:
     struct TDecoded;
+    // Part of a buffer's text, from text position Start: whole lines with their line breaks,
+    // searched as bytes, or the characters of one line, matched by FirstInLine.
+    struct TRun {
+        std::size_t Start = 0;
+        std::string_view Text;
+        bool OneLine = false;
+        // Where the text after the run starts, and a match in the run in text positions.
+        std::size_t End() const;
+        TTextMatch Match(const TLineMatch& InRun) const;
+    };
+    // The first run from Begin to End, and the last one; Begin and End are line starts or the
+    // end of the text. A piece of the store makes one run of bytes, less the lines that only
+    // FirstInLine matches, which are runs of their own.
+    std::optional<TRun> NextRun(const LineBuffer& Buffer, std::size_t Begin, std::size_t End) const;
+    std::optional<TRun> PreviousRun(const LineBuffer& Buffer, std::size_t Begin,
+                                    std::size_t End) const;
+    // In a piece of whole lines, a byte of the first line from From on, and of the last line,
+    // that only FirstInLine matches (its characters, or its carriage return); npos for none.
+    std::size_t FirstLineToMatch(std::string_view Piece, std::size_t From) const;
+    std::size_t LastLineToMatch(std::string_view Piece) const;
+    std::optional<TLineMatch> FirstInRun(const TRun& Run, std::size_t From) const;
+    // The last match in Run as LastInLine takes them in each of its lines.
+    std::optional<TTextMatch> LastInRun(const TRun& Run) const;
+    // The first match of the runs from Begin to End, and the last one.
+    std::optional<TTextMatch> FirstBetween(const LineBuffer& Buffer, std::size_t Begin,
+                                           std::size_t End) const;
+    std::optional<TTextMatch> LastBetween(const LineBuffer& Buffer, std::size_t Begin,
+                                          std::size_t End) const;
+
     // Whether Line is searched as bytes rather than as decoded characters.
     bool ByteSearched(std::string_view Line) const;
-    std::optional<TLineMatch> BytesIn(std::string_view Line, std::size_t From) const;
+    // Text is a line, or whole lines with their line breaks.
+    std::optional<TLineMatch> BytesIn(std::string_view Text, std::size_t From) const;
     std::optional<TLineMatch> CharactersIn(std::string_view Line, std::size_t From) const;
-    // The byte offset of the needle at or after From, or npos.
-    std::size_t ScanBytes(std::string_view Line, std::size_t From) const;
     bool WordAround(std::string_view Line, std::size_t Start, std::size_t End) const;
 
     TTextEncoding FEncoding;
     bool FWholeWord = false;
     bool FNeverMatches = false;
-    // Plain text: the needle's bytes, folded when case does not count, and the fold and the
-    // skip per byte for the scan (a Horspool search, which beats memmem on short lines).
-    std::string FNeedle;
-    std::array<unsigned char, 256> FFold{};
-    std::array<std::size_t, 256> FSkip{};
+    // Plain text: the needle's bytes, folded when case does not count.
+    ByteFinder FNeedle;
     // Lines beyond ASCII searched by characters, and whether a line of ASCII can match at all.
     bool FDecodeBeyondAscii = false;
     bool FAsciiLinesMatch = true;

@@ -16,6 +16,9 @@ struct TUtf8Char {
 };
 
 bool IsAscii(std::string_view Text);
+// The first byte beyond ASCII at or after From, and the last one in Text; npos for none.
+std::size_t FirstBeyondAscii(std::string_view Text, std::size_t From);
+std::size_t LastBeyondAscii(std::string_view Text);
 // Appends the characters of Text to Out.
 void SplitUtf8(std::string_view Text, std::vector<TUtf8Char>& Out);
 // The first byte of the character that holds byte Position, Position itself when a character
