@@ -397,7 +397,10 @@ void LineViewWidget::resizeEvent(QResizeEvent* Event) {
 // The layout moves the scroll bars; applied by the first paint, it would ask for a second one.
 void LineViewWidget::showEvent(QShowEvent* Event) {
     QAbstractScrollArea::showEvent(Event);
-    Guarded([this] { FlushLayout(); });
+    Guarded([this] {
+        MeasurePendingFont();
+        FlushLayout();
+    });
 }
 
 void LineViewWidget::ViewportResized() {
@@ -413,7 +416,7 @@ void LineViewWidget::ViewportResized() {
 void LineViewWidget::changeEvent(QEvent* Event) {
     if (Event->type() == QEvent::FontChange) {
         FFontPending = true;
-        if (testAttribute(Qt::WA_WState_Polished))
+        if (isVisible())
             Guarded([this] { MeasurePendingFont(); });
     }
     QAbstractScrollArea::changeEvent(Event);

@@ -145,9 +145,9 @@ private:
     enum class TMove { Jump, Extend };
 
     void ApplyScrollBars(TScrollStyle Value);
-    // Measuring a font costs about a millisecond. Until the view is polished, a font given to it
-    // is measured when the view is, or when its layout is first read (EnsureLaidOut), so the
-    // fonts a view passes through while its window is being built are not measured.
+    // Measuring a font costs a few milliseconds. A hidden view measures a font given to it when
+    // it is polished or shown, or when its layout is read (EnsureLaidOut): the fonts it passes
+    // through while its window is built or taken apart are not measured.
     void MeasurePendingFont();
     void ViewportResized();
     void MarkLayoutDirty();

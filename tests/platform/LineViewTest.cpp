@@ -158,6 +158,17 @@ TEST(UnshownPane, WrapsInTheFontItWasGivenBeforeItWasEverShown) {
     }
 }
 
+TEST_F(Pane, AFontGivenWhileHiddenLaysOutThePaneShownAgain) {
+    View()->hide();
+    QFont larger = View()->font();
+    larger.setPixelSize(2 * larger.pixelSize());
+    View()->setFont(larger);
+    View()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(View()));
+    EXPECT_EQ(View()->verticalScrollBar()->pageStep(),
+              Viewport()->height() / QFontMetrics(larger).lineSpacing());
+}
+
 TEST_F(Pane, MouseSelectsByDraggingShiftClickingAndDoubleClicking) {
     SetColumns(30);
     Add({"alpha beta", "gamma delta"});
