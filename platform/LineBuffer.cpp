@@ -14,13 +14,16 @@ namespace vcl {
 namespace {
 
 constexpr std::uint64_t SumOrigin = std::uint64_t{1} << 62;
+// The offset of the first byte stored: an insertion that rewrites the head stores it before.
+constexpr std::uint64_t PlaceOrigin = std::uint64_t{1} << 62;
 // Summed advances may differ from a product in the last bits; a width that fits exactly fits.
 constexpr double Tolerance = 1e-6;
 
 } // namespace
 
 LineBuffer::LineBuffer()
-    : FUtf8(std::make_unique<Utf8Layout>()) {
+    : FBytes(PlaceOrigin)
+    , FUtf8(std::make_unique<Utf8Layout>()) {
     FLayout.DisplayBase = SumOrigin;
     FAdvances.fill(1);
     UpdateWrapLimits();
@@ -227,6 +230,11 @@ void LineBuffer::Add(std::string_view S) {
 
 void LineBuffer::AddLines(const std::vector<std::string_view>& Lines) {
     MakeRoom(BytesOf(Lines));
+    AppendLines(Lines);
+    DropBeyondMaxLines();
+}
+
+void LineBuffer::AppendLines(const std::vector<std::string_view>& Lines) {
     const std::size_t count = LineCount();
     try {
         for (std::string_view line : Lines)
@@ -236,7 +244,6 @@ void LineBuffer::AddLines(const std::vector<std::string_view>& Lines) {
             Truncate(count);
         throw;
     }
-    DropBeyondMaxLines();
 }
 
 void LineBuffer::AddLine(std::string_view S) {
@@ -266,8 +273,11 @@ void LineBuffer::AppendLine(std::string_view S) {
         if (FLayout.WidestKnown)
             NoteWidth(line, width);
     } catch (...) {
-        Truncate(line);
+        // The sums may have been filled in part: they are counted anew.
+        FStarts.truncate(std::min(FStarts.size(), line));
         FBytes.Truncate(offset);
+        InvalidateLayout();
+        InvalidateWidths();
         throw;
     }
     if (counted) {
@@ -276,64 +286,31 @@ void LineBuffer::AppendLine(std::string_view S) {
     }
 }
 
-void LineBuffer::PrependLine(std::string_view S) {
-    const std::size_t count = FLayout.Applied ? CountDisplayLines(S, FLayout.Counted) : 0;
-    const double width = FLayout.WidestKnown ? TextWidth(S) : 0;
-    const bool sums = FLayout.Applied && (count != 1 || !FLayout.DisplayEnds.empty());
-    if (sums && FLayout.DisplayEnds.empty())
-        SumsForSingleLines(LineCount());
-    PutLine(FBytes.Prepend(S.size() + LineEndSize), S);
-    FStarts.push_front(FBytes.Begin());
-    if (FLayout.Applied) {
-        if (sums)
-            FLayout.DisplayEnds.push_front(FLayout.DisplayBase);
-        FLayout.DisplayBase -= count;
-    }
-    // A first line is the widest only when it is wider than all after it.
-    if (FLayout.WidestKnown && (FLayout.Widest.empty() || width > FLayout.Widest.front().Width))
-        FLayout.Widest.push_front({FStarts.front(), width});
-    if (FLayout.BreaksLine != SIZE_MAX)
-        ++FLayout.BreaksLine;
-}
-
 std::size_t LineBuffer::Insert(std::size_t Position, std::string_view S) {
     Position = OutsideLineBreak(std::min(Position, TextLength()));
     const std::size_t firstBreak = FirstLineBreak(S);
-    if (firstBreak == std::string_view::npos) {
-        InsertLine(Position, S);
-        return Position + S.size() + 2;
-    }
-    const std::vector<std::string_view> lines = SplitAtLineBreaks(S, firstBreak);
-    CheckRoom(BytesOf(lines));
-    const std::size_t start = Position;
-    try {
-        for (std::string_view line : lines) {
-            InsertLine(Position, line);
-            Position += line.size() + 2;
-        }
-    } catch (...) {
-        Remove(start, Position);
-        throw;
-    }
-    return Position;
-}
-
-void LineBuffer::InsertLine(std::size_t Position, std::string_view S) {
-    const std::size_t length = TextLength();
-    const std::size_t bytes = S.size() + LineEndSize;
+    const std::vector<std::string_view> lines = firstBreak == std::string_view::npos
+                                                    ? std::vector<std::string_view>{S}
+                                                    : SplitAtLineBreaks(S, firstBreak);
+    const std::size_t bytes = BytesOf(lines);
     CheckRoom(bytes);
-    if (Position == length)
-        return AppendLine(S);
-    // The line that holds Position ends with S; the text after Position starts a line of its
-    // own, and the lines after it follow.
+    if (Position == TextLength()) {
+        AppendLines(lines);
+        return Position + bytes;
+    }
+    // The line that holds Position ends with the first of the lines; the text after Position
+    // makes a line of its own after the last.
     const std::size_t line = LineOf(Position);
-    const std::size_t start = LineStart(line);
+    const std::size_t before = Position - LineStart(line);
+    const std::string_view after = Line(line).substr(before);
     std::string rewritten;
-    rewritten.reserve(length - start + bytes);
-    rewritten.append(Text(start, Position - start));
-    AppendWithLineBreak(rewritten, S);
-    rewritten.append(Text(Position, length - Position));
-    RewriteFrom(line, rewritten);
+    rewritten.reserve(before + bytes + after.size() + LineEndSize);
+    rewritten.append(Line(line).substr(0, before));
+    for (std::string_view added : lines)
+        AppendWithLineBreak(rewritten, added);
+    AppendWithLineBreak(rewritten, after);
+    ReplaceLines(line, line + 1, rewritten);
+    return Position + bytes;
 }
 
 void LineBuffer::Remove(std::size_t Start, std::size_t End) {
@@ -357,38 +334,155 @@ void LineBuffer::Remove(std::size_t Start, std::size_t End) {
     if (Start == 0 && End == LineStart(endLine))
         return DropFirstLines(endLine);
     // The lines from startLine to endLine become one: the characters of startLine before Start
-    // and those of endLine from End on. Whichever side of the removal is shorter is written
-    // anew.
+    // and those of endLine from End on.
     const std::string_view head = Line(startLine).substr(0, Start - LineStart(startLine));
     const std::string_view tail = Line(endLine).substr(End - LineStart(endLine));
-    std::string rewritten;
-    if (Start <= length - End) {
-        rewritten.reserve(Start + tail.size() + 2);
-        rewritten.append(Text(0, LineStart(startLine)));
-        rewritten.append(head);
-        AppendWithLineBreak(rewritten, tail);
-        RewriteBefore(endLine + 1, rewritten);
-    } else {
-        const std::size_t after = static_cast<std::size_t>(LineEndOffset(endLine) - Origin());
-        rewritten.reserve(head.size() + length - End);
-        rewritten.append(head);
-        AppendWithLineBreak(rewritten, tail);
-        rewritten.append(Text(after, length - after));
-        RewriteFrom(startLine, rewritten);
+    std::string joined;
+    joined.reserve(head.size() + tail.size() + LineEndSize);
+    joined.append(head);
+    AppendWithLineBreak(joined, tail);
+    ReplaceLines(startLine, endLine + 1, joined);
+}
+
+void LineBuffer::ReplaceLines(std::size_t First, std::size_t Last, std::string_view Lines) {
+    const std::uint64_t headBytes = StartOffset(First) - Origin();
+    const std::uint64_t tailBytes = FBytes.End() - StartOffset(Last);
+    if (headBytes < tailBytes)
+        RewriteBefore(First, Last, Lines);
+    else
+        RewriteFrom(First, Last, Lines);
+}
+
+std::vector<std::size_t> LineBuffer::DisplayCounts(std::string_view Lines) const {
+    std::vector<std::size_t> counts;
+    if (FLayout.Applied)
+        ForEachLine(Lines, [&](std::string_view S) {
+            counts.push_back(CountDisplayLines(S, FLayout.Counted));
+        });
+    return counts;
+}
+
+namespace {
+
+// Whether lines of these display counts, and lines without display sums, need no sums.
+bool AllSingle(const std::vector<std::size_t>& Counts) {
+    return std::all_of(Counts.begin(), Counts.end(), [](std::size_t C) { return C == 1; });
+}
+
+// Copies the bytes from Begin to End of From, whole lines, to the end of To chunk by chunk.
+void CopyLines(const TextChunks& From, std::uint64_t Begin, std::uint64_t End, TextChunks& To) {
+    for (std::uint64_t at = Begin; at < End;) {
+        const std::string_view piece = From.PieceAt(at).substr(0, End - at);
+        std::memcpy(To.Append(piece.size()), piece.data(), piece.size());
+        at += piece.size();
     }
 }
 
-void LineBuffer::RewriteFrom(std::size_t Line, std::string_view Lines) {
-    Truncate(Line);
-    ForEachLine(Lines, [this](std::string_view S) { AppendLine(S); });
+} // namespace
+
+void LineBuffer::RewriteFrom(std::size_t First, std::size_t Last, std::string_view Lines) {
+    // Everything is built before the text changes: what throws leaves it as it was.
+    const std::uint64_t begin = StartOffset(First);
+    const std::uint64_t keptBegin = StartOffset(Last);
+    const std::uint64_t shift = begin + Lines.size() - keptBegin; // modulo 2^64
+    const std::size_t kept = LineCount() - Last;
+    TextChunks bytes(begin);
+    std::vector<std::uint64_t> starts;
+    starts.reserve(kept + 1);
+    ForEachLine(Lines, [&](std::string_view S) {
+        starts.push_back(bytes.End());
+        PutLine(bytes.Append(S.size() + LineEndSize), S);
+    });
+    CopyLines(FBytes, keptBegin, FBytes.End(), bytes);
+    for (std::size_t line = Last; line < LineCount(); ++line)
+        starts.push_back(FStarts[line] + shift);
+
+    const std::vector<std::size_t> counts = DisplayCounts(Lines);
+    const bool sums = FLayout.Applied && !(FLayout.DisplayEnds.empty() && AllSingle(counts));
+    std::vector<std::uint64_t> ends;
+    if (sums) {
+        ends.reserve(counts.size() + kept);
+        std::uint64_t sum = DisplayBefore(First);
+        for (std::size_t count : counts)
+            ends.push_back(sum += count);
+        const std::uint64_t displayShift = sum - DisplayBefore(Last);
+        for (std::size_t line = Last; line < LineCount(); ++line)
+            ends.push_back(DisplayEnd(line) + displayShift);
+    }
+
+    FStarts.truncate(First);
+    if (!FLayout.DisplayEnds.empty())
+        FLayout.DisplayEnds.truncate(First);
+    FBytes.Truncate(begin);
+    FBytes.Append(std::move(bytes));
+    for (std::uint64_t start : starts)
+        FStarts.push_back(start);
+    if (sums) {
+        if (FLayout.DisplayEnds.empty())
+            SumsForSingleLines(First);
+        for (std::uint64_t end : ends)
+            FLayout.DisplayEnds.push_back(end);
+    }
+    if (FLayout.BreaksLine != SIZE_MAX && FLayout.BreaksLine >= First)
+        FLayout.BreaksLine = SIZE_MAX;
+    InvalidateWidths();
 }
 
-void LineBuffer::RewriteBefore(std::size_t Line, std::string_view Lines) {
-    DropFirstLines(Line);
-    std::vector<std::string_view> lines;
-    ForEachLine(Lines, [&lines](std::string_view S) { lines.push_back(S); });
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-        PrependLine(*it);
+void LineBuffer::RewriteBefore(std::size_t First, std::size_t Last, std::string_view Lines) {
+    // Everything is built before the text changes: what throws leaves it as it was.
+    const std::uint64_t headEnd = StartOffset(First);
+    const std::uint64_t begin = StartOffset(Last) - Lines.size() - (headEnd - Origin());
+    const std::uint64_t shift = begin - Origin(); // modulo 2^64
+    TextChunks bytes(begin);
+    CopyLines(FBytes, Origin(), headEnd, bytes);
+    std::vector<std::uint64_t> starts;
+    starts.reserve(First + 1);
+    for (std::size_t line = 0; line < First; ++line)
+        starts.push_back(FStarts[line] + shift);
+    ForEachLine(Lines, [&](std::string_view S) {
+        starts.push_back(bytes.End());
+        PutLine(bytes.Append(S.size() + LineEndSize), S);
+    });
+
+    const std::vector<std::size_t> counts = DisplayCounts(Lines);
+    const bool sums = FLayout.Applied && !(FLayout.DisplayEnds.empty() && AllSingle(counts));
+    std::uint64_t base = FLayout.DisplayBase;
+    std::vector<std::uint64_t> ends;
+    if (FLayout.Applied) {
+        std::uint64_t rewritten = DisplayBefore(First) - FLayout.DisplayBase;
+        for (std::size_t count : counts)
+            rewritten += count;
+        base = DisplayBefore(Last) - rewritten;
+        if (sums) {
+            ends.reserve(starts.size());
+            const std::uint64_t displayShift = base - FLayout.DisplayBase;
+            for (std::size_t line = 0; line < First; ++line)
+                ends.push_back(DisplayEnd(line) + displayShift);
+            std::uint64_t sum = First ? ends.back() : base;
+            for (std::size_t count : counts)
+                ends.push_back(sum += count);
+        }
+    }
+
+    DropFirstLines(Last);
+    FBytes.Prepend(std::move(bytes));
+    if (sums && FLayout.DisplayEnds.empty())
+        SumsForSingleLines(LineCount());
+    for (auto start = starts.rbegin(); start != starts.rend(); ++start)
+        FStarts.push_front(*start);
+    if (sums)
+        for (auto end = ends.rbegin(); end != ends.rend(); ++end)
+            FLayout.DisplayEnds.push_front(*end);
+    FLayout.DisplayBase = base;
+    // A line is among the widest when it is wider than every line after it.
+    if (FLayout.WidestKnown)
+        for (std::size_t line = starts.size(); line-- > 0;) {
+            const double width = TextWidth(SlotText(line));
+            if (FLayout.Widest.empty() || width > FLayout.Widest.front().Width)
+                FLayout.Widest.push_front({FStarts[line], width});
+        }
+    if (FLayout.BreaksLine != SIZE_MAX)
+        FLayout.BreaksLine += starts.size();
 }
 
 void LineBuffer::DropFirstLines(std::size_t Count) {

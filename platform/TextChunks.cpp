@@ -72,6 +72,21 @@ char* TextChunks::Prepend(std::size_t Bytes) {
     return first.Bytes.get() + first.First;
 }
 
+void TextChunks::Append(TextChunks&& Tail) {
+    for (TChunk& chunk : Tail.FChunks)
+        FChunks.push_back(std::move(chunk));
+    FEnd = Tail.FEnd;
+    Tail = TextChunks(Tail.FEnd);
+}
+
+void TextChunks::Prepend(TextChunks&& Head) {
+    for (auto chunk = Head.FChunks.rbegin(); chunk != Head.FChunks.rend(); ++chunk)
+        FChunks.push_front(std::move(*chunk));
+    FRecent += Head.FChunks.size();
+    FBegin = Head.FBegin;
+    Head = TextChunks(Head.FBegin);
+}
+
 void TextChunks::DropFront(std::uint64_t Offset) {
     Offset = std::min(Offset, FEnd);
     while (!FChunks.empty() && FChunks.front().Base + FChunks.front().Size <= Offset) {

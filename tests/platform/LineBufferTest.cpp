@@ -470,6 +470,51 @@ TEST(LineBufferMaxLines, KeepsTheNewestLinesAndTheirPlaces) {
     EXPECT_EQ(buffer.Origin(), end);
 }
 
+// An edit inside the text rewrites the shorter side of it: the places of the other side stay,
+// and its display lines are carried over as a store that took the same text counts them.
+TEST(LineBufferEdits, KeepThePlacesOfTheLongerSideAndCountItsDisplayLines) {
+    struct TEditCase {
+        const char* Name;
+        std::size_t Line;   // where the edit is
+        bool Insert;        // inserts two lines in it, or removes it and half of the next
+        std::size_t Kept;   // a line of the side that keeps its place, counted before the edit
+        std::size_t KeptAt; // that line's index after the edit
+    };
+    for (bool wrap : {false, true})
+        for (std::size_t cap : {std::size_t{0}, std::size_t{200}})
+            for (const TEditCase& c : {TEditCase{"InsertNearTheTop", 10, true, 150, 152},
+                                       TEditCase{"InsertNearTheEnd", 180, true, 20, 20},
+                                       TEditCase{"RemoveNearTheTop", 10, false, 150, 149},
+                                       TEditCase{"RemoveNearTheEnd", 180, false, 20, 20}}) {
+                SCOPED_TRACE(std::string(c.Name) + (wrap ? " wrapped" : "") +
+                             (cap ? " capped" : ""));
+                LineBuffer buffer;
+                buffer.SetWordWrap(wrap);
+                buffer.SetWrapWidth(8);
+                buffer.SetMaxLines(cap);
+                for (int i = 0; i < 250; ++i)
+                    buffer.Add(std::to_string(i) + (i % 3 ? " and some words" : ""));
+                buffer.DisplayCount();
+                const std::uint64_t place = buffer.PlaceOf(buffer.LineStart(c.Kept));
+                const std::size_t at = buffer.LineStart(c.Line) + 1;
+                if (c.Insert)
+                    buffer.Insert(at, "new words\r\nmore");
+                else
+                    buffer.Remove(at, buffer.LineStart(c.Line + 1) + 4);
+                EXPECT_EQ(buffer.PlaceOf(buffer.LineStart(c.KeptAt)), place);
+
+                LineBuffer fresh;
+                fresh.SetWordWrap(wrap);
+                fresh.SetWrapWidth(8);
+                for (std::size_t line = 0; line < buffer.LineCount(); ++line)
+                    fresh.Add(buffer.Line(line));
+                EXPECT_EQ(DisplayLines(buffer), DisplayLines(fresh));
+                for (std::size_t line : {std::size_t{0}, c.Line, c.Kept, buffer.LineCount() - 1})
+                    EXPECT_EQ(buffer.FirstDisplayLineOf(line), fresh.FirstDisplayLineOf(line));
+                EXPECT_EQ(buffer.LongestLineWidth(), fresh.LongestLineWidth());
+            }
+}
+
 TEST(LineBufferCapacity, ALineBeyondTheCapacityIsNotAdded) {
     LineBuffer buffer;
     buffer.SetCapacity(11);

@@ -17,6 +17,11 @@ class TextChunks {
 public:
     static constexpr std::size_t ChunkSize = 64 * 1024;
 
+    // Empty, at offset Begin.
+    explicit TextChunks(std::uint64_t Begin = 0)
+        : FBegin(Begin)
+        , FEnd(Begin) {}
+
     std::uint64_t Begin() const { return FBegin; }
     std::uint64_t End() const { return FEnd; }
 
@@ -32,6 +37,9 @@ public:
     char* Append(std::size_t Bytes);
     // Room for Bytes more in one piece before Begin(), which moves back by Bytes.
     char* Prepend(std::size_t Bytes);
+    // Takes over the chunks of Tail, which begins at End(), or of Head, which ends at Begin().
+    void Append(TextChunks&& Tail);
+    void Prepend(TextChunks&& Head);
     // Forgets the bytes before Offset (at most End()).
     void DropFront(std::uint64_t Offset);
     // Forgets the bytes from Offset on (at least Begin()).
