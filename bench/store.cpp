@@ -202,6 +202,7 @@ void TimeEdits() {
             if (reference == 0)
                 reference = ms;
             std::printf("    %-45s %9.3f ms  %8.0fx adding\n", e.Name, ms, ms / reference);
+            std::fflush(stdout);
         }
     }
 }

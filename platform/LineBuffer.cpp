@@ -364,125 +364,127 @@ std::vector<std::size_t> LineBuffer::DisplayCounts(std::string_view Lines) const
 
 namespace {
 
-// Whether lines of these display counts, and lines without display sums, need no sums.
 bool AllSingle(const std::vector<std::size_t>& Counts) {
     return std::all_of(Counts.begin(), Counts.end(), [](std::size_t C) { return C == 1; });
 }
 
-// Copies the bytes from Begin to End of From, whole lines, to the end of To chunk by chunk.
-void CopyLines(const TextChunks& From, std::uint64_t Begin, std::uint64_t End, TextChunks& To) {
-    for (std::uint64_t at = Begin; at < End;) {
-        const std::string_view piece = From.PieceAt(at).substr(0, End - at);
-        std::memcpy(To.Append(piece.size()), piece.data(), piece.size());
-        at += piece.size();
+// Where each of Lines starts when they are stored from Begin on.
+std::vector<std::uint64_t> StartsOf(std::string_view Lines, std::uint64_t Begin) {
+    std::vector<std::uint64_t> starts;
+    ForEachLine(Lines, [&](std::string_view S) {
+        starts.push_back(Begin + static_cast<std::uint64_t>(S.data() - Lines.data()));
+    });
+    return starts;
+}
+
+// Values in place of elements First to Last - 1 of Deque, with Shift added (modulo 2^64) to
+// the elements after them, or to those before them.
+void SpliceShiftingAfter(BlockDeque<std::uint64_t>& Deque, std::size_t First, std::size_t Last,
+                         const std::vector<std::uint64_t>& Values, std::uint64_t Shift) {
+    const std::size_t size = Deque.size();
+    const std::size_t removed = Last - First;
+    if (Values.size() > removed) {
+        const std::size_t more = Values.size() - removed;
+        for (std::size_t i = 0; i < more; ++i)
+            Deque.push_back(0);
+        for (std::size_t i = size; i-- > Last;)
+            Deque[i + more] = Deque[i] + Shift;
+    } else {
+        const std::size_t fewer = removed - Values.size();
+        for (std::size_t i = Last; i < size; ++i)
+            Deque[i - fewer] = Deque[i] + Shift;
+        Deque.truncate(size - fewer);
     }
+    for (std::size_t i = 0; i < Values.size(); ++i)
+        Deque[First + i] = Values[i];
+}
+
+void SpliceShiftingBefore(BlockDeque<std::uint64_t>& Deque, std::size_t First, std::size_t Last,
+                          const std::vector<std::uint64_t>& Values, std::uint64_t Shift) {
+    const std::size_t removed = Last - First;
+    if (Values.size() > removed) {
+        const std::size_t more = Values.size() - removed;
+        for (std::size_t i = 0; i < more; ++i)
+            Deque.push_front(0);
+        for (std::size_t i = 0; i < First; ++i)
+            Deque[i] = Deque[i + more] + Shift;
+    } else {
+        const std::size_t fewer = removed - Values.size();
+        for (std::size_t i = First; i-- > 0;)
+            Deque[i + fewer] = Deque[i] + Shift;
+        Deque.pop_front(fewer);
+    }
+    for (std::size_t i = 0; i < Values.size(); ++i)
+        Deque[First + i] = Values[i];
 }
 
 } // namespace
 
 void LineBuffer::RewriteFrom(std::size_t First, std::size_t Last, std::string_view Lines) {
-    // Everything is built before the text changes: what throws leaves it as it was.
     const std::uint64_t begin = StartOffset(First);
-    const std::uint64_t keptBegin = StartOffset(Last);
-    const std::uint64_t shift = begin + Lines.size() - keptBegin; // modulo 2^64
-    const std::size_t kept = LineCount() - Last;
-    TextChunks bytes(begin);
-    std::vector<std::uint64_t> starts;
-    starts.reserve(kept + 1);
-    ForEachLine(Lines, [&](std::string_view S) {
-        starts.push_back(bytes.End());
-        PutLine(bytes.Append(S.size() + LineEndSize), S);
-    });
-    CopyLines(FBytes, keptBegin, FBytes.End(), bytes);
-    for (std::size_t line = Last; line < LineCount(); ++line)
-        starts.push_back(FStarts[line] + shift);
-
+    const std::uint64_t end = StartOffset(Last);
+    const std::vector<std::uint64_t> starts = StartsOf(Lines, begin);
     const std::vector<std::size_t> counts = DisplayCounts(Lines);
     const bool sums = FLayout.Applied && !(FLayout.DisplayEnds.empty() && AllSingle(counts));
     std::vector<std::uint64_t> ends;
+    std::uint64_t displayShift = 0;
     if (sums) {
-        ends.reserve(counts.size() + kept);
+        if (FLayout.DisplayEnds.empty())
+            SumsForSingleLines(LineCount());
         std::uint64_t sum = DisplayBefore(First);
         for (std::size_t count : counts)
             ends.push_back(sum += count);
-        const std::uint64_t displayShift = sum - DisplayBefore(Last);
-        for (std::size_t line = Last; line < LineCount(); ++line)
-            ends.push_back(DisplayEnd(line) + displayShift);
+        displayShift = sum - DisplayBefore(Last);
     }
-
-    FStarts.truncate(First);
-    if (!FLayout.DisplayEnds.empty())
-        FLayout.DisplayEnds.truncate(First);
-    FBytes.Truncate(begin);
-    FBytes.Append(std::move(bytes));
-    for (std::uint64_t start : starts)
-        FStarts.push_back(start);
-    if (sums) {
-        if (FLayout.DisplayEnds.empty())
-            SumsForSingleLines(First);
-        for (std::uint64_t end : ends)
-            FLayout.DisplayEnds.push_back(end);
-    }
+    FBytes.Replace(begin, end, Lines, TextChunks::TRenumber::After);
+    SpliceShiftingAfter(FStarts, First, Last, starts, begin + Lines.size() - end);
+    if (sums)
+        SpliceShiftingAfter(FLayout.DisplayEnds, First, Last, ends, displayShift);
     if (FLayout.BreaksLine != SIZE_MAX && FLayout.BreaksLine >= First)
         FLayout.BreaksLine = SIZE_MAX;
     InvalidateWidths();
 }
 
 void LineBuffer::RewriteBefore(std::size_t First, std::size_t Last, std::string_view Lines) {
-    // Everything is built before the text changes: what throws leaves it as it was.
     const std::uint64_t headEnd = StartOffset(First);
-    const std::uint64_t begin = StartOffset(Last) - Lines.size() - (headEnd - Origin());
-    const std::uint64_t shift = begin - Origin(); // modulo 2^64
-    TextChunks bytes(begin);
-    CopyLines(FBytes, Origin(), headEnd, bytes);
-    std::vector<std::uint64_t> starts;
-    starts.reserve(First + 1);
-    for (std::size_t line = 0; line < First; ++line)
-        starts.push_back(FStarts[line] + shift);
-    ForEachLine(Lines, [&](std::string_view S) {
-        starts.push_back(bytes.End());
-        PutLine(bytes.Append(S.size() + LineEndSize), S);
-    });
-
+    const std::uint64_t end = StartOffset(Last);
+    const std::uint64_t begin = end - Lines.size();
+    const std::vector<std::uint64_t> starts = StartsOf(Lines, begin);
     const std::vector<std::size_t> counts = DisplayCounts(Lines);
     const bool sums = FLayout.Applied && !(FLayout.DisplayEnds.empty() && AllSingle(counts));
-    std::uint64_t base = FLayout.DisplayBase;
     std::vector<std::uint64_t> ends;
+    std::uint64_t base = FLayout.DisplayBase;
     if (FLayout.Applied) {
-        std::uint64_t rewritten = DisplayBefore(First) - FLayout.DisplayBase;
+        if (sums && FLayout.DisplayEnds.empty())
+            SumsForSingleLines(LineCount());
+        const std::uint64_t head = DisplayBefore(First) - FLayout.DisplayBase;
+        std::uint64_t sum = head;
         for (std::size_t count : counts)
-            rewritten += count;
-        base = DisplayBefore(Last) - rewritten;
-        if (sums) {
-            ends.reserve(starts.size());
-            const std::uint64_t displayShift = base - FLayout.DisplayBase;
-            for (std::size_t line = 0; line < First; ++line)
-                ends.push_back(DisplayEnd(line) + displayShift);
-            std::uint64_t sum = First ? ends.back() : base;
-            for (std::size_t count : counts)
-                ends.push_back(sum += count);
-        }
+            sum += count;
+        base = DisplayBefore(Last) - sum;
+        sum = base + head;
+        for (std::size_t count : counts)
+            ends.push_back(sum += count);
     }
+    while (!FLayout.Widest.empty() && FLayout.Widest.front().Start < end)
+        FLayout.Widest.pop_front();
 
-    DropFirstLines(Last);
-    FBytes.Prepend(std::move(bytes));
-    if (sums && FLayout.DisplayEnds.empty())
-        SumsForSingleLines(LineCount());
-    for (auto start = starts.rbegin(); start != starts.rend(); ++start)
-        FStarts.push_front(*start);
+    FBytes.Replace(headEnd, end, Lines, TextChunks::TRenumber::Before);
+    SpliceShiftingBefore(FStarts, First, Last, starts, begin - headEnd);
     if (sums)
-        for (auto end = ends.rbegin(); end != ends.rend(); ++end)
-            FLayout.DisplayEnds.push_front(*end);
+        SpliceShiftingBefore(FLayout.DisplayEnds, First, Last, ends, base - FLayout.DisplayBase);
     FLayout.DisplayBase = base;
+    const std::size_t rewritten = First + starts.size();
     // A line is among the widest when it is wider than every line after it.
     if (FLayout.WidestKnown)
-        for (std::size_t line = starts.size(); line-- > 0;) {
+        for (std::size_t line = rewritten; line-- > 0;) {
             const double width = TextWidth(SlotText(line));
             if (FLayout.Widest.empty() || width > FLayout.Widest.front().Width)
                 FLayout.Widest.push_front({FStarts[line], width});
         }
     if (FLayout.BreaksLine != SIZE_MAX)
-        FLayout.BreaksLine += starts.size();
+        FLayout.BreaksLine =
+            FLayout.BreaksLine < Last ? SIZE_MAX : FLayout.BreaksLine - Last + rewritten;
 }
 
 void LineBuffer::DropFirstLines(std::size_t Count) {

@@ -14,9 +14,10 @@
 // Edits inside the text (Insert, Remove) replace the lines they touch and rewrite one side of
 // them: the lines after them, stored anew after the new lines (RewriteFrom), or the lines
 // before them, stored anew in front of the new lines (RewriteBefore), whichever is shorter. The
-// side is copied chunk by chunk, its starts shifted and its display sums carried over, so only
-// the new lines are counted; the edit costs time for the bytes and lines of the side rewritten,
-// and the places of the other side stay as they were. An insertion that rewrites the head moves
+// side's chunks are renumbered, not copied (only the bytes that share a chunk with the edit
+// are), its starts shifted and its display sums carried over, so only the new lines are
+// counted: the edit costs time for the lines of the side rewritten, and the places of the other
+// side stay as they were. An insertion that rewrites the head moves
 // Origin() back by what it inserted: offsets start at 2^62 so that it never wraps.
 //
 // Display sums. While the layout is applied, FLayout.DisplayEnds holds, per line, the running

@@ -37,9 +37,12 @@ public:
     char* Append(std::size_t Bytes);
     // Room for Bytes more in one piece before Begin(), which moves back by Bytes.
     char* Prepend(std::size_t Bytes);
-    // Takes over the chunks of Tail, which begins at End(), or of Head, which ends at Begin().
-    void Append(TextChunks&& Tail);
-    void Prepend(TextChunks&& Head);
+    // Bytes in place of the bytes from Begin to End, both where a piece may start (a line
+    // start, or End()), Begin < End. The bytes after End, or those before Begin, are renumbered
+    // to follow or precede Bytes; the others keep their offsets. The chunks are moved, not
+    // copied: only the bytes that share a chunk with Begin or End are, with Bytes into one piece.
+    enum class TRenumber { After, Before };
+    void Replace(std::uint64_t Begin, std::uint64_t End, std::string_view Bytes, TRenumber Side);
     // Forgets the bytes before Offset (at most End()).
     void DropFront(std::uint64_t Offset);
     // Forgets the bytes from Offset on (at least Begin()).
@@ -62,6 +65,12 @@ private:
         return Chunk.Bytes.get() + Chunk.First + (Offset - Chunk.Base);
     }
     static TChunk NewChunk(std::size_t Bytes);
+    // A chunk of A then B, with no room for more.
+    static TChunk Joined(std::string_view A, std::string_view B);
+    // The index of the chunk that holds Offset, Begin() <= Offset < End().
+    std::size_t IndexOf(std::uint64_t Offset) const;
+    void ReplaceRenumberingAfter(std::uint64_t Begin, std::uint64_t End, std::string_view Bytes);
+    void ReplaceRenumberingBefore(std::uint64_t Begin, std::uint64_t End, std::string_view Bytes);
 
     std::deque<TChunk> FChunks;
     // The chunk that the last search found, which the next read most likely needs again.
