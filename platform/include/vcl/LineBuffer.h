@@ -17,8 +17,8 @@
 // side's chunks are renumbered, not copied (only the bytes that share a chunk with the edit
 // are), its starts shifted and its display sums carried over, so only the new lines are
 // counted: the edit costs time for the lines of the side rewritten, and the places of the other
-// side stay as they were. An insertion that rewrites the head moves
-// Origin() back by what it inserted: offsets start at 2^62 so that it never wraps.
+// side stay as they were. An insertion that rewrites the head moves Origin() back by what it
+// inserted: offsets start at 2^62 so that it never wraps.
 //
 // Display sums. While the layout is applied, FLayout.DisplayEnds holds, per line, the running
 // sum of display lines up to and including it, counted on from FLayout.DisplayBase, the sum
