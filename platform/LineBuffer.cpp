@@ -117,10 +117,6 @@ std::string LineBuffer::Text(std::size_t Start, std::size_t Length) const {
     return text;
 }
 
-std::string_view LineBuffer::Line(std::size_t Index) const {
-    return SlotText(Index);
-}
-
 std::size_t LineBuffer::LineOf(std::size_t Position) const {
     if (Position >= TextLength())
         return LineCount();
@@ -478,7 +474,7 @@ void LineBuffer::RewriteBefore(std::size_t First, std::size_t Last, std::string_
     // A line is among the widest when it is wider than every line after it.
     if (FLayout.WidestKnown)
         for (std::size_t line = rewritten; line-- > 0;) {
-            const double width = TextWidth(SlotText(line));
+            const double width = TextWidth(Line(line));
             if (FLayout.Widest.empty() || width > FLayout.Widest.front().Width)
                 FLayout.Widest.push_front({FStarts[line], width});
         }
@@ -553,7 +549,7 @@ void LineBuffer::ApplyLayout() const {
     std::uint64_t sum = FLayout.DisplayBase;
     bool single = true; // every line so far is one display line
     for (std::size_t line = 0; line < LineCount(); ++line) {
-        const std::size_t count = CountDisplayLines(SlotText(line), FLayout.Counted);
+        const std::size_t count = CountDisplayLines(Line(line), FLayout.Counted);
         if (single && count != 1) {
             single = false;
             SumsForSingleLines(line);
@@ -611,7 +607,7 @@ std::size_t LineBuffer::WrapEnd(std::string_view Text, std::size_t Begin) const 
 const std::vector<std::size_t>& LineBuffer::BreaksOf(std::size_t Line) const {
     if (FLayout.BreaksLine == Line)
         return FLayout.Breaks;
-    const std::string_view text = SlotText(Line);
+    const std::string_view text = this->Line(Line);
     FLayout.Breaks.assign(1, 0);
     if (FWordWrap && Utf8Text(text))
         FUtf8->Breaks(text, FWidthLimit, FAdvances, FLayout.Breaks);
@@ -651,7 +647,7 @@ LineBuffer::TDisplayLine LineBuffer::DisplayLine(std::size_t Index) const {
                   FLayout.DisplayEnds.begin());
     const std::uint64_t before = DisplayBefore(line);
     const std::size_t segment = static_cast<std::size_t>(sum - before);
-    const std::size_t length = SlotText(line).size();
+    const std::size_t length = Line(line).size();
     if (DisplayEnd(line) - before == 1)
         return {line, LineStart(line), length, true};
     const std::vector<std::size_t>& breaks = BreaksOf(line);
@@ -735,7 +731,7 @@ double LineBuffer::LongestLineWidth() const {
     if (!FLayout.WidestKnown) {
         FLayout.Widest.clear();
         for (std::size_t line = 0; line < LineCount(); ++line)
-            NoteWidth(line, TextWidth(SlotText(line)));
+            NoteWidth(line, TextWidth(Line(line)));
         FLayout.WidestKnown = true;
     }
     return FLayout.Widest.empty() ? 0 : FLayout.Widest.front().Width;

@@ -143,7 +143,10 @@ public:
 
     std::size_t LineCount() const { return FStarts.size(); }
     // A logical line's characters without its line break.
-    std::string_view Line(std::size_t Index) const;
+    std::string_view Line(std::size_t Index) const {
+        return {FBytes.At(FStarts[Index]),
+                static_cast<std::size_t>(LineEndOffset(Index) - 2 - FStarts[Index])};
+    }
     std::size_t LineStart(std::size_t Index) const {
         return static_cast<std::size_t>(FStarts[Index] - Origin());
     }
@@ -217,12 +220,8 @@ private:
     // The running sum of display lines before Line, and up to and including it.
     std::uint64_t DisplayBefore(std::size_t Line) const;
     std::uint64_t DisplayEnd(std::size_t Line) const;
-    // The first line from Slot on that has more than Chars characters, or LineCount().
-    std::size_t FirstSlotLongerThan(std::size_t Slot, std::size_t Chars) const;
-    std::string_view SlotText(std::size_t Line) const {
-        return {FBytes.At(FStarts[Line]),
-                static_cast<std::size_t>(LineEndOffset(Line) - 2 - FStarts[Line])};
-    }
+    // The first line from From on that has more than Chars characters, or LineCount().
+    std::size_t FirstLineLongerThan(std::size_t From, std::size_t Chars) const;
     // Add of one line without line breaks, and of several.
     void AddLine(std::string_view S);
     void AddLines(const std::vector<std::string_view>& Lines);
@@ -341,7 +340,7 @@ private:
     };
 
     const LineBuffer& FBuffer;
-    std::size_t FSlot;  // the line that holds FPos
+    std::size_t FLine;  // the line that holds FPos
     std::uint64_t FPos; // the next byte of the text to copy
     std::uint64_t FStop;
     bool FStopIsBreak = false;
