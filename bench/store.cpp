@@ -126,10 +126,10 @@ double TimePeer(const std::vector<QString>& Pool, std::size_t Count) {
     return TimePerLine(add, Cap, Count);
 }
 
-// Heap in use per line beyond what was in use before, after adding Count lines of 80
-// characters, without and with wrapping (in a window wide enough that none wraps).
-double BytesPerLine(bool Wrap, std::size_t Count) {
-    const std::string line(80, 'x');
+// Heap in use per line beyond what was in use before, after adding Count lines of Length
+// characters, without or with wrapping (in a window wide enough that lines of 80 do not wrap).
+double BytesPerLine(bool Wrap, std::size_t Count, std::size_t Length = 80) {
+    const std::string line(Length, 'x');
     const std::size_t before = HeapInUse();
     double perLine = 0;
     {
@@ -217,6 +217,15 @@ int main(int argc, char** argv) {
         }
         std::printf("  (with wrap on, a pane in which lines do wrap keeps 8 bytes a line more: "
                     "the display lines per line)\n");
+        // Lines longer than half a chunk of the store, which cannot share one.
+        constexpr std::size_t longCount = 2'000;
+        constexpr std::size_t longLength = 33'000;
+        const double perLong = BytesPerLine(false, longCount, longLength);
+        const double longFloor = longLength + 8;
+        std::printf("  %zu lines of %zu characters, wrap off: %.0f bytes a line, %.3fx the floor, "
+                    "goal at most 1.1x: %s\n",
+                    longCount, longLength, perLong, perLong / longFloor,
+                    Verdict(perLong <= 1.1 * longFloor));
     }
     return 0;
 }

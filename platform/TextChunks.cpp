@@ -6,7 +6,9 @@ namespace vcl {
 
 TextChunks::TChunk TextChunks::NewChunk(std::size_t Bytes) {
     TChunk chunk;
-    chunk.Capacity = std::max(ChunkSize, Bytes);
+    // A piece of more than an eighth of ChunkSize gets a chunk of just its size: among such
+    // pieces, chunks of ChunkSize could be left half unused.
+    chunk.Capacity = Bytes > ChunkSize / 8 ? Bytes : ChunkSize;
     chunk.Bytes = std::make_unique_for_overwrite<char[]>(chunk.Capacity);
     return chunk;
 }

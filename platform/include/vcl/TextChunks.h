@@ -8,11 +8,11 @@
 
 namespace vcl {
 
-// The bytes of a LineBuffer: a run of offsets from Begin() to End(), held in chunks of at least
-// ChunkSize bytes. Every piece given out by Append or Prepend lies within one chunk, so a line
-// stored as one piece can be read in place. Bytes go at either end and are dropped at either
-// end; dropping from the front frees each chunk once none of its bytes is left, so neither end
-// ever moves the bytes that stay.
+// The bytes of a LineBuffer: a run of offsets from Begin() to End(), held in chunks of
+// ChunkSize bytes, or of one large piece's size. Every piece given out by Append or Prepend
+// lies within one chunk, so a line stored as one piece can be read in place. Bytes go at either
+// end and are dropped at either end; dropping from the front frees each chunk once none of its
+// bytes is left, so neither end ever moves the bytes that stay.
 class TextChunks {
 public:
     static constexpr std::size_t ChunkSize = 64 * 1024;
