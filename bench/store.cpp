@@ -1,6 +1,6 @@
 // Times the output pane's text store where it drops lines: a pane capped at 100,000 lines
-// against the same pane uncapped and against QPlainTextEdit with a block cap, interleaved in one
-// run; measures what the store keeps per line against the floor of text plus an offset; and
+// against the same pane uncapped, interleaved, and against QPlainTextEdit with a block cap in the
+// same run; measures what the store keeps per line against the floor of text plus an offset; and
 // times edits inside 1,000,000 lines against the same store appending a line.
 
 #include <vcl/Application.h>
@@ -227,11 +227,15 @@ int main(int argc, char** argv) {
     constexpr std::size_t uncapped = 100'000;
     constexpr std::size_t peerLines = 20'000;
     std::vector<double> oursCapped, oursUncapped, peer;
+    // The peer's rounds follow all of ours, so that the capped and the uncapped pane start from
+    // like heaps: a destroyed QPlainTextEdit leaves a large one behind, and in rounds of all three
+    // only the capped pane would follow it.
     for (int r = 0; r < Rounds; ++r) {
         oursCapped.push_back(TimeOurs(pool, true, capped));
         oursUncapped.push_back(TimeOurs(pool, false, uncapped));
-        peer.push_back(TimePeer(peerPool, peerLines));
     }
+    for (int r = 0; r < Rounds; ++r)
+        peer.push_back(TimePeer(peerPool, peerLines));
     const double cappedUs = Median(oursCapped) * 1e6;
     const double uncappedUs = Median(oursUncapped) * 1e6;
     const double peerUs = Median(peer) * 1e6;
