@@ -604,17 +604,17 @@ std::size_t LineBuffer::WrapEnd(std::string_view Text, std::size_t Begin) const 
     return std::max(stop, Begin + 1);
 }
 
-const std::vector<std::size_t>& LineBuffer::BreaksOf(std::size_t Line) const {
-    if (FLayout.BreaksLine == Line)
+const std::vector<std::size_t>& LineBuffer::BreaksOf(std::size_t Index) const {
+    if (FLayout.BreaksLine == Index)
         return FLayout.Breaks;
-    const std::string_view text = this->Line(Line);
+    const std::string_view text = Line(Index);
     FLayout.Breaks.assign(1, 0);
     if (FWordWrap && Utf8Text(text))
         FUtf8->Breaks(text, FWidthLimit, FAdvances, FLayout.Breaks);
     else if (FWordWrap && text.size() > FFitChars)
         for (std::size_t p = WrapEnd(text, 0); p < text.size(); p = WrapEnd(text, p))
             FLayout.Breaks.push_back(p);
-    FLayout.BreaksLine = Line;
+    FLayout.BreaksLine = Index;
     return FLayout.Breaks;
 }
 

@@ -260,7 +260,7 @@ private:
     std::size_t CountDisplayLines(std::string_view Text, std::vector<std::size_t>& Starts) const;
     // The end of the display line that starts at Begin.
     std::size_t WrapEnd(std::string_view Text, std::size_t Begin) const;
-    const std::vector<std::size_t>& BreaksOf(std::size_t Line) const;
+    const std::vector<std::size_t>& BreaksOf(std::size_t Index) const;
     // Enters Width, the width of Line, the last line, into FLayout.Widest.
     void NoteWidth(std::size_t Line, double Width) const;
     void InvalidateWidths();
