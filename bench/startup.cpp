@@ -35,7 +35,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int Rounds = 15;
+// Start-up times spread by a tenth from run to run on a shared machine: enough rounds that the
+// medians hold still.
+constexpr int Rounds = 41;
 constexpr int WindowWidth = 640;
 constexpr int WindowHeight = 480;
 

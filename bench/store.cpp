@@ -1,8 +1,10 @@
 // Times the output pane's text store where it drops lines: a pane capped at 100,000 lines
-// against the same pane uncapped and against QPlainTextEdit with a block cap, interleaved in one
-// run; and measures what the store keeps per line against the floor of text plus an offset.
+// against the same pane uncapped, interleaved, and against QPlainTextEdit with a block cap in the
+// same run; measures what the store keeps per line against the floor of text plus an offset; and
+// times edits inside 1,000,000 lines against the same store appending a line.
 
 #include <vcl/Application.h>
+#include <vcl/LineBuffer.h>
 #include <vcl/LineView.h>
 
 #include <QCoreApplication>
@@ -126,10 +128,10 @@ double TimePeer(const std::vector<QString>& Pool, std::size_t Count) {
     return TimePerLine(add, Cap, Count);
 }
 
-// Heap in use per line beyond what was in use before, after adding Count lines of 80
-// characters, without and with wrapping (in a window wide enough that none wraps).
-double BytesPerLine(bool Wrap, std::size_t Count) {
-    const std::string line(80, 'x');
+// Heap in use per line beyond what was in use before, after adding Count lines of Length
+// characters, without or with wrapping (in a window wide enough that lines of 80 do not wrap).
+double BytesPerLine(bool Wrap, std::size_t Count, std::size_t Length = 80) {
+    const std::string line(Length, 'x');
     const std::size_t before = HeapInUse();
     double perLine = 0;
     {
@@ -147,6 +149,64 @@ double BytesPerLine(bool Wrap, std::size_t Count) {
     return perLine;
 }
 
+// Milliseconds for Edit on a store of Count lines of 80 characters, made anew for each of Rounds
+// runs (median), wrapped at 100 characters or not.
+double EditMs(bool Wrap, std::size_t Count, const std::function<void(vcl::LineBuffer&)>& Edit) {
+    std::vector<double> times;
+    for (int r = 0; r < Rounds; ++r) {
+        vcl::LineBuffer buffer;
+        buffer.SetWordWrap(Wrap);
+        buffer.SetWrapWidth(100);
+        const std::string line(80, 'x');
+        for (std::size_t i = 0; i < Count; ++i)
+            buffer.Add(line);
+        buffer.DisplayCount();
+        const auto start = Clock::now();
+        Edit(buffer);
+        buffer.DisplayCount();
+        times.push_back(Seconds(Clock::now() - start) * 1e3);
+    }
+    return Median(times);
+}
+
+void TimeEdits() {
+    constexpr std::size_t count = 1'000'000;
+    const std::string tenLines = "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj";
+    struct TEdit {
+        const char* Name;
+        std::function<void(vcl::LineBuffer&)> Edit;
+    };
+    const TEdit edits[] = {
+        {"Add a line at the end (the reference)", [](vcl::LineBuffer& B) { B.Add("end"); }},
+        {"Insert(0, \"top\")", [](vcl::LineBuffer& B) { B.Insert(0, "top"); }},
+        {"Insert(0, 10 lines)", [&](vcl::LineBuffer& B) { B.Insert(0, tenLines); }},
+        {"Insert 10 lines at line 400,000",
+         [&](vcl::LineBuffer& B) { B.Insert(B.LineStart(400'000) + 5, tenLines); }},
+        {"Insert 10 lines at line 600,000",
+         [&](vcl::LineBuffer& B) { B.Insert(B.LineStart(600'000) + 5, tenLines); }},
+        {"Remove 3 bytes of line 500,000",
+         [](vcl::LineBuffer& B) { B.Remove(B.LineStart(500'000) + 5, B.LineStart(500'000) + 8); }},
+        {"Remove lines 700,000 to 700,009",
+         [](vcl::LineBuffer& B) { B.Remove(B.LineStart(700'000), B.LineStart(700'010)); }},
+        {"DeleteDisplayLine a third of the way down",
+         [](vcl::LineBuffer& B) { B.DeleteDisplayLine(B.DisplayCount() / 3); }},
+    };
+    std::printf("\nEdits in %zu lines of 80 characters, ms (median of %d runs), against adding a "
+                "line:\n",
+                count, Rounds);
+    for (bool wrap : {false, true}) {
+        std::printf("  wrap %s:\n", wrap ? "on at 100" : "off");
+        double reference = 0;
+        for (const TEdit& e : edits) {
+            const double ms = EditMs(wrap, count, e.Edit);
+            if (reference == 0)
+                reference = ms;
+            std::printf("    %-45s %9.3f ms  %8.0fx adding\n", e.Name, ms, ms / reference);
+            std::fflush(stdout);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -157,19 +217,25 @@ int main(int argc, char** argv) {
     for (const std::string& line : pool)
         peerPool.push_back(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
 
-    std::printf("Text store benchmark: %s platform, window 640x%d, events every %d lines\n\n",
+    std::printf("Text store benchmark: %s platform, window 640x%d, events every %d lines\n",
                 qPrintable(QGuiApplication::platformName()), WindowHeight, EventsEvery);
+    TimeEdits();
+    std::printf("\n");
 
     // Per line once the cap is reached: every line added drops one.
     constexpr std::size_t capped = 1'000'000;
     constexpr std::size_t uncapped = 100'000;
     constexpr std::size_t peerLines = 20'000;
     std::vector<double> oursCapped, oursUncapped, peer;
+    // The peer's rounds follow all of ours, so that the capped and the uncapped pane start from
+    // like heaps: a destroyed QPlainTextEdit leaves a large one behind, and in rounds of all three
+    // only the capped pane would follow it.
     for (int r = 0; r < Rounds; ++r) {
         oursCapped.push_back(TimeOurs(pool, true, capped));
         oursUncapped.push_back(TimeOurs(pool, false, uncapped));
-        peer.push_back(TimePeer(peerPool, peerLines));
     }
+    for (int r = 0; r < Rounds; ++r)
+        peer.push_back(TimePeer(peerPool, peerLines));
     const double cappedUs = Median(oursCapped) * 1e6;
     const double uncappedUs = Median(oursUncapped) * 1e6;
     const double peerUs = Median(peer) * 1e6;
@@ -217,6 +283,15 @@ int main(int argc, char** argv) {
         }
         std::printf("  (with wrap on, a pane in which lines do wrap keeps 8 bytes a line more: "
                     "the display lines per line)\n");
+        // Lines longer than half a chunk of the store, which cannot share one.
+        constexpr std::size_t longCount = 2'000;
+        constexpr std::size_t longLength = 33'000;
+        const double perLong = BytesPerLine(false, longCount, longLength);
+        const double longFloor = longLength + 8;
+        std::printf("  %zu lines of %zu characters, wrap off: %.0f bytes a line, %.3fx the floor, "
+                    "goal at most 1.1x: %s\n",
+                    longCount, longLength, perLong, perLong / longFloor,
+                    Verdict(perLong <= 1.1 * longFloor));
     }
     return 0;
 }

@@ -161,7 +161,8 @@ void TConsoleFindBar::Button_FindCloseClick(TObject*) {
 // the match it extends.
 void TConsoleFindBar::Edit_FindChange(TObject*) {
     const TMemo& memo = FMemo;
-    SearchFrom(FCurrent ? FCurrent->Start : static_cast<std::size_t>(memo.SelStart()));
+    const std::optional<TTextMatch> current = CurrentMatch();
+    SearchFrom(current ? current->Start : static_cast<std::size_t>(memo.SelStart()));
 }
 
 void TConsoleFindBar::Edit_FindKeyPress(TObject*, char& Key) {
@@ -234,18 +235,31 @@ void TConsoleFindBar::FindAgain(TFindDirection Direction) {
 }
 
 void TConsoleFindBar::Found(std::optional<TTextMatch> Match) {
-    FCurrent = Match;
+    FCurrent.reset();
+    if (Match)
+        FCurrent = TPlacedMatch{FMemo.Buffer().PlaceOf(Match->Start), Match->Length};
     ShowCount();
 }
 
+std::optional<TTextMatch> TConsoleFindBar::CurrentMatch() const {
+    const LineBuffer& buffer = FMemo.Buffer();
+    if (!FCurrent || FCurrent->Place < buffer.Origin())
+        return std::nullopt;
+    return TTextMatch{static_cast<std::size_t>(FCurrent->Place - buffer.Origin()),
+                      FCurrent->Length};
+}
+
+// A current match whose text the cap dropped has no rank: the count shows none until the next
+// find.
 void TConsoleFindBar::ShowCount() {
     const LineBuffer& buffer = FMemo.Buffer();
+    const std::optional<TTextMatch> current = CurrentMatch();
     if (!FCurrent)
         Label_FindCount->SetCaption("No matches");
-    else if (!FCount->Done(buffer))
+    else if (!current || !FCount->Done(buffer))
         Label_FindCount->SetCaption("");
     else
-        Label_FindCount->SetCaption(std::to_string(FCount->RankOf(buffer, FCurrent->Start)) +
+        Label_FindCount->SetCaption(std::to_string(FCount->RankOf(buffer, current->Start)) +
                                     " of " + std::to_string(FCount->Total()));
 }
 
@@ -259,8 +273,8 @@ void TConsoleFindBar::Timer_FindCountTimer(TObject*) {
         return;
     const bool done = FCount->Advance(buffer, CountSlice);
     Timer_FindCount->SetInterval(done ? CountedInterval : CountingInterval);
-    if (done)
-        ShowCount();
+    // A count made anew, as lines come and go, takes back the rank shown until it is done.
+    ShowCount();
 }
 
 void TConsoleFindBar::Highlight() {
@@ -269,24 +283,26 @@ void TConsoleFindBar::Highlight() {
         memo.SetHighlights({});
         return;
     }
-    memo.SetHighlights(
-        [&memo, search = FSearch, current = FCurrent](std::size_t From, std::size_t To) {
-            const LineBuffer& buffer = memo.Buffer();
-            std::vector<TTextHighlight> highlights;
-            if (buffer.LineCount() == 0)
-                return highlights;
-            const std::size_t last = std::min(buffer.LineOf(To), buffer.LineCount() - 1);
-            for (std::size_t line = buffer.LineOf(From); line <= last; ++line) {
-                const std::string_view text = buffer.Line(line);
-                const std::size_t start = buffer.LineStart(line);
-                for (auto match = search->FirstInLine(text, 0); match;
-                     match = search->FirstInLine(text, match->End)) {
-                    const TTextMatch found{start + match->Start, match->End - match->Start};
-                    highlights.push_back({found.Start, found.Length, current && found == *current});
-                }
-            }
+    memo.SetHighlights([&memo, search = FSearch, current = FCurrent](std::size_t From,
+                                                                     std::size_t To) {
+        const LineBuffer& buffer = memo.Buffer();
+        std::vector<TTextHighlight> highlights;
+        if (buffer.LineCount() == 0)
             return highlights;
-        });
+        const std::size_t last = std::min(buffer.LineOf(To), buffer.LineCount() - 1);
+        for (std::size_t line = buffer.LineOf(From); line <= last; ++line) {
+            const std::string_view text = buffer.Line(line);
+            const std::size_t start = buffer.LineStart(line);
+            for (auto match = search->FirstInLine(text, 0); match;
+                 match = search->FirstInLine(text, match->End)) {
+                const TTextMatch found{start + match->Start, match->End - match->Start};
+                const bool isCurrent = current && current->Place == buffer.PlaceOf(found.Start) &&
+                                       current->Length == found.Length;
+                highlights.push_back({found.Start, found.Length, isCurrent});
+            }
+        }
+        return highlights;
+    });
 }
 
 } // namespace console

@@ -43,20 +43,24 @@ void TConsoleForm::EchoInput(const TLineFormat& Format) {
 
 void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent) {
     const TLineFormat format = Console().LineFormat();
-    ConsoleString prefix;
     if (Unsent == TUnsentInput::Flush && !Edit_In->Text().empty()) {
         // Input typed but not sent goes first; the line that follows it gets no time stamp.
         EchoInput(format);
         Edit_In->SetText("");
-    } else {
-        prefix = TimeStampPrefix(format.TimeStamp);
-    }
-    // Without a prefix the line is S itself: copying it would cost a good part of adding it.
-    if (prefix.empty())
         ShowLine(S.str(), format);
-    else
-        ShowLine((prefix + S).str(), format);
+    } else {
+        ShowStamped(S.str(), format);
+    }
     AdjustOutput();
+}
+
+void TConsoleForm::ShowStamped(std::string_view Line, const TLineFormat& Format) {
+    // Without a time stamp the line is shown as it is: copying it would cost a good part of
+    // adding it.
+    if (Format.TimeStamp)
+        ShowLine((TimeStampPrefix(true) + ConsoleString(Line)).str(), Format);
+    else
+        ShowLine(Line, Format);
 }
 
 TLineFormat TConsoleForm::QueuedLineFormat() const {
@@ -64,10 +68,7 @@ TLineFormat TConsoleForm::QueuedLineFormat() const {
 }
 
 void TConsoleForm::AddQueuedLine(std::string_view Line, const TLineFormat& Format) {
-    if (Format.TimeStamp)
-        ShowLine((TimeStampPrefix(true) + ConsoleString(Line)).str(), Format);
-    else
-        ShowLine(Line, Format);
+    ShowStamped(Line, Format);
     ShowBothScrollBarsForWideLastLine();
 }
 

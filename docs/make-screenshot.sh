@@ -107,7 +107,14 @@ host=$(window "Console host")
 xdotool windowsize --sync "$host" 720 520
 xdotool windowactivate --sync "$host"
 wait_until 5 is_active "Console host" || fail "the example has no focus"
-xdotool type --delay 20 "hello, dock"
+# Its timer writes a line five times a second, and a line written sends what is typed but not
+# yet sent ahead of it: the line is typed quickly, just after a tick.
+ticks=$(wc -l <build/screenshot/journal.txt)
+for _ in $(seq 500); do
+    [ "$(wc -l <build/screenshot/journal.txt)" -gt "$ticks" ] && break
+    sleep 0.01
+done
+xdotool type --delay 5 "hello, dock"
 xdotool key Return
 # Its timer writes a line five times a second: the picture is taken once the answer is shown.
 wait_until 10 grep -q "You typed: hello, dock" build/screenshot/journal.txt ||

@@ -1,9 +1,9 @@
 #include <vcl/ByteFinder.h>
 
 #include <bit>
-#include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 namespace vcl {
@@ -109,10 +109,11 @@ ByteFinder::TProbe ByteFinder::ProbeAt(std::size_t Offset) const {
     std::size_t found = 0;
     for (std::size_t c = 0; c < FFold.size(); ++c)
         if (FFold[c] == static_cast<unsigned char>(FNeedle[Offset])) {
-            assert(found < probe.Bytes.size() && "more than two bytes fold to a needle's byte");
+            if (found == probe.Bytes.size())
+                throw std::invalid_argument("More than two bytes fold to a byte of the needle");
             probe.Bytes[found++] = static_cast<unsigned char>(c);
         }
-    assert(found > 0 && "the needle is not folded");
+    // A byte that nothing folds to is never found: the whole-needle test rejects every start.
     if (found == 1)
         probe.Bytes[1] = probe.Bytes[0];
     return probe;

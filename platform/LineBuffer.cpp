@@ -14,13 +14,16 @@ namespace vcl {
 namespace {
 
 constexpr std::uint64_t SumOrigin = std::uint64_t{1} << 62;
+// The offset of the first byte stored: an insertion that rewrites the head stores it before.
+constexpr std::uint64_t PlaceOrigin = std::uint64_t{1} << 62;
 // Summed advances may differ from a product in the last bits; a width that fits exactly fits.
 constexpr double Tolerance = 1e-6;
 
 } // namespace
 
 LineBuffer::LineBuffer()
-    : FUtf8(std::make_unique<Utf8Layout>()) {
+    : FBytes(PlaceOrigin)
+    , FUtf8(std::make_unique<Utf8Layout>()) {
     FLayout.DisplayBase = SumOrigin;
     FAdvances.fill(1);
     UpdateWrapLimits();
@@ -112,10 +115,6 @@ std::string LineBuffer::Text(std::size_t Start, std::size_t Length) const {
     std::string text(std::min(Length, length - Start), '\0');
     CopyText(Start, text.size(), text.data());
     return text;
-}
-
-std::string_view LineBuffer::Line(std::size_t Index) const {
-    return SlotText(Index);
 }
 
 std::size_t LineBuffer::LineOf(std::size_t Position) const {
@@ -227,6 +226,11 @@ void LineBuffer::Add(std::string_view S) {
 
 void LineBuffer::AddLines(const std::vector<std::string_view>& Lines) {
     MakeRoom(BytesOf(Lines));
+    AppendLines(Lines);
+    DropBeyondMaxLines();
+}
+
+void LineBuffer::AppendLines(const std::vector<std::string_view>& Lines) {
     const std::size_t count = LineCount();
     try {
         for (std::string_view line : Lines)
@@ -236,7 +240,6 @@ void LineBuffer::AddLines(const std::vector<std::string_view>& Lines) {
             Truncate(count);
         throw;
     }
-    DropBeyondMaxLines();
 }
 
 void LineBuffer::AddLine(std::string_view S) {
@@ -266,8 +269,11 @@ void LineBuffer::AppendLine(std::string_view S) {
         if (FLayout.WidestKnown)
             NoteWidth(line, width);
     } catch (...) {
-        Truncate(line);
+        // The sums may have been filled in part: they are counted anew.
+        FStarts.truncate(std::min(FStarts.size(), line));
         FBytes.Truncate(offset);
+        InvalidateLayout();
+        InvalidateWidths();
         throw;
     }
     if (counted) {
@@ -276,64 +282,31 @@ void LineBuffer::AppendLine(std::string_view S) {
     }
 }
 
-void LineBuffer::PrependLine(std::string_view S) {
-    const std::size_t count = FLayout.Applied ? CountDisplayLines(S, FLayout.Counted) : 0;
-    const double width = FLayout.WidestKnown ? TextWidth(S) : 0;
-    const bool sums = FLayout.Applied && (count != 1 || !FLayout.DisplayEnds.empty());
-    if (sums && FLayout.DisplayEnds.empty())
-        SumsForSingleLines(LineCount());
-    PutLine(FBytes.Prepend(S.size() + LineEndSize), S);
-    FStarts.push_front(FBytes.Begin());
-    if (FLayout.Applied) {
-        if (sums)
-            FLayout.DisplayEnds.push_front(FLayout.DisplayBase);
-        FLayout.DisplayBase -= count;
-    }
-    // A first line is the widest only when it is wider than all after it.
-    if (FLayout.WidestKnown && (FLayout.Widest.empty() || width > FLayout.Widest.front().Width))
-        FLayout.Widest.push_front({FStarts.front(), width});
-    if (FLayout.BreaksLine != SIZE_MAX)
-        ++FLayout.BreaksLine;
-}
-
 std::size_t LineBuffer::Insert(std::size_t Position, std::string_view S) {
     Position = OutsideLineBreak(std::min(Position, TextLength()));
     const std::size_t firstBreak = FirstLineBreak(S);
-    if (firstBreak == std::string_view::npos) {
-        InsertLine(Position, S);
-        return Position + S.size() + 2;
-    }
-    const std::vector<std::string_view> lines = SplitAtLineBreaks(S, firstBreak);
-    CheckRoom(BytesOf(lines));
-    const std::size_t start = Position;
-    try {
-        for (std::string_view line : lines) {
-            InsertLine(Position, line);
-            Position += line.size() + 2;
-        }
-    } catch (...) {
-        Remove(start, Position);
-        throw;
-    }
-    return Position;
-}
-
-void LineBuffer::InsertLine(std::size_t Position, std::string_view S) {
-    const std::size_t length = TextLength();
-    const std::size_t bytes = S.size() + LineEndSize;
+    const std::vector<std::string_view> lines = firstBreak == std::string_view::npos
+                                                    ? std::vector<std::string_view>{S}
+                                                    : SplitAtLineBreaks(S, firstBreak);
+    const std::size_t bytes = BytesOf(lines);
     CheckRoom(bytes);
-    if (Position == length)
-        return AppendLine(S);
-    // The line that holds Position ends with S; the text after Position starts a line of its
-    // own, and the lines after it follow.
+    if (Position == TextLength()) {
+        AppendLines(lines);
+        return Position + bytes;
+    }
+    // The line that holds Position ends with the first of the lines; the text after Position
+    // makes a line of its own after the last.
     const std::size_t line = LineOf(Position);
-    const std::size_t start = LineStart(line);
+    const std::size_t before = Position - LineStart(line);
+    const std::string_view after = Line(line).substr(before);
     std::string rewritten;
-    rewritten.reserve(length - start + bytes);
-    rewritten.append(Text(start, Position - start));
-    AppendWithLineBreak(rewritten, S);
-    rewritten.append(Text(Position, length - Position));
-    RewriteFrom(line, rewritten);
+    rewritten.reserve(before + bytes + after.size() + LineEndSize);
+    rewritten.append(Line(line).substr(0, before));
+    for (std::string_view added : lines)
+        AppendWithLineBreak(rewritten, added);
+    AppendWithLineBreak(rewritten, after);
+    ReplaceLines(line, line + 1, rewritten);
+    return Position + bytes;
 }
 
 void LineBuffer::Remove(std::size_t Start, std::size_t End) {
@@ -357,38 +330,157 @@ void LineBuffer::Remove(std::size_t Start, std::size_t End) {
     if (Start == 0 && End == LineStart(endLine))
         return DropFirstLines(endLine);
     // The lines from startLine to endLine become one: the characters of startLine before Start
-    // and those of endLine from End on. Whichever side of the removal is shorter is written
-    // anew.
+    // and those of endLine from End on.
     const std::string_view head = Line(startLine).substr(0, Start - LineStart(startLine));
     const std::string_view tail = Line(endLine).substr(End - LineStart(endLine));
-    std::string rewritten;
-    if (Start <= length - End) {
-        rewritten.reserve(Start + tail.size() + 2);
-        rewritten.append(Text(0, LineStart(startLine)));
-        rewritten.append(head);
-        AppendWithLineBreak(rewritten, tail);
-        RewriteBefore(endLine + 1, rewritten);
+    std::string joined;
+    joined.reserve(head.size() + tail.size() + LineEndSize);
+    joined.append(head);
+    AppendWithLineBreak(joined, tail);
+    ReplaceLines(startLine, endLine + 1, joined);
+}
+
+void LineBuffer::ReplaceLines(std::size_t First, std::size_t Last, std::string_view Lines) {
+    const std::uint64_t headBytes = StartOffset(First) - Origin();
+    const std::uint64_t tailBytes = FBytes.End() - StartOffset(Last);
+    if (headBytes < tailBytes)
+        RewriteBefore(First, Last, Lines);
+    else
+        RewriteFrom(First, Last, Lines);
+}
+
+std::vector<std::size_t> LineBuffer::DisplayCounts(std::string_view Lines) const {
+    std::vector<std::size_t> counts;
+    if (FLayout.Applied)
+        ForEachLine(Lines, [&](std::string_view S) {
+            counts.push_back(CountDisplayLines(S, FLayout.Counted));
+        });
+    return counts;
+}
+
+namespace {
+
+bool AllSingle(const std::vector<std::size_t>& Counts) {
+    return std::all_of(Counts.begin(), Counts.end(), [](std::size_t C) { return C == 1; });
+}
+
+// Where each of Lines starts when they are stored from Begin on.
+std::vector<std::uint64_t> StartsOf(std::string_view Lines, std::uint64_t Begin) {
+    std::vector<std::uint64_t> starts;
+    ForEachLine(Lines, [&](std::string_view S) {
+        starts.push_back(Begin + static_cast<std::uint64_t>(S.data() - Lines.data()));
+    });
+    return starts;
+}
+
+// Values in place of elements First to Last - 1 of Deque, with Shift added (modulo 2^64) to
+// the elements after them, or to those before them.
+void SpliceShiftingAfter(BlockDeque<std::uint64_t>& Deque, std::size_t First, std::size_t Last,
+                         const std::vector<std::uint64_t>& Values, std::uint64_t Shift) {
+    const std::size_t size = Deque.size();
+    const std::size_t removed = Last - First;
+    if (Values.size() > removed) {
+        const std::size_t more = Values.size() - removed;
+        for (std::size_t i = 0; i < more; ++i)
+            Deque.push_back(0);
+        for (std::size_t i = size; i-- > Last;)
+            Deque[i + more] = Deque[i] + Shift;
     } else {
-        const std::size_t after = static_cast<std::size_t>(LineEndOffset(endLine) - Origin());
-        rewritten.reserve(head.size() + length - End);
-        rewritten.append(head);
-        AppendWithLineBreak(rewritten, tail);
-        rewritten.append(Text(after, length - after));
-        RewriteFrom(startLine, rewritten);
+        const std::size_t fewer = removed - Values.size();
+        for (std::size_t i = Last; i < size; ++i)
+            Deque[i - fewer] = Deque[i] + Shift;
+        Deque.truncate(size - fewer);
     }
+    for (std::size_t i = 0; i < Values.size(); ++i)
+        Deque[First + i] = Values[i];
 }
 
-void LineBuffer::RewriteFrom(std::size_t Line, std::string_view Lines) {
-    Truncate(Line);
-    ForEachLine(Lines, [this](std::string_view S) { AppendLine(S); });
+void SpliceShiftingBefore(BlockDeque<std::uint64_t>& Deque, std::size_t First, std::size_t Last,
+                          const std::vector<std::uint64_t>& Values, std::uint64_t Shift) {
+    const std::size_t removed = Last - First;
+    if (Values.size() > removed) {
+        const std::size_t more = Values.size() - removed;
+        for (std::size_t i = 0; i < more; ++i)
+            Deque.push_front(0);
+        for (std::size_t i = 0; i < First; ++i)
+            Deque[i] = Deque[i + more] + Shift;
+    } else {
+        const std::size_t fewer = removed - Values.size();
+        for (std::size_t i = First; i-- > 0;)
+            Deque[i + fewer] = Deque[i] + Shift;
+        Deque.pop_front(fewer);
+    }
+    for (std::size_t i = 0; i < Values.size(); ++i)
+        Deque[First + i] = Values[i];
 }
 
-void LineBuffer::RewriteBefore(std::size_t Line, std::string_view Lines) {
-    DropFirstLines(Line);
-    std::vector<std::string_view> lines;
-    ForEachLine(Lines, [&lines](std::string_view S) { lines.push_back(S); });
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-        PrependLine(*it);
+} // namespace
+
+void LineBuffer::RewriteFrom(std::size_t First, std::size_t Last, std::string_view Lines) {
+    const std::uint64_t begin = StartOffset(First);
+    const std::uint64_t end = StartOffset(Last);
+    const std::vector<std::uint64_t> starts = StartsOf(Lines, begin);
+    const std::vector<std::size_t> counts = DisplayCounts(Lines);
+    const bool sums = FLayout.Applied && !(FLayout.DisplayEnds.empty() && AllSingle(counts));
+    std::vector<std::uint64_t> ends;
+    std::uint64_t displayShift = 0;
+    if (sums) {
+        if (FLayout.DisplayEnds.empty())
+            SumsForSingleLines(LineCount());
+        std::uint64_t sum = DisplayBefore(First);
+        for (std::size_t count : counts)
+            ends.push_back(sum += count);
+        displayShift = sum - DisplayBefore(Last);
+    }
+    FBytes.Replace(begin, end, Lines, TextChunks::TRenumber::After);
+    SpliceShiftingAfter(FStarts, First, Last, starts, begin + Lines.size() - end);
+    if (sums)
+        SpliceShiftingAfter(FLayout.DisplayEnds, First, Last, ends, displayShift);
+    if (FLayout.BreaksLine != SIZE_MAX && FLayout.BreaksLine >= First)
+        FLayout.BreaksLine = SIZE_MAX;
+    InvalidateWidths();
+}
+
+void LineBuffer::RewriteBefore(std::size_t First, std::size_t Last, std::string_view Lines) {
+    const std::uint64_t headEnd = StartOffset(First);
+    const std::uint64_t end = StartOffset(Last);
+    const std::uint64_t begin = end - Lines.size();
+    const std::vector<std::uint64_t> starts = StartsOf(Lines, begin);
+    const std::vector<std::size_t> counts = DisplayCounts(Lines);
+    const bool sums = FLayout.Applied && !(FLayout.DisplayEnds.empty() && AllSingle(counts));
+    std::vector<std::uint64_t> ends;
+    std::uint64_t base = FLayout.DisplayBase;
+    if (FLayout.Applied) {
+        if (sums && FLayout.DisplayEnds.empty())
+            SumsForSingleLines(LineCount());
+        const std::uint64_t head = DisplayBefore(First) - FLayout.DisplayBase;
+        std::uint64_t sum = head;
+        for (std::size_t count : counts)
+            sum += count;
+        base = DisplayBefore(Last) - sum;
+        sum = base + head;
+        for (std::size_t count : counts)
+            ends.push_back(sum += count);
+    }
+    while (!FLayout.Widest.empty() && FLayout.Widest.front().Start < end)
+        FLayout.Widest.pop_front();
+
+    FBytes.Replace(headEnd, end, Lines, TextChunks::TRenumber::Before);
+    SpliceShiftingBefore(FStarts, First, Last, starts, begin - headEnd);
+    if (sums)
+        SpliceShiftingBefore(FLayout.DisplayEnds, First, Last, ends, base - FLayout.DisplayBase);
+    FLayout.DisplayBase = base;
+    const std::size_t rewritten = First + starts.size();
+    // A line is among the widest when it is wider than every line after it.
+    if (FLayout.WidestKnown)
+        for (std::size_t line = rewritten; line-- > 0;) {
+            const double width = TextWidth(Line(line));
+            if (FLayout.Widest.empty() || width > FLayout.Widest.front().Width)
+                FLayout.Widest.push_front({FStarts[line], width});
+        }
+    if (FLayout.BreaksLine != SIZE_MAX)
+        FLayout.BreaksLine =
+            FLayout.BreaksLine < Last ? SIZE_MAX : FLayout.BreaksLine - Last + rewritten;
 }
 
 void LineBuffer::DropFirstLines(std::size_t Count) {
@@ -457,7 +549,7 @@ void LineBuffer::ApplyLayout() const {
     std::uint64_t sum = FLayout.DisplayBase;
     bool single = true; // every line so far is one display line
     for (std::size_t line = 0; line < LineCount(); ++line) {
-        const std::size_t count = CountDisplayLines(SlotText(line), FLayout.Counted);
+        const std::size_t count = CountDisplayLines(Line(line), FLayout.Counted);
         if (single && count != 1) {
             single = false;
             SumsForSingleLines(line);
@@ -512,17 +604,17 @@ std::size_t LineBuffer::WrapEnd(std::string_view Text, std::size_t Begin) const 
     return std::max(stop, Begin + 1);
 }
 
-const std::vector<std::size_t>& LineBuffer::BreaksOf(std::size_t Line) const {
-    if (FLayout.BreaksLine == Line)
+const std::vector<std::size_t>& LineBuffer::BreaksOf(std::size_t Index) const {
+    if (FLayout.BreaksLine == Index)
         return FLayout.Breaks;
-    const std::string_view text = SlotText(Line);
+    const std::string_view text = Line(Index);
     FLayout.Breaks.assign(1, 0);
     if (FWordWrap && Utf8Text(text))
         FUtf8->Breaks(text, FWidthLimit, FAdvances, FLayout.Breaks);
     else if (FWordWrap && text.size() > FFitChars)
         for (std::size_t p = WrapEnd(text, 0); p < text.size(); p = WrapEnd(text, p))
             FLayout.Breaks.push_back(p);
-    FLayout.BreaksLine = Line;
+    FLayout.BreaksLine = Index;
     return FLayout.Breaks;
 }
 
@@ -555,7 +647,7 @@ LineBuffer::TDisplayLine LineBuffer::DisplayLine(std::size_t Index) const {
                   FLayout.DisplayEnds.begin());
     const std::uint64_t before = DisplayBefore(line);
     const std::size_t segment = static_cast<std::size_t>(sum - before);
-    const std::size_t length = SlotText(line).size();
+    const std::size_t length = Line(line).size();
     if (DisplayEnd(line) - before == 1)
         return {line, LineStart(line), length, true};
     const std::vector<std::size_t>& breaks = BreaksOf(line);
@@ -639,7 +731,7 @@ double LineBuffer::LongestLineWidth() const {
     if (!FLayout.WidestKnown) {
         FLayout.Widest.clear();
         for (std::size_t line = 0; line < LineCount(); ++line)
-            NoteWidth(line, TextWidth(SlotText(line)));
+            NoteWidth(line, TextWidth(Line(line)));
         FLayout.WidestKnown = true;
     }
     return FLayout.Widest.empty() ? 0 : FLayout.Widest.front().Width;

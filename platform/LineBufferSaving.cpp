@@ -7,7 +7,7 @@ namespace vcl {
 
 LineBuffer::SavedTextReader::SavedTextReader(const LineBuffer& Buffer)
     : FBuffer(Buffer)
-    , FSlot(0)
+    , FLine(0)
     , FPos(Buffer.Origin()) {
     FindStop();
 }
@@ -19,9 +19,9 @@ void LineBuffer::SavedTextReader::FindStop() {
         // A UTF-8 line may be wider than its bytes suggest.
         const std::size_t fitChars = buffer.FTextEncoding == teUtf8 ? 0 : buffer.FFitChars;
         std::size_t begin =
-            FSlot < end ? static_cast<std::size_t>(FPos - buffer.FStarts[FSlot]) : 0;
-        for (std::size_t slot = FSlot; slot < end;
-             slot = buffer.FirstSlotLongerThan(slot + 1, fitChars), begin = 0) {
+            FLine < end ? static_cast<std::size_t>(FPos - buffer.FStarts[FLine]) : 0;
+        for (std::size_t slot = FLine; slot < end;
+             slot = buffer.FirstLineLongerThan(slot + 1, fitChars), begin = 0) {
             const std::uint64_t start = buffer.FStarts[slot];
             const std::size_t length =
                 static_cast<std::size_t>(buffer.LineEndOffset(slot) - 2 - start);
@@ -32,14 +32,14 @@ void LineBuffer::SavedTextReader::FindStop() {
             const std::string_view text = FFinding.From(buffer.FBytes, start).substr(0, length);
             const std::size_t next = buffer.WrapEnd(text, begin);
             if (next < text.size()) {
-                FSlot = slot;
+                FLine = slot;
                 FStop = buffer.FStarts[slot] + next;
                 FStopIsBreak = true;
                 return;
             }
         }
     }
-    FSlot = end;
+    FLine = end;
     FStop = buffer.FBytes.End();
     FStopIsBreak = false;
 }
@@ -59,14 +59,15 @@ void LineBuffer::SavedTextReader::PrefetchAhead(std::uint64_t Offset) {
         __builtin_prefetch(at);
 }
 
-std::size_t LineBuffer::FirstSlotLongerThan(std::size_t Slot, std::size_t Chars) const {
-    if (Slot >= FStarts.size())
+std::size_t LineBuffer::FirstLineLongerThan(std::size_t From, std::size_t Chars) const {
+    if (From >= FStarts.size())
         return FStarts.size();
     // Compared with the distance to the next line's start, which takes in the line break.
     const std::uint64_t limit = std::uint64_t{Chars} + 2;
     const std::size_t last = FStarts.size() - 1;
-    while (Slot < last) {
-        const std::span<const std::uint64_t> run = FStarts.Run(Slot);
+    std::size_t line = From;
+    while (line < last) {
+        const std::span<const std::uint64_t> run = FStarts.Run(line);
         const std::uint64_t* at = run.data();
         const std::uint64_t* const runLast = at + run.size() - 1;
         // Most lines are short: four at a time, with one branch for them all.
@@ -75,15 +76,15 @@ std::size_t LineBuffer::FirstSlotLongerThan(std::size_t Slot, std::size_t Chars)
             at += 4;
         while (at < runLast && at[1] - at[0] <= limit)
             ++at;
-        Slot += static_cast<std::size_t>(at - run.data());
+        line += static_cast<std::size_t>(at - run.data());
         if (at < runLast)
-            return Slot;
+            return line;
         // The run's last line ends where the next run starts.
-        if (Slot == last)
+        if (line == last)
             break;
-        if (FStarts[Slot + 1] - *at > limit)
-            return Slot;
-        ++Slot;
+        if (FStarts[line + 1] - *at > limit)
+            return line;
+        ++line;
     }
     return FBytes.End() - FStarts[last] > limit ? last : FStarts.size();
 }

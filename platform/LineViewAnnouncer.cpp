@@ -106,7 +106,9 @@ void LineViewAnnouncer::AfterRemoval() {
 }
 
 void LineViewAnnouncer::DroppingTop(std::size_t End) {
-    if (Active() && FInStep) {
+    // Out of step nothing gathered is owed: a dropped line then does not ask Qt whether a
+    // client listens.
+    if (FInStep && Active()) {
         const std::size_t dropped = FCharacters.OffsetOf(End);
         // What lies in the tail not yet announced simply is not announced.
         const std::size_t announced = std::min(dropped, FTail);

@@ -191,6 +191,8 @@ void LineViewCharacters::Removed(std::size_t Start, std::size_t Bytes) {
 }
 
 void LineViewCharacters::DroppingTop(std::size_t End) {
+    if (FStarts.size() == FFirst) // nothing known to move
+        return;
     // When the new first line's start is not known, nothing after it is.
     if (!MoveTop(End))
         FStarts.resize(FFirst);

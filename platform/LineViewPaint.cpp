@@ -42,7 +42,10 @@ void HighlightsWithin(const std::vector<TTextHighlight>& Highlights,
 
 } // namespace
 
-void LineViewWidget::UpdateFont() {
+void LineViewWidget::MeasurePendingFont() {
+    if (!FFontPending)
+        return;
+    FFontPending = false;
     KeepEndInSight();
     SaveTopAnchor();
     for (std::size_t c = 0; c < FDisplayChars.size(); ++c)

@@ -48,12 +48,12 @@ LineViewWidget::LineViewWidget()
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     ApplyScrollBars(ssNone);
-    UpdateFont();
 }
 
 LineViewWidget::~LineViewWidget() = default;
 
 void LineViewWidget::EnsureLaidOut() {
+    MeasurePendingFont();
     if (isVisible() || size() == FState.HiddenSize)
         return;
     FState.HiddenSize = size();
@@ -397,7 +397,10 @@ void LineViewWidget::resizeEvent(QResizeEvent* Event) {
 // The layout moves the scroll bars; applied by the first paint, it would ask for a second one.
 void LineViewWidget::showEvent(QShowEvent* Event) {
     QAbstractScrollArea::showEvent(Event);
-    Guarded([this] { FlushLayout(); });
+    Guarded([this] {
+        MeasurePendingFont();
+        FlushLayout();
+    });
 }
 
 void LineViewWidget::ViewportResized() {
@@ -411,9 +414,19 @@ void LineViewWidget::ViewportResized() {
 }
 
 void LineViewWidget::changeEvent(QEvent* Event) {
-    if (Event->type() == QEvent::FontChange)
-        Guarded([this] { UpdateFont(); });
+    if (Event->type() == QEvent::FontChange) {
+        FFontPending = true;
+        if (isVisible())
+            Guarded([this] { MeasurePendingFont(); });
+    }
     QAbstractScrollArea::changeEvent(Event);
+}
+
+bool LineViewWidget::event(QEvent* Event) {
+    const bool handled = QAbstractScrollArea::event(Event);
+    if (Event->type() == QEvent::Polish)
+        Guarded([this] { MeasurePendingFont(); });
+    return handled;
 }
 
 void LineViewWidget::scrollContentsBy(int DeltaX, int DeltaY) {

@@ -125,6 +125,7 @@ protected:
     void resizeEvent(QResizeEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
     void changeEvent(QEvent* Event) override;
+    bool event(QEvent* Event) override;
     void scrollContentsBy(int DeltaX, int DeltaY) override;
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
@@ -144,7 +145,10 @@ private:
     enum class TMove { Jump, Extend };
 
     void ApplyScrollBars(TScrollStyle Value);
-    void UpdateFont();
+    // Measuring a font costs a few milliseconds. A hidden view measures a font given to it when
+    // it is polished or shown, or when its layout is read (EnsureLaidOut): the fonts it passes
+    // through while its window is built or taken apart are not measured.
+    void MeasurePendingFont();
     void ViewportResized();
     void MarkLayoutDirty();
     // Lines added are painted at the display's pace: at most once per refresh interval of the
@@ -168,7 +172,6 @@ private:
     void AfterDroppingTop(std::uint64_t Origin);
     std::size_t TopPosition() const;
     int FullRows() const;
-    int LineHeight() const { return FLineHeight; }
 
     TPlace PlaceAt(QPoint Point) const;
     TPlace PlaceInRow(std::size_t Row, double X) const;
@@ -260,6 +263,7 @@ private:
     std::array<QChar, 256> FDisplayChars;
     // The rows in view as last painted; forgotten when the layout changes (MarkLayoutDirty).
     std::unique_ptr<RowPictures> FRowPictures;
+    bool FFontPending = true;
     int FLineHeight = 1;
     double FAscent = 0;
     double FAverageAdvance = 1;

@@ -6,8 +6,20 @@ namespace vcl {
 
 TextChunks::TChunk TextChunks::NewChunk(std::size_t Bytes) {
     TChunk chunk;
-    chunk.Capacity = std::max(ChunkSize, Bytes);
+    // A piece of more than an eighth of ChunkSize gets a chunk of just its size: among such
+    // pieces, chunks of ChunkSize could be left half unused.
+    chunk.Capacity = Bytes > ChunkSize / 8 ? Bytes : ChunkSize;
     chunk.Bytes = std::make_unique_for_overwrite<char[]>(chunk.Capacity);
+    return chunk;
+}
+
+TextChunks::TChunk TextChunks::Joined(std::string_view A, std::string_view B) {
+    TChunk chunk;
+    chunk.Capacity = A.size() + B.size();
+    chunk.Size = chunk.Capacity;
+    chunk.Bytes = std::make_unique_for_overwrite<char[]>(chunk.Capacity);
+    std::copy(A.begin(), A.end(), chunk.Bytes.get());
+    std::copy(B.begin(), B.end(), chunk.Bytes.get() + A.size());
     return chunk;
 }
 
@@ -20,11 +32,8 @@ const TextChunks::TChunk& TextChunks::ChunkOf(std::uint64_t Offset) const {
         if (Offset >= recent.Base && Offset - recent.Base < recent.Size)
             return recent;
     }
-    const auto after =
-        std::upper_bound(FChunks.begin(), FChunks.end(), Offset,
-                         [](std::uint64_t O, const TChunk& C) { return O < C.Base; });
-    FRecent = static_cast<std::size_t>(after - FChunks.begin()) - 1;
-    return *(after - 1);
+    FRecent = IndexOf(Offset);
+    return FChunks[FRecent];
 }
 
 std::string_view TextChunks::PieceAt(std::uint64_t Offset) const {
@@ -70,6 +79,67 @@ char* TextChunks::Prepend(std::size_t Bytes) {
     first.Size += Bytes;
     FBegin -= Bytes;
     return first.Bytes.get() + first.First;
+}
+
+std::size_t TextChunks::IndexOf(std::uint64_t Offset) const {
+    const auto after =
+        std::upper_bound(FChunks.begin(), FChunks.end(), Offset,
+                         [](std::uint64_t O, const TChunk& C) { return O < C.Base; });
+    return static_cast<std::size_t>(after - FChunks.begin()) - 1;
+}
+
+void TextChunks::Replace(std::uint64_t Begin, std::uint64_t End, std::string_view Bytes,
+                         TRenumber Side) {
+    if (Side == TRenumber::After)
+        ReplaceRenumberingAfter(Begin, End, Bytes);
+    else
+        ReplaceRenumberingBefore(Begin, End, Bytes);
+    FRecent = 0;
+}
+
+void TextChunks::ReplaceRenumberingAfter(std::uint64_t Begin, std::uint64_t End,
+                                         std::string_view Bytes) {
+    // Bytes and the rest of the chunk that End falls in make one chunk, which only holds them.
+    const std::string_view rest = PieceAt(End);
+    TChunk chunk = Joined(Bytes, rest);
+    chunk.Base = Begin;
+    const std::uint64_t shift = Begin + chunk.Size - (End + rest.size()); // modulo 2^64
+    const std::size_t first = IndexOf(Begin);
+    const std::size_t removedFrom = FChunks[first].Base < Begin ? first + 1 : first;
+    const std::size_t later = rest.empty() ? FChunks.size() : IndexOf(End) + 1;
+    FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(later), std::move(chunk));
+    FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(removedFrom),
+                  FChunks.begin() + static_cast<std::ptrdiff_t>(later));
+    if (removedFrom > first)
+        FChunks[first].Size = static_cast<std::size_t>(Begin - FChunks[first].Base);
+    for (std::size_t i = removedFrom + 1; i < FChunks.size(); ++i)
+        FChunks[i].Base += shift;
+    FEnd += shift;
+}
+
+void TextChunks::ReplaceRenumberingBefore(std::uint64_t Begin, std::uint64_t End,
+                                          std::string_view Bytes) {
+    // The start of the chunk that Begin falls in and Bytes make one chunk, which only holds
+    // them.
+    const std::string_view rest = PieceBefore(Begin);
+    TChunk chunk = Joined(rest, Bytes);
+    chunk.Base = End - chunk.Size;
+    const std::uint64_t shift = chunk.Base - (Begin - rest.size()); // modulo 2^64
+    const std::size_t removedFrom = rest.empty() ? 0 : IndexOf(Begin - 1);
+    const std::size_t kept = End < FEnd ? IndexOf(End) : FChunks.size();
+    FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(kept), std::move(chunk));
+    FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(removedFrom),
+                  FChunks.begin() + static_cast<std::ptrdiff_t>(kept));
+    if (removedFrom + 1 < FChunks.size() && FChunks[removedFrom + 1].Base < End) {
+        TChunk& last = FChunks[removedFrom + 1];
+        const auto dropped = static_cast<std::size_t>(End - last.Base);
+        last.First += dropped;
+        last.Size -= dropped;
+        last.Base = End;
+    }
+    for (std::size_t i = 0; i < removedFrom; ++i)
+        FChunks[i].Base += shift;
+    FBegin += shift;
 }
 
 void TextChunks::DropFront(std::uint64_t Offset) {

@@ -360,8 +360,11 @@ void TextFile::Open(int Flags) {
 }
 
 void TextFile::Opened(int Handle, WriteMode Mode) {
-    FHandle = Handle;
+    // The descriptor becomes the file's once nothing can fail any more; until then it is closed
+    // on failure.
+    FileHandle handle(Handle);
     FMode = std::make_unique<WriteMode>(std::move(Mode));
+    FHandle = handle.Release();
 }
 
 // Cuts off what a failed Append left of its lines when cutting them at the failure failed.

@@ -136,10 +136,8 @@ std::optional<TLineMatch> TextSearch::BytesIn(std::string_view Text, std::size_t
     for (std::size_t at = FNeedle.First(Text, From); at != NotFound;
          at = FNeedle.First(Text, at + 1)) {
         const std::size_t end = at + FNeedle.Size();
-        if (!FWholeWord)
-            return TLineMatch{at, end};
-        const auto [start, line] = LineAround(Text, at);
-        if (!WordAround(line, at - start, end - start))
+        // Line ends are no word characters: the text around the match need not be cut to its line.
+        if (!FWholeWord || !WordAround(Text, at, end))
             return TLineMatch{at, end};
     }
     return std::nullopt;

@@ -33,10 +33,10 @@ TTextMatch TextSearch::TRun::Match(const TLineMatch& InRun) const {
     return {Start + InRun.Start, InRun.End - InRun.Start};
 }
 
-std::size_t TextSearch::FirstLineToMatch(std::string_view Piece, std::size_t From) const {
+std::size_t TextSearch::FirstLineToMatch(std::string_view Piece) const {
     if (FExpression)
-        return From < Piece.size() ? From : NotFound;
-    return FDecodeBeyondAscii ? FirstBeyondAscii(Piece, From) : NotFound;
+        return Piece.empty() ? NotFound : 0;
+    return FDecodeBeyondAscii ? FirstBeyondAscii(Piece, 0) : NotFound;
 }
 
 std::size_t TextSearch::LastLineToMatch(std::string_view Piece) const {
@@ -52,7 +52,7 @@ std::optional<TextSearch::TRun> TextSearch::NextRun(const LineBuffer& Buffer, st
     const std::string_view piece = Buffer.PieceAt(Begin).substr(0, End - Begin);
     if (piece.empty())
         return std::nullopt;
-    const std::size_t oneLine = FirstLineToMatch(piece, 0);
+    const std::size_t oneLine = FirstLineToMatch(piece);
     if (oneLine == NotFound)
         return TRun{Begin, piece};
     const auto [start, line] = LineAround(piece, oneLine);

@@ -341,6 +341,26 @@ TEST_F(FindBarKeys, CtrlFTypingF3ShiftF3AndEscape) {
     EXPECT_TRUE(InInputLine());
 }
 
+TEST_F(FindBarKeys, TheCurrentMatchKeepsItsPlaceWhileTheCapDropsLines) {
+    Console->SetMaxLines(4);
+    Key(Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(Focus(), "beta");
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(CountBecomes("2 of 4")) << Count();
+    // "one beta" goes: the match on goes from second to first.
+    Console->WriteLn("x");
+    EXPECT_TRUE(CountBecomes("1 of 3")) << Count();
+    // "two" and "beta beta" go, and the current match with them: it has no rank.
+    Console->WriteLn("y");
+    Console->WriteLn("z");
+    EXPECT_TRUE(CountBecomes("")) << Count();
+    // Longer than the count of four lines and the pause after it take.
+    QTest::qWait(400);
+    EXPECT_EQ(Count(), "");
+    Key(Qt::Key_F3);
+    EXPECT_TRUE(CountBecomes("1 of 1")) << Count();
+}
+
 TEST_F(FindBarKeys, TheKeysWorkWithTheMenuBarHidden) {
     Console->SetMainMenu(false);
     Key(Qt::Key_F, Qt::ControlModifier);

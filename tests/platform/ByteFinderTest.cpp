@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,13 @@ TEST(ByteFinder, ComparesThroughTheFoldOnly) {
     EXPECT_EQ(ByteFinder("needle", identity).Last(text.substr(0, 46)), std::string::npos);
     EXPECT_EQ(ByteFinder().First(text, 0), std::string::npos);
     EXPECT_EQ(ByteFinder().Last(text), std::string::npos);
+}
+
+TEST(ByteFinder, RefusesAFoldThatMapsMoreThanTwoBytesOntoOneOfTheNeedle) {
+    ByteFinder::TFold fold = AsciiCaseFold();
+    fold['@'] = 'a';
+    EXPECT_THROW(ByteFinder("a", fold), std::invalid_argument);
+    EXPECT_NO_THROW(ByteFinder("b", fold));
 }
 
 } // namespace

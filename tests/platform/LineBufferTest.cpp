@@ -470,6 +470,59 @@ TEST(LineBufferMaxLines, KeepsTheNewestLinesAndTheirPlaces) {
     EXPECT_EQ(buffer.Origin(), end);
 }
 
+// An edit inside the text rewrites the shorter side of it: the places of the other side stay,
+// and its display lines are carried over as a store that took the same text counts them. The
+// text spans several chunks, and the removals cross from one to the next.
+TEST(LineBufferEdits, KeepThePlacesOfTheLongerSideAndCountItsDisplayLines) {
+    struct TEditCase {
+        const char* Name;
+        std::size_t Line;     // where the edit starts
+        std::size_t RemoveTo; // 0 to insert two lines, or the line whose fifth character ends
+                              // the removal
+        std::size_t Kept;     // a line of the side that keeps its place, counted before the edit
+        std::size_t KeptAt;   // that line's index after the edit
+    };
+    for (bool wrap : {false, true})
+        for (std::size_t cap : {std::size_t{0}, std::size_t{200}})
+            for (const TEditCase& c : {TEditCase{"InsertNearTheTop", 10, 0, 150, 152},
+                                       TEditCase{"InsertNearTheEnd", 180, 0, 20, 20},
+                                       TEditCase{"RemoveNearTheTop", 30, 110, 150, 70},
+                                       TEditCase{"RemoveNearTheEnd", 150, 230, 20, 20}}) {
+                SCOPED_TRACE(std::string(c.Name) + (wrap ? " wrapped" : "") +
+                             (cap ? " capped" : ""));
+                LineBuffer buffer;
+                buffer.SetWordWrap(wrap);
+                buffer.SetWrapWidth(8);
+                buffer.SetMaxLines(cap);
+                for (int i = 0; i < 250; ++i) {
+                    std::string line = std::to_string(i);
+                    for (int words = 0; words < (i % 3) * 40; ++words)
+                        line += " and some words";
+                    buffer.Add(line);
+                }
+                ASSERT_LT(buffer.PieceAt(0).size(), buffer.TextLength() / 2);
+                buffer.DisplayCount();
+                const std::uint64_t place = buffer.PlaceOf(buffer.LineStart(c.Kept));
+                const std::size_t at = buffer.LineStart(c.Line) + 1;
+                if (c.RemoveTo == 0)
+                    buffer.Insert(at, "new words\r\nmore");
+                else
+                    buffer.Remove(at, buffer.LineStart(c.RemoveTo) + 4);
+                EXPECT_EQ(buffer.PlaceOf(buffer.LineStart(c.KeptAt)), place);
+
+                LineBuffer fresh;
+                fresh.SetWordWrap(wrap);
+                fresh.SetWrapWidth(8);
+                for (std::size_t line = 0; line < buffer.LineCount(); ++line)
+                    fresh.Add(buffer.Line(line));
+                EXPECT_EQ(buffer.Text(0, buffer.TextLength()), fresh.Text(0, fresh.TextLength()));
+                EXPECT_EQ(DisplayLines(buffer), DisplayLines(fresh));
+                for (std::size_t line : {std::size_t{0}, c.Line, c.KeptAt, buffer.LineCount() - 1})
+                    EXPECT_EQ(buffer.FirstDisplayLineOf(line), fresh.FirstDisplayLineOf(line));
+                EXPECT_EQ(buffer.LongestLineWidth(), fresh.LongestLineWidth());
+            }
+}
+
 TEST(LineBufferCapacity, ALineBeyondTheCapacityIsNotAdded) {
     LineBuffer buffer;
     buffer.SetCapacity(11);

@@ -139,6 +139,36 @@ TEST_F(Pane, AHiddenPaneWrapsAtTheWidthGivenWhileHidden) {
     EXPECT_EQ(DisplayLines(), (Lines{"abcdefghij", "klmnopqrst", "uvwxyz"}));
 }
 
+// A pane measures a font it is given before it is first shown only when its layout is read.
+TEST(UnshownPane, WrapsInTheFontItWasGivenBeforeItWasEverShown) {
+    for (const int pixels : {13, 26}) {
+        SCOPED_TRACE(pixels);
+        vcl::TMemo memo(nullptr);
+        auto* view = static_cast<QAbstractScrollArea*>(memo.Widget());
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(pixels);
+        view->setFont(font);
+        const double advance = QFontMetricsF(font).horizontalAdvance('x');
+        memo.SetBounds(
+            0, 0, 2 * view->frameWidth() + 2 * Margin + static_cast<int>(std::ceil(10 * advance)),
+            100);
+        memo.Lines()->Add("abcdefghijklmnopqrstuvwxyz");
+        EXPECT_EQ(memo.Lines()->ToVector(), (Lines{"abcdefghij", "klmnopqrst", "uvwxyz"}));
+        EXPECT_FALSE(view->isVisible());
+    }
+}
+
+TEST_F(Pane, AFontGivenWhileHiddenLaysOutThePaneShownAgain) {
+    View()->hide();
+    QFont larger = View()->font();
+    larger.setPixelSize(2 * larger.pixelSize());
+    View()->setFont(larger);
+    View()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(View()));
+    EXPECT_EQ(View()->verticalScrollBar()->pageStep(),
+              Viewport()->height() / QFontMetrics(larger).lineSpacing());
+}
+
 TEST_F(Pane, MouseSelectsByDraggingShiftClickingAndDoubleClicking) {
     SetColumns(30);
     Add({"alpha beta", "gamma delta"});

@@ -207,11 +207,11 @@ INSTANTIATE_TEST_SUITE_P(
                    true}),
     [](const ::testing::TestParamInfo<TPieceCase>& Info) { return Info.param.Name; });
 
-// A store whose pieces start anywhere in a chunk: lines dropped from the top, and lines put
-// back before the first, on lines of ASCII and beyond it.
+// A store of several chunks whose pieces start anywhere in a chunk: lines dropped from the top,
+// and lines put back before the first in a piece of their own, on lines of ASCII and beyond it.
 TEST(PieceSearches, EverySearchFindsWhatMatchingLineByLineFinds) {
     LineBuffer buffer;
-    for (int i = 0; i < 6000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         std::string line = "line " + std::to_string(i);
         if (i % 53 == 0)
             line += " a needle here";
@@ -221,9 +221,9 @@ TEST(PieceSearches, EverySearchFindsWhatMatchingLineByLineFinds) {
             line += " needles";
         buffer.Add(line);
     }
-    buffer.SetMaxLines(5000);
+    buffer.SetMaxLines(15000);
     buffer.Insert(0, "needle at the top\r\nCAF\xC3\x89 needle");
-    ASSERT_NE(buffer.PieceAt(0).size() % TextChunks::ChunkSize, 0u);
+    ASSERT_LT(buffer.PieceAt(0).size(), buffer.LineStart(10));
 
     struct TSearchCase {
         const char* Text;

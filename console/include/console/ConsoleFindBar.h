@@ -3,6 +3,7 @@
 #include <vcl/Classes.h>
 #include <vcl/TextSearch.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -76,6 +77,8 @@ private:
     // Goes to the next or previous match of the search made last.
     void FindAgain(vcl::TFindDirection Direction);
     void Found(std::optional<vcl::TTextMatch> Match);
+    // The current match where it is now, none when there is none or the cap dropped its text.
+    std::optional<vcl::TTextMatch> CurrentMatch() const;
     void ShowCount();
     void Highlight();
 
@@ -83,7 +86,13 @@ private:
     vcl::TMemo& FMemo;
     // The search of the field's text, none while it is empty or not a valid expression.
     std::shared_ptr<const vcl::TextSearch> FSearch;
-    std::optional<vcl::TTextMatch> FCurrent;
+    // The current match by its place in the store's own numbering, which the lines the cap
+    // drops do not move.
+    struct TPlacedMatch {
+        std::uint64_t Place = 0;
+        std::size_t Length = 0;
+    };
+    std::optional<TPlacedMatch> FCurrent;
     std::unique_ptr<vcl::MatchCount> FCount;
 };
 

@@ -35,7 +35,8 @@ class TConsoleFindBar;
 // send.
 enum class TUnsentInput { Flush, Keep };
 
-// What the window needs of its console's properties to show one line, read once per line.
+// What the window needs of its console's properties to show lines: read once per line it
+// shows, or once for a batch of the lines that other threads wrote.
 struct TLineFormat {
     bool TimeStamp = false;
     bool Logging = false;
@@ -50,7 +51,7 @@ struct TLineFormat {
 // The two talk through two small faces. The console sets the window's own properties (place,
 // size, caption, style, visibility, its journal file) and reaches its controls only through
 // the operations under "What the console's writers show". The window reads the console's
-// properties through TConsole::LineFormat, once per line, and changes them only through the
+// properties through TConsole::LineFormat (see TLineFormat), and changes them only through the
 // console's writers, so that the state lives in the console.
 class TConsoleForm : public vcl::TForm {
 public:
@@ -210,6 +211,8 @@ private:
     void EchoInput(const TLineFormat& Format);
     // Adds Line, at most 255 bytes, to the output pane and the journal, as whole characters.
     void ShowLine(std::string_view Line, const TLineFormat& Format);
+    // ShowLine of Line after the time stamp, when Format has one.
+    void ShowStamped(std::string_view Line, const TLineFormat& Format);
     void JournalWriteText(std::string_view Line);
     // AdjustOutput's two steps: both scroll bars once the last display line is wider than the
     // pane, and the scroll that repaints it.

@@ -11,8 +11,9 @@ namespace vcl {
 // search that ignores case), from any length of text: a line or a piece of many lines.
 //
 // It tests 32 starts at a time for two of the needle's bytes, the two least common in text, and
-// compares the whole needle only where both are in place; a fold table maps at most two bytes
-// onto each folded one, as both case foldings of TextSearch do.
+// compares the whole needle only where both are in place. A fold table maps at most two bytes
+// onto each byte of the needle, as both case foldings of TextSearch do; the constructor throws
+// std::invalid_argument for one that maps more.
 class ByteFinder {
 public:
     using TFold = std::array<unsigned char, 256>;

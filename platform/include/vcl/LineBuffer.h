@@ -9,12 +9,16 @@
 // their starts and frees the chunks they emptied; adding a line appends its bytes and its
 // start. Neither moves or renumbers what stays, so an offset (a place, PlaceOf) keeps naming
 // its character across both, which is what a cap on the number of lines and anchors such as a
-// mark rely on. Origin() never goes back: emptying the text leaves it at the end.
+// mark rely on. Emptying the text leaves Origin() at the end.
 //
-// Edits inside the text (Insert, Remove) rewrite one side of the edit: the lines from the edit
-// to the end, appended again (RewriteFrom), or the lines before it, put back in front of what
-// follows (RewriteBefore), whichever is shorter. So their cost is that of the side rewritten,
-// and the places after a rewritten head stay as they were.
+// Edits inside the text (Insert, Remove) replace the lines they touch and rewrite one side of
+// them: the lines after them, stored anew after the new lines (RewriteFrom), or the lines
+// before them, stored anew in front of the new lines (RewriteBefore), whichever is shorter. The
+// side's chunks are renumbered, not copied (only the bytes that share a chunk with the edit
+// are), its starts shifted and its display sums carried over, so only the new lines are
+// counted: the edit costs time for the lines of the side rewritten, and the places of the other
+// side stay as they were. An insertion that rewrites the head moves Origin() back by what it
+// inserted: offsets start at 2^62 so that it never wraps.
 //
 // Display sums. While the layout is applied, FLayout.DisplayEnds holds, per line, the running
 // sum of display lines up to and including it, counted on from FLayout.DisplayBase, the sum
@@ -139,7 +143,10 @@ public:
 
     std::size_t LineCount() const { return FStarts.size(); }
     // A logical line's characters without its line break.
-    std::string_view Line(std::size_t Index) const;
+    std::string_view Line(std::size_t Index) const {
+        return {FBytes.At(FStarts[Index]),
+                static_cast<std::size_t>(LineEndOffset(Index) - 2 - FStarts[Index])};
+    }
     std::size_t LineStart(std::size_t Index) const {
         return static_cast<std::size_t>(FStarts[Index] - Origin());
     }
@@ -213,16 +220,13 @@ private:
     // The running sum of display lines before Line, and up to and including it.
     std::uint64_t DisplayBefore(std::size_t Line) const;
     std::uint64_t DisplayEnd(std::size_t Line) const;
-    // The first line from Slot on that has more than Chars characters, or LineCount().
-    std::size_t FirstSlotLongerThan(std::size_t Slot, std::size_t Chars) const;
-    std::string_view SlotText(std::size_t Line) const {
-        return {FBytes.At(FStarts[Line]),
-                static_cast<std::size_t>(LineEndOffset(Line) - 2 - FStarts[Line])};
-    }
-    // Add and Insert of one line without line breaks, and of several.
+    // The first line from From on that has more than Chars characters, or LineCount().
+    std::size_t FirstLineLongerThan(std::size_t From, std::size_t Chars) const;
+    // Add of one line without line breaks, and of several.
     void AddLine(std::string_view S);
     void AddLines(const std::vector<std::string_view>& Lines);
-    void InsertLine(std::size_t Position, std::string_view S);
+    // Appends Lines, or none of them.
+    void AppendLines(const std::vector<std::string_view>& Lines);
     // Raises "Unable to insert a line" unless Bytes more fit.
     void CheckRoom(std::size_t Bytes) const;
     // Raises unless Bytes more fit; with MaxLines set, drops the oldest lines until they do.
@@ -231,12 +235,19 @@ private:
     // Removes the oldest Count lines for MaxLines, telling FOnRemoving and FOnDroppingOldest
     // first.
     void DropOldest(std::size_t Count);
-    // Stores S as the last line, or as a new first line, without any check.
+    // Stores S as the last line without any check.
     void AppendLine(std::string_view S);
-    void PrependLine(std::string_view S);
-    // Lines (each followed by CR LF) in place of the lines from Line on, or before Line.
-    void RewriteFrom(std::size_t Line, std::string_view Lines);
-    void RewriteBefore(std::size_t Line, std::string_view Lines);
+    // Lines (each followed by CR LF) in place of lines First to Last - 1, First <= Last, by
+    // rewriting the shorter side: the lines from Last on, or those before First.
+    void ReplaceLines(std::size_t First, std::size_t Last, std::string_view Lines);
+    void RewriteFrom(std::size_t First, std::size_t Last, std::string_view Lines);
+    void RewriteBefore(std::size_t First, std::size_t Last, std::string_view Lines);
+    // Display lines of each of Lines while the layout is applied; empty otherwise.
+    std::vector<std::size_t> DisplayCounts(std::string_view Lines) const;
+    // The offset where Line starts, End() for LineCount().
+    std::uint64_t StartOffset(std::size_t Line) const {
+        return Line < FStarts.size() ? FStarts[Line] : FBytes.End();
+    }
     // Removes lines 0 to Count - 1, and the lines from Line on.
     void DropFirstLines(std::size_t Count);
     void Truncate(std::size_t Line);
@@ -249,7 +260,7 @@ private:
     std::size_t CountDisplayLines(std::string_view Text, std::vector<std::size_t>& Starts) const;
     // The end of the display line that starts at Begin.
     std::size_t WrapEnd(std::string_view Text, std::size_t Begin) const;
-    const std::vector<std::size_t>& BreaksOf(std::size_t Line) const;
+    const std::vector<std::size_t>& BreaksOf(std::size_t Index) const;
     // Enters Width, the width of Line, the last line, into FLayout.Widest.
     void NoteWidth(std::size_t Line, double Width) const;
     void InvalidateWidths();
@@ -329,7 +340,7 @@ private:
     };
 
     const LineBuffer& FBuffer;
-    std::size_t FSlot;  // the line that holds FPos
+    std::size_t FLine;  // the line that holds FPos
     std::uint64_t FPos; // the next byte of the text to copy
     std::uint64_t FStop;
     bool FStopIsBreak = false;

@@ -8,14 +8,19 @@
 
 namespace vcl {
 
-// The bytes of a LineBuffer: a run of offsets from Begin() to End(), held in chunks of at least
-// ChunkSize bytes. Every piece given out by Append or Prepend lies within one chunk, so a line
-// stored as one piece can be read in place. Bytes go at either end and are dropped at either
-// end; dropping from the front frees each chunk once none of its bytes is left, so neither end
-// ever moves the bytes that stay.
+// The bytes of a LineBuffer: a run of offsets from Begin() to End(), held in chunks of
+// ChunkSize bytes, or of one large piece's size, or of what Replace joins. Every piece given out by
+// Append or Prepend lies within one chunk, so a line stored as one piece can be read in place.
+// Bytes go at either end and are dropped at either end; dropping from the front frees each chunk
+// once none of its bytes is left, so neither end ever moves the bytes that stay.
 class TextChunks {
 public:
     static constexpr std::size_t ChunkSize = 64 * 1024;
+
+    // Empty, at offset Begin.
+    explicit TextChunks(std::uint64_t Begin = 0)
+        : FBegin(Begin)
+        , FEnd(Begin) {}
 
     std::uint64_t Begin() const { return FBegin; }
     std::uint64_t End() const { return FEnd; }
@@ -32,6 +37,12 @@ public:
     char* Append(std::size_t Bytes);
     // Room for Bytes more in one piece before Begin(), which moves back by Bytes.
     char* Prepend(std::size_t Bytes);
+    // Bytes in place of the bytes from Begin to End, both where a piece may start (a line
+    // start, or End()), Begin < End. The bytes after End, or those before Begin, are renumbered
+    // to follow or precede Bytes; the others keep their offsets. The chunks are moved, not
+    // copied: only the bytes that share a chunk with Begin or End are, with Bytes into one piece.
+    enum class TRenumber { After, Before };
+    void Replace(std::uint64_t Begin, std::uint64_t End, std::string_view Bytes, TRenumber Side);
     // Forgets the bytes before Offset (at most End()).
     void DropFront(std::uint64_t Offset);
     // Forgets the bytes from Offset on (at least Begin()).
@@ -54,6 +65,12 @@ private:
         return Chunk.Bytes.get() + Chunk.First + (Offset - Chunk.Base);
     }
     static TChunk NewChunk(std::size_t Bytes);
+    // A chunk of A then B, with no room for more.
+    static TChunk Joined(std::string_view A, std::string_view B);
+    // The index of the chunk that holds Offset, Begin() <= Offset < End().
+    std::size_t IndexOf(std::uint64_t Offset) const;
+    void ReplaceRenumberingAfter(std::uint64_t Begin, std::uint64_t End, std::string_view Bytes);
+    void ReplaceRenumberingBefore(std::uint64_t Begin, std::uint64_t End, std::string_view Bytes);
 
     std::deque<TChunk> FChunks;
     // The chunk that the last search found, which the next read most likely needs again.

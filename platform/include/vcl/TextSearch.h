@@ -80,9 +80,9 @@ private:
     std::optional<TRun> NextRun(const LineBuffer& Buffer, std::size_t Begin, std::size_t End) const;
     std::optional<TRun> PreviousRun(const LineBuffer& Buffer, std::size_t Begin,
                                     std::size_t End) const;
-    // In a piece of whole lines, a byte of the first line from From on, and of the last line,
-    // that only FirstInLine matches (its characters, or its carriage return); npos for none.
-    std::size_t FirstLineToMatch(std::string_view Piece, std::size_t From) const;
+    // In a piece of whole lines, a byte of the first line, and of the last line, that only
+    // FirstInLine matches (its characters, or its carriage return); npos for none.
+    std::size_t FirstLineToMatch(std::string_view Piece) const;
     std::size_t LastLineToMatch(std::string_view Piece) const;
     std::optional<TLineMatch> FirstInRun(const TRun& Run, std::size_t From) const;
     // The last match in Run as LastInLine takes them in each of its lines.
