@@ -102,14 +102,14 @@ bool LineQueue::Take(LineChunk& Out) {
     // The ring's lines are older than any kept under the lock.
     if (FRing.TakeInto(Out, LinesPerChunk) == 0) {
         std::lock_guard lock(FMutex);
-        if (!FChunks.empty()) {
-            if (FChunks.size() + FSpare.size() + FRing.Capacity() / LinesPerChunk <= FMaxChunks)
-                FSpare.push_back(std::move(Out));
-            Out = std::move(FChunks.front());
-            FChunks.pop_front();
-            OpenRingIfFree();
-        } else {
+        if (FChunks.empty()) {
             FWakeDue.store(true);
+        } else {
+            // The ring is blocked while lines are kept here, but adds that got their slots
+            // before it was may still be copying their lines: those come first.
+            FRing.AwaitFilling();
+            if (FRing.TakeInto(Out, LinesPerChunk) == 0)
+                TakeChunk(Out);
         }
     }
     // A line that came to the ring meanwhile may have found the wake not due yet.
@@ -117,6 +117,14 @@ bool LineQueue::Take(LineChunk& Out) {
         return false;
     NoteTaken();
     return true;
+}
+
+void LineQueue::TakeChunk(LineChunk& Out) {
+    if (FChunks.size() + FSpare.size() + FRing.Capacity() / LinesPerChunk <= FMaxChunks)
+        FSpare.push_back(std::move(Out));
+    Out = std::move(FChunks.front());
+    FChunks.pop_front();
+    OpenRingIfFree();
 }
 
 void LineQueue::NoteTaken() {

@@ -71,6 +71,8 @@ private:
     // With the lock held.
     bool PushLocked(std::unique_lock<std::mutex>& Lock, std::string_view Line);
     void KeepInChunks(std::string_view Line);
+    // With the lock held and lines kept under it: moves the oldest chunk into Out.
+    void TakeChunk(LineChunk& Out);
     std::size_t LinesInChunks() const;
     bool Full() const;
     // The ring takes lines without the lock while nothing keeps them under it.

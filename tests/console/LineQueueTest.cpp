@@ -98,6 +98,40 @@ TEST(LineQueue, LinesPastTheRingOrTooLongForItKeepTheirPlace) {
     EXPECT_EQ(taken, lines);
 }
 
+// Writers whose lines go now to the lock-free ring, now under the lock (every third is too long
+// for the ring), while the taker takes: each writer's lines come out once, in its order.
+TEST(LineQueue, LinesOfManyWritersKeepEachWritersOrderBetweenRingAndLock) {
+    constexpr int Writers = 4;
+    constexpr int Lines = 30'000;
+    LineQueue queue(4, Never);
+    const auto line = [](int W, int I) {
+        std::string text = std::to_string(W) + ":" + std::to_string(I);
+        if (I % 3 == 0)
+            text.resize(LineRing::MaxLineLength + 1, '+');
+        return text;
+    };
+    std::vector<std::thread> writers;
+    for (int w = 0; w < Writers; ++w)
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < Lines; ++i)
+                queue.Push(line(w, i), NoWake);
+        });
+    std::vector<int> next(Writers, 0);
+    HangWatchdog watchdog(std::chrono::seconds(60), "taking every writer's lines");
+    for (int taken = 0; taken < Writers * Lines;) {
+        LineChunk chunk;
+        if (!queue.Take(chunk))
+            std::this_thread::yield();
+        for (std::size_t i = 0; i < chunk.Count(); ++i, ++taken) {
+            const std::string text(chunk.Line(i));
+            const int w = text[0] - '0';
+            ASSERT_EQ(text, line(w, next[static_cast<std::size_t>(w)]++));
+        }
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+}
+
 TEST(LineQueue, AWriterWaitsAtTheBoundUntilATakeMakesRoom) {
     LineQueue queue(1, Never);
     Writer writer(queue, static_cast<int>(Chunk) + 1);
