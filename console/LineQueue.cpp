@@ -7,7 +7,7 @@
 namespace console {
 
 LineQueue::LineQueue(std::size_t MaxChunks, Clock::duration StallLimit)
-    : FRing(std::bit_floor(std::min(RingLines, MaxChunks * LinesPerChunk)))
+    : FRing(MaxChunks * LinesPerChunk)
     , FMaxChunks(MaxChunks)
     , FStallLimit(StallLimit) {}
 
@@ -34,7 +34,16 @@ bool LineQueue::PushLocked(std::unique_lock<std::mutex>& Lock, std::string_view 
     // Counted before the look at the room, which a take frees without the lock: either this
     // writer sees the room or the take sees it waiting and wakes it.
     ++FWaiting;
-    while (!FClosed && (FPaused || Full())) {
+    bool inRing = false;
+    while (!FClosed) {
+        // Lines go to the ring only while none are kept here, so that they stay in order.
+        if (!FPaused && FChunks.empty() && Line.size() <= LineRing::MaxLineLength &&
+            FRing.Add(Line) == LineRing::Added::Yes) {
+            inRing = true;
+            break;
+        }
+        if (!FPaused && !Full())
+            break;
         const Clock::time_point now = Clock::now();
         // Read once: the taker may clear it meanwhile.
         Clock::rep since = FWaitingSince.load();
@@ -48,9 +57,7 @@ bool LineQueue::PushLocked(std::unique_lock<std::mutex>& Lock, std::string_view 
         FRoom.wait_until(Lock, giveUp);
     }
     --FWaiting;
-    // Lines go to the ring only while none are kept here, so that they stay in order.
-    if (!FChunks.empty() || Line.size() > LineRing::MaxLineLength ||
-        FRing.Add(Line, LineRing::Admission::EvenBlocked) != LineRing::Added::Yes)
+    if (!inRing)
         KeepInChunks(Line);
     if (--FInside == 0 && FClosed)
         FLeft.notify_all();
@@ -120,7 +127,7 @@ bool LineQueue::Take(LineChunk& Out) {
 }
 
 void LineQueue::TakeChunk(LineChunk& Out) {
-    if (FChunks.size() + FSpare.size() + FRing.Capacity() / LinesPerChunk <= FMaxChunks)
+    if (FChunks.size() + FSpare.size() <= FMaxChunks)
         FSpare.push_back(std::move(Out));
     Out = std::move(FChunks.front());
     FChunks.pop_front();
@@ -179,7 +186,7 @@ std::size_t LineQueue::Count() const {
 
 std::size_t LineQueue::ChunksHeld() const {
     std::lock_guard lock(FMutex);
-    return FRing.Capacity() / LinesPerChunk + FChunks.size() + FSpare.size();
+    return FChunks.size() + FSpare.size();
 }
 
 } // namespace console

@@ -27,19 +27,16 @@ namespace console {
 // takes again. Every member is safe from any thread.
 //
 // Writers take no lock while the queue is neither paused nor closed and has room in its ring
-// (see LineRing): under a flood from many threads they would mostly wait for one another.
-// Lines that find no room there, or are too long for it, are kept in chunks under the lock,
-// and the lines after them follow them there until the taker has taken them all.
+// (see LineRing), which holds the bound's lines: under a flood from many threads they would
+// mostly wait for one another. Lines too long for the ring, and those past the bound once
+// writers stop waiting, are kept in chunks under the lock, and the lines after them follow
+// them there until the taker has taken them all.
 class LineQueue {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::size_t LinesPerChunk = 1024;
-    // Lines that the ring holds at most, fewer when the bound is smaller.
-    static constexpr std::size_t RingLines = 16384;
-
-    // The bound is MaxChunks chunks of LinesPerChunk lines, at least one, the ring's counted
-    // as chunks; as many chunks at most are held, ring included, once taken, so that a queue
-    // that grew shrinks back when drained.
+    // The bound is MaxChunks chunks of LinesPerChunk lines, a power of two; as many chunks at
+    // most are held once taken, so that a queue that grew shrinks back when drained.
     LineQueue(std::size_t MaxChunks, Clock::duration StallLimit);
 
     // Queues Line, first waiting while the queue is full or paused (see above). When the taker
@@ -64,7 +61,7 @@ public:
 
     // Lines queued now.
     std::size_t Count() const;
-    // Chunks held, queued or kept for reuse, the ring's counted as chunks.
+    // Chunks held, queued or kept for reuse.
     std::size_t ChunksHeld() const;
 
 private:

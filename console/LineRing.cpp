@@ -30,22 +30,14 @@ LineRing::LineRing(std::size_t Capacity)
 
 LineRing::~LineRing() = default;
 
-void LineRing::MakeSlots() {
-    if (FSlots)
-        return;
-    FSlots = std::make_unique_for_overwrite<Slot[]>(FCapacity);
-}
-
 LineRing::Slot& LineRing::SlotOf(std::uint64_t Position) const {
     return FSlots[Position & (FCapacity - 1)];
 }
 
-LineRing::Added LineRing::Add(std::string_view Line, Admission Admit) {
-    if (Admit == Admission::EvenBlocked)
-        MakeSlots();
+LineRing::Added LineRing::Add(std::string_view Line) {
     std::uint64_t next = FNext.load(std::memory_order_acquire);
     for (;;) {
-        if ((next & BlockedBit) && Admit == Admission::Unblocked)
+        if (next & BlockedBit)
             return Added::Blocked;
         const std::uint64_t position = next / OnePosition;
         // Acquire: the taker has read the line that was there.
@@ -69,7 +61,8 @@ void LineRing::SetBlocked(bool Value) {
     if (Value) {
         FNext.fetch_or(BlockedBit, std::memory_order_seq_cst);
     } else {
-        MakeSlots();
+        if (!FSlots)
+            FSlots = std::make_unique_for_overwrite<Slot[]>(FCapacity);
         FNext.fetch_and(~BlockedBit, std::memory_order_seq_cst);
     }
 }

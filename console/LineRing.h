@@ -12,23 +12,21 @@ namespace console {
 
 // Lines that any number of threads add without a lock and one thread takes, in the order in
 // which the adds got their slots; a slot holds a line of up to MaxLineLength bytes, which most
-// lines written to a console are, in two cache lines. While
-// blocked, only adds that say Admission::EvenBlocked get a slot: a caller that keeps other
-// lines under a lock of its own so keeps every line in order.
+// lines written to a console are, in two cache lines. While blocked, adds are refused: a
+// caller that keeps other lines elsewhere meanwhile so keeps every line in order.
 class LineRing {
 public:
     static constexpr std::size_t MaxLineLength = 119;
 
     // Capacity is a power of two. The ring starts blocked; its slots are made when it is first
-    // unblocked or added to even blocked.
+    // unblocked.
     explicit LineRing(std::size_t Capacity);
     ~LineRing();
 
-    enum class Admission { Unblocked, EvenBlocked };
     enum class Added { Yes, Full, Blocked };
-    // From any thread; Line is at most MaxLineLength bytes. Adds that say EvenBlocked, and
-    // SetBlocked, must not overlap one another.
-    Added Add(std::string_view Line, Admission Admit = Admission::Unblocked);
+    // From any thread; Line is at most MaxLineLength bytes.
+    Added Add(std::string_view Line);
+    // From one thread at a time.
     void SetBlocked(bool Value);
     bool Blocked() const;
 
@@ -44,7 +42,6 @@ public:
 
 private:
     struct Slot;
-    void MakeSlots();
     Slot& SlotOf(std::uint64_t Position) const;
 
     // Twice the position of the next slot to fill, plus one while blocked; an add takes its

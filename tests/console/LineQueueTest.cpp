@@ -75,13 +75,14 @@ TEST(LineQueue, LinesComeOutOnceInTheOrderTheyWerePushedAcrossChunks) {
     EXPECT_EQ(TakeAll(queue), NumberedLines(count));
 }
 
-// Past the lock-free ring's room, and for lines too long for its slots, lines are kept under
-// the lock, and those after them follow them there until they are taken.
-TEST(LineQueue, LinesPastTheRingOrTooLongForItKeepTheirPlace) {
-    LineQueue queue(2 * LineQueue::RingLines / Chunk, Never);
-    std::vector<std::string> lines = NumberedLines(static_cast<int>(LineQueue::RingLines) + 900);
+// Lines past the bound, once writers no longer wait for a taker, and lines too long for the
+// lock-free ring are kept under the lock, and those after them follow them there until taken.
+TEST(LineQueue, LinesPastTheBoundOrTooLongForTheRingKeepTheirPlace) {
+    LineQueue queue(1, 1ms);
+    std::vector<std::string> lines = NumberedLines(static_cast<int>(Chunk) + 900);
     for (const std::string& line : lines)
         queue.Push(line, NoWake);
+    EXPECT_GE(queue.ChunksHeld(), 1u) << "no line went past the ring";
     std::vector<std::string> taken;
     LineChunk chunk;
     ASSERT_TRUE(queue.Take(chunk));
@@ -216,7 +217,8 @@ TEST(LineQueue, PausedWritersWaitWhileTheTakerKeepsThemWaitingAndNoLonger) {
 
 TEST(LineQueue, ADrainedQueueKeepsNoMoreChunksThanItsBound) {
     LineQueue queue(2, 1ms);
-    const int flood = static_cast<int>(10 * Chunk);
+    // The bound's lines wait in the ring, the rest in chunks.
+    const int flood = static_cast<int>(12 * Chunk);
     { Writer writer(queue, flood); }
     EXPECT_GE(queue.ChunksHeld(), 10u);
     EXPECT_EQ(TakeAll(queue).size(), static_cast<std::size_t>(flood));

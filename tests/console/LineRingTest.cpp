@@ -51,16 +51,15 @@ TEST(LineRing, AFullRingRefusesUntilALineIsTaken) {
     EXPECT_EQ(TakeAll(ring), (std::vector<std::string>{"b", "c"}));
 }
 
-TEST(LineRing, ABlockedRingTakesOnlyLinesAddedEvenBlocked) {
+TEST(LineRing, ABlockedRingRefusesLinesUntilUnblocked) {
     LineRing ring(4);
     EXPECT_TRUE(ring.Blocked()) << "a new ring";
     EXPECT_EQ(ring.Add("refused"), LineRing::Added::Blocked);
-    EXPECT_EQ(ring.Add("forced", LineRing::Admission::EvenBlocked), LineRing::Added::Yes);
     ring.SetBlocked(false);
     EXPECT_EQ(ring.Add("open"), LineRing::Added::Yes);
     ring.SetBlocked(true);
     EXPECT_EQ(ring.Add("refused"), LineRing::Added::Blocked);
-    EXPECT_EQ(TakeAll(ring), (std::vector<std::string>{"forced", "open"}));
+    EXPECT_EQ(TakeAll(ring), std::vector<std::string>{"open"});
 }
 
 TEST(LineRing, LinesOfManyThreadsComeOutOnceEachThreadsInOrder) {
