@@ -109,19 +109,18 @@ bool LineQueue::Take(LineChunk& Out) {
     // The ring's lines are older than any kept under the lock.
     if (FRing.TakeInto(Out, LinesPerChunk) == 0) {
         std::lock_guard lock(FMutex);
-        if (FChunks.empty()) {
+        if (FChunks.empty())
             FWakeDue.store(true);
-        } else {
-            // The ring is blocked while lines are kept here, but adds that got their slots
-            // before it was may still be copying their lines: those come first.
-            FRing.AwaitFilling();
-            if (FRing.TakeInto(Out, LinesPerChunk) == 0)
-                TakeChunk(Out);
+        // Adds that got their slots before now may still be copying their lines, which come
+        // before those kept here (the ring is blocked while there are any); and an add that
+        // got its slot before the wake was due may not wake the taker.
+        FRing.AwaitFilling();
+        if (FRing.TakeInto(Out, LinesPerChunk) == 0) {
+            if (FChunks.empty())
+                return false;
+            TakeChunk(Out);
         }
     }
-    // A line that came to the ring meanwhile may have found the wake not due yet.
-    if (Out.Count() == 0 && FRing.TakeInto(Out, LinesPerChunk) == 0)
-        return false;
     NoteTaken();
     return true;
 }

@@ -35,24 +35,27 @@ LineRing::Slot& LineRing::SlotOf(std::uint64_t Position) const {
 }
 
 LineRing::Added LineRing::Add(std::string_view Line) {
-    std::uint64_t next = FNext.load(std::memory_order_acquire);
+    std::uint64_t next = FNext.load(std::memory_order_seq_cst);
     for (;;) {
         if (next & BlockedBit)
             return Added::Blocked;
         const std::uint64_t position = next / OnePosition;
-        // Acquire: the taker has read the line that was there.
-        if (position >= FOldest.load(std::memory_order_acquire) + FCapacity)
+        // After the taker moved it, the taker has read the line that was there. Sequentially
+        // consistent, as the taker's look at waiting writers after it moved it: either a writer
+        // that says it waits sees the room or the taker sees it waiting.
+        if (position >= FOldest.load(std::memory_order_seq_cst) + FCapacity)
             return Added::Full;
-        // Sequentially consistent, like the filled slot below and the taker's looks at both
-        // after it says it waits to be woken: either the taker sees the line or the adder sees
-        // the wake due. It also hands the slots to the taker, which finds them through it.
-        if (!FNext.compare_exchange_weak(next, next + OnePosition, std::memory_order_seq_cst,
-                                         std::memory_order_acquire))
+        // Sequentially consistent, as the taker's look at it after it says it waits to be
+        // woken: either the taker sees the slot taken or the adder sees the wake due. It also
+        // hands the slots to the taker, which finds them through it.
+        if (!FNext.compare_exchange_weak(next, next + OnePosition, std::memory_order_seq_cst))
             continue;
         Slot& slot = SlotOf(position);
         slot.Length = static_cast<std::uint8_t>(Line.size());
         std::memcpy(slot.Bytes, Line.data(), Line.size());
-        slot.Filled.store(position + 1, std::memory_order_seq_cst);
+        // A release, not a full barrier: the add goes on while the slot's cache lines come
+        // over from the taker's core.
+        slot.Filled.store(position + 1, std::memory_order_release);
         return Added::Yes;
     }
 }
@@ -78,13 +81,13 @@ std::size_t LineRing::TakeInto(LineChunk& Out, std::size_t Max) {
     std::size_t taken = 0;
     for (; taken < Max; ++taken, ++oldest) {
         const Slot& slot = SlotOf(oldest);
-        if (slot.Filled.load(std::memory_order_seq_cst) != oldest + 1)
+        if (slot.Filled.load(std::memory_order_acquire) != oldest + 1)
             break;
         Out.Add(std::string_view(slot.Bytes, slot.Length));
     }
-    // Frees the slots read. Sequentially consistent, as a writer's look at the room after it
-    // says it waits.
-    FOldest.store(oldest, std::memory_order_seq_cst);
+    // Frees the slots read.
+    if (taken > 0)
+        FOldest.store(oldest, std::memory_order_seq_cst);
     return taken;
 }
 
@@ -95,8 +98,9 @@ std::size_t LineRing::Count() const {
 }
 
 void LineRing::AwaitFilling() const {
-    const std::uint64_t end = FNext.load(std::memory_order_acquire) / OnePosition;
-    for (std::uint64_t p = FOldest.load(std::memory_order_acquire); p < end; ++p)
+    // Sequentially consistent, as a taken slot's look at the wake that is due: see Add.
+    const std::uint64_t end = FNext.load(std::memory_order_seq_cst) / OnePosition;
+    for (std::uint64_t p = FOldest.load(std::memory_order_relaxed); p < end; ++p)
         while (SlotOf(p).Filled.load(std::memory_order_acquire) != p + 1)
             std::this_thread::yield();
 }

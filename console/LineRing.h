@@ -37,7 +37,7 @@ public:
     // Lines added, or being added, and not taken yet.
     std::size_t Count() const;
     std::size_t Capacity() const { return FCapacity; }
-    // Returns once every add that got a slot has filled it.
+    // From the taking thread: returns once every add that got a slot has filled it.
     void AwaitFilling() const;
 
 private:
