@@ -44,11 +44,12 @@ private:
     struct Slot;
     Slot& SlotOf(std::uint64_t Position) const;
 
+    // Read for every line by adds and taker alike: on a cache line that neither writes.
+    alignas(64) const std::size_t FCapacity;
+    std::unique_ptr<Slot[]> FSlots;
     // Twice the position of the next slot to fill, plus one while blocked; an add takes its
     // slot by moving it on, so that blocking and adding never cross. The adds' cache line.
     alignas(64) std::atomic<std::uint64_t> FNext{1};
-    const std::size_t FCapacity;
-    std::unique_ptr<Slot[]> FSlots;
     // The position of the oldest line; written by the taker only, on a cache line of its own.
     alignas(64) std::atomic<std::uint64_t> FOldest{0};
 };
