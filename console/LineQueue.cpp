@@ -1,7 +1,6 @@
 #include "LineQueue.h"
 
-#include <algorithm>
-#include <bit>
+#include <thread>
 #include <utility>
 
 namespace console {
@@ -12,17 +11,27 @@ LineQueue::LineQueue(std::size_t MaxChunks, Clock::duration StallLimit)
     , FStallLimit(StallLimit) {}
 
 bool LineQueue::Push(std::string_view Line, const std::function<void()>& Wake) {
-    if (Line.size() <= LineRing::MaxLineLength && FRing.Add(Line) == LineRing::Added::Yes) {
-        if (FWakeDue.load()) {
-            std::unique_lock lock(FMutex);
-            WakeTakerIfDue(lock, Wake);
+    if (Line.size() <= LineRing::MaxLineLength) {
+        const LineRing::Claim claim = FRing.ClaimSlot();
+        if (claim.Result == LineRing::Claim::Taken) {
+            // Once the line is in, Close may return and the queue go: whether this writer
+            // wakes the taker is settled before.
+            const bool wake = TakeWakeDue();
+            FRing.Fill(claim, Line);
+            if (wake)
+                WakeTaker(Wake);
+            return true;
         }
-        return true;
     }
-    std::unique_lock lock(FMutex);
-    if (!PushLocked(lock, Line))
-        return false;
-    WakeTakerIfDue(lock, Wake);
+    bool wake = false;
+    {
+        std::unique_lock lock(FMutex);
+        if (!PushLocked(lock, Line))
+            return false;
+        wake = TakeWakeDue();
+    }
+    if (wake)
+        WakeTaker(Wake);
     return true;
 }
 
@@ -37,10 +46,13 @@ bool LineQueue::PushLocked(std::unique_lock<std::mutex>& Lock, std::string_view 
     bool inRing = false;
     while (!FClosed) {
         // Lines go to the ring only while none are kept here, so that they stay in order.
-        if (!FPaused && FChunks.empty() && Line.size() <= LineRing::MaxLineLength &&
-            FRing.Add(Line) == LineRing::Added::Yes) {
-            inRing = true;
-            break;
+        if (!FPaused && FChunks.empty() && Line.size() <= LineRing::MaxLineLength) {
+            const LineRing::Claim claim = FRing.ClaimSlot();
+            if (claim.Result == LineRing::Claim::Taken) {
+                FRing.Fill(claim, Line);
+                inRing = true;
+                break;
+            }
         }
         if (!FPaused && !Full())
             break;
@@ -65,7 +77,8 @@ bool LineQueue::PushLocked(std::unique_lock<std::mutex>& Lock, std::string_view 
 }
 
 void LineQueue::KeepInChunks(std::string_view Line) {
-    FRing.SetBlocked(true);
+    if (FChunks.empty())
+        FRing.SetBlocked(true);
     if (FChunks.empty() || FChunks.back().Count() == LinesPerChunk) {
         if (FSpare.empty()) {
             FChunks.emplace_back();
@@ -90,38 +103,47 @@ void LineQueue::OpenRingIfFree() {
         FRing.SetBlocked(false);
 }
 
-void LineQueue::WakeTakerIfDue(std::unique_lock<std::mutex>& Lock,
-                               const std::function<void()>& Wake) {
-    if (FClosed || !FWakeDue.exchange(false))
-        return;
+bool LineQueue::TakeWakeDue() {
+    if (!FWakeDue.load() || !FWakeDue.exchange(false))
+        return false;
+    FWaking.fetch_add(1);
+    return true;
+}
+
+void LineQueue::WakeTaker(const std::function<void()>& Wake) {
     // Posting the wake-up takes locks of its own and a system call: other writers go on
-    // meanwhile, and Close waits for it.
-    ++FInside;
-    Lock.unlock();
-    Wake();
-    Lock.lock();
-    if (--FInside == 0 && FClosed)
-        FLeft.notify_all();
+    // meanwhile. Once closed, the taker takes every line anyway.
+    if (!FClosed.load())
+        Wake();
+    FWaking.fetch_sub(1);
 }
 
 bool LineQueue::Take(LineChunk& Out) {
     Out.Clear();
     // The ring's lines are older than any kept under the lock.
-    if (FRing.TakeInto(Out, LinesPerChunk) == 0) {
-        std::lock_guard lock(FMutex);
-        if (FChunks.empty())
-            FWakeDue.store(true);
-        // Adds that got their slots before now may still be copying their lines, which come
-        // before those kept here (the ring is blocked while there are any); and an add that
-        // got its slot before the wake was due may not wake the taker.
-        FRing.AwaitFilling();
-        if (FRing.TakeInto(Out, LinesPerChunk) == 0) {
-            if (FChunks.empty())
-                return false;
-            TakeChunk(Out);
-        }
-    }
+    if (FRing.TakeInto(Out, LinesPerChunk) == 0 && !TakeAfterFilling(Out))
+        return false;
     NoteTaken();
+    return true;
+}
+
+bool LineQueue::TakeAfterFilling(LineChunk& Out) {
+    std::lock_guard lock(FMutex);
+    // Writers that took their slots before now may still be filling them, and their lines
+    // come before those kept here (the ring is blocked while there are any).
+    FRing.AwaitFilling();
+    if (FRing.TakeInto(Out, LinesPerChunk) > 0)
+        return true;
+    if (!FChunks.empty()) {
+        TakeChunk(Out);
+        return true;
+    }
+    FWakeDue.store(true);
+    // A writer that took its slot before the wake was due does not wake the taker.
+    FRing.AwaitFilling();
+    if (FRing.TakeInto(Out, LinesPerChunk) == 0)
+        return false;
+    FWakeDue.store(false);
     return true;
 }
 
@@ -175,7 +197,11 @@ void LineQueue::Close() {
         FRoom.notify_all();
         FLeft.wait(lock, [this] { return FInside == 0; });
     }
+    // Writers that took their slots before the ring was blocked fill them, and one of them may
+    // be waking the taker.
     FRing.AwaitFilling();
+    while (FWaking.load() > 0)
+        std::this_thread::yield();
 }
 
 std::size_t LineQueue::Count() const {

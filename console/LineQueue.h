@@ -68,13 +68,19 @@ private:
     // With the lock held.
     bool PushLocked(std::unique_lock<std::mutex>& Lock, std::string_view Line);
     void KeepInChunks(std::string_view Line);
+    // When the ring's oldest slot is empty or being filled: takes the lines of the slots being
+    // filled, else the oldest chunk, else says that the taker waits to be woken.
+    bool TakeAfterFilling(LineChunk& Out);
     // With the lock held and lines kept under it: moves the oldest chunk into Out.
     void TakeChunk(LineChunk& Out);
     std::size_t LinesInChunks() const;
     bool Full() const;
     // The ring takes lines without the lock while nothing keeps them under it.
     void OpenRingIfFree();
-    void WakeTakerIfDue(std::unique_lock<std::mutex>& Lock, const std::function<void()>& Wake);
+    // Whether this writer is the one to wake the taker; if so, Close waits for it to be done
+    // with WakeTaker.
+    bool TakeWakeDue();
+    void WakeTaker(const std::function<void()>& Wake);
     // The taker took or said it is alive: writers wait for it again, woken with Waiters::Wake
     // to look whether they may go on.
     enum class Waiters { Wake, Sleep };
@@ -98,10 +104,11 @@ private:
     std::atomic<Clock::rep> FWaitingSince{NotWaiting};
     // The taker found the queue empty and waits to be woken.
     std::atomic<bool> FWakeDue{true};
+    std::atomic<int> FWaking{0}; // writers between TakeWakeDue and the end of WakeTaker
     bool FPaused = false;
-    bool FClosed = false;
+    std::atomic<bool> FClosed{false};
     std::atomic<int> FWaiting{0}; // writers in the loop that waits on FRoom
-    int FInside = 0;              // writers inside Push with the lock, or waking the taker
+    int FInside = 0;              // writers inside Push with the lock
 };
 
 } // namespace console

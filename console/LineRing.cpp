@@ -16,7 +16,7 @@ constexpr std::uint64_t OnePosition = 2;
 // P + 1 once the line of position P is in it. It is free for position P once the oldest
 // position has passed P - Capacity: adds learn that from FOldest, which the taker moves once
 // per take, rather than from the slot, which would cost each add a wait for the taker's core.
-struct LineRing::Slot {
+struct alignas(64) LineRing::Slot {
     std::atomic<std::uint64_t> Filled{0};
     std::uint8_t Length = 0;
     char Bytes[MaxLineLength];
@@ -34,30 +34,32 @@ LineRing::Slot& LineRing::SlotOf(std::uint64_t Position) const {
     return FSlots[Position & (FCapacity - 1)];
 }
 
-LineRing::Added LineRing::Add(std::string_view Line) {
+LineRing::Claim LineRing::ClaimSlot() {
     std::uint64_t next = FNext.load(std::memory_order_seq_cst);
     for (;;) {
         if (next & BlockedBit)
-            return Added::Blocked;
+            return {Claim::Blocked};
         const std::uint64_t position = next / OnePosition;
         // After the taker moved it, the taker has read the line that was there. Sequentially
         // consistent, as the taker's look at waiting writers after it moved it: either a writer
         // that says it waits sees the room or the taker sees it waiting.
         if (position >= FOldest.load(std::memory_order_seq_cst) + FCapacity)
-            return Added::Full;
+            return {Claim::Full};
         // Sequentially consistent, as the taker's look at it after it says it waits to be
-        // woken: either the taker sees the slot taken or the adder sees the wake due. It also
-        // hands the slots to the taker, which finds them through it.
-        if (!FNext.compare_exchange_weak(next, next + OnePosition, std::memory_order_seq_cst))
-            continue;
-        Slot& slot = SlotOf(position);
-        slot.Length = static_cast<std::uint8_t>(Line.size());
-        std::memcpy(slot.Bytes, Line.data(), Line.size());
-        // A release, not a full barrier: the add goes on while the slot's cache lines come
-        // over from the taker's core.
-        slot.Filled.store(position + 1, std::memory_order_release);
-        return Added::Yes;
+        // woken: either the taker sees the slot taken or the writer, looking after this, sees
+        // the wake due. It also hands the slots to the taker, which finds them through it.
+        if (FNext.compare_exchange_weak(next, next + OnePosition, std::memory_order_seq_cst))
+            return {Claim::Taken, position};
     }
+}
+
+void LineRing::Fill(const Claim& Claimed, std::string_view Line) {
+    Slot& slot = SlotOf(Claimed.Position);
+    slot.Length = static_cast<std::uint8_t>(Line.size());
+    std::memcpy(slot.Bytes, Line.data(), Line.size());
+    // A release, not a full barrier: the writer goes on while the slot's cache lines come over
+    // from the taker's core.
+    slot.Filled.store(Claimed.Position + 1, std::memory_order_release);
 }
 
 void LineRing::SetBlocked(bool Value) {

@@ -12,7 +12,7 @@ namespace console {
 
 // Lines that any number of threads add without a lock and one thread takes, in the order in
 // which the adds got their slots; a slot holds a line of up to MaxLineLength bytes, which most
-// lines written to a console are, in two cache lines. While blocked, adds are refused: a
+// lines written to a console are, in two cache lines. While blocked, slots are refused: a
 // caller that keeps other lines elsewhere meanwhile so keeps every line in order.
 class LineRing {
 public:
@@ -23,9 +23,16 @@ public:
     explicit LineRing(std::size_t Capacity);
     ~LineRing();
 
-    enum class Added { Yes, Full, Blocked };
-    // From any thread; Line is at most MaxLineLength bytes.
-    Added Add(std::string_view Line);
+    // A slot taken for a line, or why none was.
+    struct Claim {
+        enum { Taken, Full, Blocked } Result;
+        std::uint64_t Position = 0;
+    };
+    // From any thread: takes the next slot, which Fill must fill at once, since the taker
+    // waits for it to take the lines after it.
+    Claim ClaimSlot();
+    // Line is at most MaxLineLength bytes. Once it is in, the line may be taken at once.
+    void Fill(const Claim& Claimed, std::string_view Line);
     // From one thread at a time.
     void SetBlocked(bool Value);
     bool Blocked() const;
@@ -34,10 +41,10 @@ public:
     // still being filled; returns how many.
     std::size_t TakeInto(LineChunk& Out, std::size_t Max);
 
-    // Lines added, or being added, and not taken yet.
+    // Lines in slots taken, filled or not, and not taken yet.
     std::size_t Count() const;
     std::size_t Capacity() const { return FCapacity; }
-    // From the taking thread: returns once every add that got a slot has filled it.
+    // From the taking thread: returns once every slot taken so far is filled.
     void AwaitFilling() const;
 
 private:

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,6 +175,26 @@ TEST(LineQueue, CloseReleasesAWaitingWriterWithItsLineAndRefusesLaterLines) {
     writer.AwaitPushed(static_cast<int>(Chunk) + 1);
     EXPECT_FALSE(queue.Push("late", NoWake));
     EXPECT_EQ(TakeAll(queue), NumberedLines(static_cast<int>(Chunk) + 1));
+}
+
+// A writer whose line has been taken may still be on its way out of Push, waking the taker:
+// the queue, closed and destroyed at once, must not be touched by it any more (ASan sees it).
+TEST(LineQueue, CloseWaitsForAWriterWhoseLineWasTakenAlready) {
+    for (int round = 0; round < 2000; ++round) {
+        auto queue = std::make_unique<LineQueue>(4, Never);
+        LineChunk chunk;
+        queue->Push("the first line opens the ring", NoWake);
+        ASSERT_TRUE(queue->Take(chunk));
+        ASSERT_FALSE(queue->Take(chunk)) << "the taker now waits to be woken";
+        std::atomic<int> wakes = 0;
+        std::thread writer([&] { queue->Push("x", [&] { ++wakes; }); });
+        while (!queue->Take(chunk))
+            std::this_thread::yield();
+        queue->Close();
+        queue.reset();
+        writer.join();
+        EXPECT_LE(wakes, 1);
+    }
 }
 
 TEST(LineQueue, WritersStopWaitingForATakerThatTakesNothingAndWaitAgainOnceItTakes) {

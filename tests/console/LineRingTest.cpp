@@ -11,6 +11,14 @@ namespace {
 using console::LineChunk;
 using console::LineRing;
 
+// Takes a slot and fills it with Line, if there is one.
+auto Add(LineRing& Ring, std::string_view Line) {
+    const LineRing::Claim claim = Ring.ClaimSlot();
+    if (claim.Result == LineRing::Claim::Taken)
+        Ring.Fill(claim, Line);
+    return claim.Result;
+}
+
 std::vector<std::string> TakeAll(LineRing& Ring) {
     LineChunk chunk;
     Ring.TakeInto(chunk, SIZE_MAX);
@@ -28,37 +36,37 @@ TEST(LineRing, LinesComeOutInTheOrderAddedLapAfterLap) {
         std::vector<std::string> added;
         for (int i = 0; i < 3; ++i, ++next) {
             added.push_back(std::to_string(next));
-            ASSERT_EQ(ring.Add(added.back()), LineRing::Added::Yes);
+            ASSERT_EQ(Add(ring, added.back()), LineRing::Claim::Taken);
         }
         EXPECT_EQ(ring.Count(), 3u);
         EXPECT_EQ(TakeAll(ring), added);
     }
     const std::string longest(LineRing::MaxLineLength, 'x');
-    ASSERT_EQ(ring.Add(longest), LineRing::Added::Yes);
+    ASSERT_EQ(Add(ring, longest), LineRing::Claim::Taken);
     EXPECT_EQ(TakeAll(ring), std::vector<std::string>{longest});
 }
 
 TEST(LineRing, AFullRingRefusesUntilALineIsTaken) {
     LineRing ring(2);
     ring.SetBlocked(false);
-    ASSERT_EQ(ring.Add("a"), LineRing::Added::Yes);
-    ASSERT_EQ(ring.Add("b"), LineRing::Added::Yes);
-    EXPECT_EQ(ring.Add("c"), LineRing::Added::Full);
+    ASSERT_EQ(Add(ring, "a"), LineRing::Claim::Taken);
+    ASSERT_EQ(Add(ring, "b"), LineRing::Claim::Taken);
+    EXPECT_EQ(Add(ring, "c"), LineRing::Claim::Full);
     LineChunk one;
     ASSERT_EQ(ring.TakeInto(one, 1), 1u);
     EXPECT_EQ(one.Line(0), "a");
-    EXPECT_EQ(ring.Add("c"), LineRing::Added::Yes);
+    EXPECT_EQ(Add(ring, "c"), LineRing::Claim::Taken);
     EXPECT_EQ(TakeAll(ring), (std::vector<std::string>{"b", "c"}));
 }
 
 TEST(LineRing, ABlockedRingRefusesLinesUntilUnblocked) {
     LineRing ring(4);
     EXPECT_TRUE(ring.Blocked()) << "a new ring";
-    EXPECT_EQ(ring.Add("refused"), LineRing::Added::Blocked);
+    EXPECT_EQ(Add(ring, "refused"), LineRing::Claim::Blocked);
     ring.SetBlocked(false);
-    EXPECT_EQ(ring.Add("open"), LineRing::Added::Yes);
+    EXPECT_EQ(Add(ring, "open"), LineRing::Claim::Taken);
     ring.SetBlocked(true);
-    EXPECT_EQ(ring.Add("refused"), LineRing::Added::Blocked);
+    EXPECT_EQ(Add(ring, "refused"), LineRing::Claim::Blocked);
     EXPECT_EQ(TakeAll(ring), std::vector<std::string>{"open"});
 }
 
@@ -71,8 +79,8 @@ TEST(LineRing, LinesOfManyThreadsComeOutOnceEachThreadsInOrder) {
     for (int w = 0; w < Threads; ++w)
         writers.emplace_back([&ring, w] {
             for (int i = 0; i < Lines; ++i)
-                while (ring.Add(std::to_string(w) + ":" + std::to_string(i)) !=
-                       LineRing::Added::Yes)
+                while (Add(ring, std::to_string(w) + ":" + std::to_string(i)) !=
+                       LineRing::Claim::Taken)
                     std::this_thread::yield();
         });
     std::vector<int> next(Threads, 0);
