@@ -43,7 +43,6 @@ public:
 
     // Lines in slots taken, filled or not, and not taken yet.
     std::size_t Count() const;
-    std::size_t Capacity() const { return FCapacity; }
     // From the taking thread: returns once every slot taken so far is filled.
     void AwaitFilling() const;
 
