@@ -5,7 +5,8 @@
 //     QPlainTextEdit fed in batches that a 10 ms timer takes from a locked list, on 4 threads
 //     with fewer lines, for the time that QPlainTextEdit takes per line;
 //   - a QListView over a list model (ListPeer.h) fed in batches that a 10 ms timer takes from a
-//     locked list, on 1 and on 4 threads, with as many lines as ours.
+//     locked list, on 1 and on 4 threads, with as many lines as ours; these floods and ours on
+//     1 and 4 threads run in rounds, in turn, and are compared by their medians.
 // While the workers write, a thread posts a key press to the input line every 5 ms; the delay
 // from posting to handling is its responsiveness. Also measured: the time until the last line
 // is shown, the peak growth of resident memory, and that every line is shown once, in each
@@ -329,16 +330,49 @@ void Print(const Result& R) {
     std::fflush(stdout);
 }
 
+// Rounds of the floods compared with the list view, ours and the peer's in turn, so that the
+// machine's load at one moment does not decide the ratio.
+constexpr int Rounds = 5;
+
+// The round of median throughput.
+Result Median(std::vector<Result> Rounds) {
+    std::sort(Rounds.begin(), Rounds.end(), [](const Result& A, const Result& B) {
+        return A.LinesPerSecond() < B.LinesPerSecond();
+    });
+    return Rounds[Rounds.size() / 2];
+}
+
+double WorstP99(const std::vector<Result>& Rounds) {
+    return std::max_element(Rounds.begin(), Rounds.end(),
+                            [](const Result& A, const Result& B) { return A.P99 < B.P99; })
+        ->P99;
+}
+
+bool AllInOrder(const std::vector<Result>& Rounds) {
+    return std::all_of(Rounds.begin(), Rounds.end(), [](const Result& R) { return R.InOrder; });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     vcl::TApplication app(argc, argv);
     std::printf("%-44s %2s %9s %8s %11s %7s %7s %7s %8s  %s\n", "variant", "w", "lines", "s",
                 "lines/s", "p50 ms", "p99 ms", "max ms", "peak MiB", "all in order");
-    const Result one = OurConsole(1);
-    Print(one);
-    const Result four = OurConsole(4);
-    Print(four);
+    std::vector<Result> ones, fours, listOnes, listFours;
+    const auto keep = [](std::vector<Result>& Into, Result Round) {
+        Print(Round);
+        Into.push_back(std::move(Round));
+    };
+    for (int round = 0; round < Rounds; ++round) {
+        keep(ones, OurConsole(1));
+        keep(listOnes, TimerBatchListPeer(1));
+        keep(fours, OurConsole(4));
+        keep(listFours, TimerBatchListPeer(4));
+    }
+    const Result one = Median(ones);
+    const Result four = Median(fours);
+    const Result listOne = Median(listOnes);
+    const Result listFour = Median(listFours);
     const Result accessible = WithAccessibility([] { return OurConsole(4); });
     Print(accessible);
     const Result journalled = OurConsole(4, Journal::On);
@@ -347,14 +381,12 @@ int main(int argc, char** argv) {
     Print(batched);
     const Result queued = QueuedSignalPeer(4);
     Print(queued);
-    const Result listOne = TimerBatchListPeer(1);
-    Print(listOne);
-    const Result listFour = TimerBatchListPeer(4);
-    Print(listFour);
 
     std::printf("\n%-62s %9s %9s\n", "figure", "measured", "target");
-    std::printf("%-62s %9.1f %9s\n", "p99 input delay, 4 writers (ms)", four.P99, "<= 20");
-    std::printf("%-62s %9.1f %9s\n", "p99 input delay, 1 writer (ms)", one.P99, "<= 20");
+    std::printf("%-62s %9.1f %9s\n", "p99 input delay, 4 writers, worst round (ms)",
+                WorstP99(fours), "<= 20");
+    std::printf("%-62s %9.1f %9s\n", "p99 input delay, 1 writer, worst round (ms)", WorstP99(ones),
+                "<= 20");
     std::printf("%-62s %9.2f %9s\n", "p99 input delay, accessibility on / off, 4 writers",
                 accessible.P99 / four.P99, "<= 1.2");
     std::printf("%-62s %9.0f %9s\n", "lines a second end to end, 4 writers", four.LinesPerSecond(),
@@ -369,19 +401,19 @@ int main(int argc, char** argv) {
                 four.LinesPerSecond() / batched.LinesPerSecond());
     const double listRatioOne = one.LinesPerSecond() / listOne.LinesPerSecond();
     const double listRatioFour = four.LinesPerSecond() / listFour.LinesPerSecond();
-    std::printf("%-62s %9.2f %9s\n", "throughput / 10 ms batched QListView, 1 writer", listRatioOne,
-                ">= 1.2");
-    std::printf("%-62s %9.2f %9s\n", "throughput / 10 ms batched QListView, 4 writers",
+    std::printf("%-62s %9.2f %9s\n", "throughput / 10 ms batched QListView, 1 writer, median",
+                listRatioOne, ">= 1.2");
+    std::printf("%-62s %9.2f %9s\n", "throughput / 10 ms batched QListView, 4 writers, median",
                 listRatioFour, ">= 1.2");
     std::printf("%-62s %9.1f %9s\n", "peak memory growth per line shown, 4 writers (bytes)",
                 four.PeakMiB * 1024 * 1024 / four.Lines, "bounded");
     std::printf("%-62s %9.2f\n", "peak memory growth / text shown, 4 writers",
                 four.PeakMiB / four.TextMiB);
-    const bool met = four.P99 <= 20 && one.P99 <= 20 && four.LinesPerSecond() >= 1e6 &&
-                     four.LinesPerSecond() / queued.LinesPerSecond() >= 20 && one.InOrder &&
-                     four.InOrder && listRatioOne >= 1.2 && listRatioFour >= 1.2 &&
-                     journalled.LinesPerSecond() >= 0.5 * four.LinesPerSecond() &&
-                     journalled.InOrder;
+    const bool met =
+        WorstP99(fours) <= 20 && WorstP99(ones) <= 20 && four.LinesPerSecond() >= 1e6 &&
+        four.LinesPerSecond() / queued.LinesPerSecond() >= 20 && AllInOrder(ones) &&
+        AllInOrder(fours) && listRatioOne >= 1.2 && listRatioFour >= 1.2 &&
+        journalled.LinesPerSecond() >= 0.5 * four.LinesPerSecond() && journalled.InOrder;
     std::printf("\n%s\n", met ? "all targets met" : "SOME TARGETS MISSED");
     return 0;
 }

@@ -1,30 +1,84 @@
 #include "LineQueue.h"
 
-#include <numeric>
+#include <thread>
 #include <utility>
 
 namespace console {
 
 LineQueue::LineQueue(std::size_t MaxChunks, Clock::duration StallLimit)
-    : FMaxChunks(MaxChunks)
+    : FRing(MaxChunks * LinesPerChunk)
+    , FMaxChunks(MaxChunks)
     , FStallLimit(StallLimit) {}
 
 bool LineQueue::Push(std::string_view Line, const std::function<void()>& Wake) {
-    std::unique_lock lock(FMutex);
+    if (Line.size() <= LineRing::MaxLineLength) {
+        const LineRing::Claim claim = FRing.ClaimSlot();
+        if (claim.Result == LineRing::Claim::Taken) {
+            // Once the line is in, Close may return and the queue go: whether this writer
+            // wakes the taker is settled before.
+            const bool wake = TakeWakeDue();
+            FRing.Fill(claim, Line);
+            if (wake)
+                WakeTaker(Wake);
+            return true;
+        }
+    }
+    bool wake = false;
+    {
+        std::unique_lock lock(FMutex);
+        if (!PushLocked(lock, Line))
+            return false;
+        wake = TakeWakeDue();
+    }
+    if (wake)
+        WakeTaker(Wake);
+    return true;
+}
+
+bool LineQueue::PushLocked(std::unique_lock<std::mutex>& Lock, std::string_view Line) {
     if (FClosed)
         return false;
     ++FInside;
-    while (!FClosed && (FPaused || Full())) {
+    OpenRingIfFree();
+    // Counted before the look at the room, which a take frees without the lock: either this
+    // writer sees the room or the take sees it waiting and wakes it.
+    ++FWaiting;
+    bool inRing = false;
+    while (!FClosed) {
+        // Lines go to the ring only while none are kept here, so that they stay in order.
+        if (!FPaused && FChunks.empty() && Line.size() <= LineRing::MaxLineLength) {
+            const LineRing::Claim claim = FRing.ClaimSlot();
+            if (claim.Result == LineRing::Claim::Taken) {
+                FRing.Fill(claim, Line);
+                inRing = true;
+                break;
+            }
+        }
+        if (!FPaused && !Full())
+            break;
         const Clock::time_point now = Clock::now();
-        if (!FWaitingSince)
-            FWaitingSince = now;
-        const Clock::time_point giveUp = *FWaitingSince + FStallLimit;
+        // Read once: the taker may clear it meanwhile.
+        Clock::rep since = FWaitingSince.load();
+        if (since == NotWaiting) {
+            since = now.time_since_epoch().count();
+            FWaitingSince.store(since);
+        }
+        const Clock::time_point giveUp = Clock::time_point(Clock::duration(since)) + FStallLimit;
         if (now >= giveUp)
             break;
-        ++FWaiting;
-        FRoom.wait_until(lock, giveUp);
-        --FWaiting;
+        FRoom.wait_until(Lock, giveUp);
     }
+    --FWaiting;
+    if (!inRing)
+        KeepInChunks(Line);
+    if (--FInside == 0 && FClosed)
+        FLeft.notify_all();
+    return true;
+}
+
+void LineQueue::KeepInChunks(std::string_view Line) {
+    if (FChunks.empty())
+        FRing.SetBlocked(true);
     if (FChunks.empty() || FChunks.back().Count() == LinesPerChunk) {
         if (FSpare.empty()) {
             FChunks.emplace_back();
@@ -34,39 +88,93 @@ bool LineQueue::Push(std::string_view Line, const std::function<void()>& Wake) {
         }
     }
     FChunks.back().Add(Line);
-    if (std::exchange(FWakeDue, false)) {
-        // Posting the wake-up takes locks of its own and a system call: other writers go on
-        // meanwhile.
-        lock.unlock();
-        Wake();
-        lock.lock();
-    }
-    if (--FInside == 0 && FClosed)
-        FLeft.notify_all();
+}
+
+std::size_t LineQueue::LinesInChunks() const {
+    return FChunks.empty() ? 0 : (FChunks.size() - 1) * LinesPerChunk + FChunks.back().Count();
+}
+
+bool LineQueue::Full() const {
+    return FRing.Count() + LinesInChunks() >= FMaxChunks * LinesPerChunk;
+}
+
+void LineQueue::OpenRingIfFree() {
+    if (!FPaused && !FClosed && FChunks.empty() && FRing.Blocked())
+        FRing.SetBlocked(false);
+}
+
+bool LineQueue::TakeWakeDue() {
+    if (!FWakeDue.load() || !FWakeDue.exchange(false))
+        return false;
+    FWaking.fetch_add(1);
     return true;
 }
 
+void LineQueue::WakeTaker(const std::function<void()>& Wake) {
+    // Posting the wake-up takes locks of its own and a system call: other writers go on
+    // meanwhile. Once closed, the taker takes every line anyway.
+    if (!FClosed.load())
+        Wake();
+    FWaking.fetch_sub(1);
+}
+
 bool LineQueue::Take(LineChunk& Out) {
-    std::lock_guard lock(FMutex);
-    if (FChunks.empty()) {
-        FWakeDue = true;
-        return false;
-    }
     Out.Clear();
+    // The ring's lines are older than any kept under the lock.
+    if (FRing.TakeInto(Out, LinesPerChunk) == 0 && !TakeAfterFilling(Out))
+        return false;
+    NoteTaken();
+    return true;
+}
+
+bool LineQueue::TakeAfterFilling(LineChunk& Out) {
+    std::lock_guard lock(FMutex);
+    // Writers that took their slots before now may still be filling them, and their lines
+    // come before those kept here (the ring is blocked while there are any).
+    FRing.AwaitFilling();
+    if (FRing.TakeInto(Out, LinesPerChunk) > 0)
+        return true;
+    if (!FChunks.empty()) {
+        TakeChunk(Out);
+        return true;
+    }
+    FWakeDue.store(true);
+    // A writer that took its slot before the wake was due does not wake the taker.
+    FRing.AwaitFilling();
+    if (FRing.TakeInto(Out, LinesPerChunk) == 0)
+        return false;
+    FWakeDue.store(false);
+    return true;
+}
+
+void LineQueue::TakeChunk(LineChunk& Out) {
     if (FChunks.size() + FSpare.size() <= FMaxChunks)
         FSpare.push_back(std::move(Out));
     Out = std::move(FChunks.front());
     FChunks.pop_front();
+    OpenRingIfFree();
+}
+
+void LineQueue::NoteTaken() {
+    FWaitingSince.store(NotWaiting);
     // Writers waiting for room are let go once half the bound is free rather than at every
     // chunk: each wake-up takes them through the kernel, and half a queue keeps the taker busy
     // until they are back.
-    NoteTakerAlive(FChunks.size() <= FMaxChunks / 2 ? Waiters::Wake : Waiters::Sleep);
-    return true;
+    if (FWaiting.load() > 0) {
+        std::lock_guard lock(FMutex);
+        NoteTakerAlive(2 * (FRing.Count() + LinesInChunks()) <= FMaxChunks * LinesPerChunk
+                           ? Waiters::Wake
+                           : Waiters::Sleep);
+    }
 }
 
 void LineQueue::SetPaused(bool Value) {
     std::lock_guard lock(FMutex);
     FPaused = Value;
+    if (Value)
+        FRing.SetBlocked(true);
+    else
+        OpenRingIfFree();
     NoteTakerAlive(Waiters::Wake);
 }
 
@@ -76,22 +184,29 @@ void LineQueue::KeepWaiting() {
 }
 
 void LineQueue::NoteTakerAlive(Waiters Waiting) {
-    FWaitingSince.reset();
-    if (FWaiting > 0 && Waiting == Waiters::Wake)
+    FWaitingSince.store(NotWaiting);
+    if (FWaiting.load() > 0 && Waiting == Waiters::Wake)
         FRoom.notify_all();
 }
 
 void LineQueue::Close() {
-    std::unique_lock lock(FMutex);
-    FClosed = true;
-    FRoom.notify_all();
-    FLeft.wait(lock, [this] { return FInside == 0; });
+    {
+        std::unique_lock lock(FMutex);
+        FClosed = true;
+        FRing.SetBlocked(true);
+        FRoom.notify_all();
+        FLeft.wait(lock, [this] { return FInside == 0; });
+    }
+    // Writers that took their slots before the ring was blocked fill them, and one of them may
+    // be waking the taker.
+    FRing.AwaitFilling();
+    while (FWaking.load() > 0)
+        std::this_thread::yield();
 }
 
 std::size_t LineQueue::Count() const {
     std::lock_guard lock(FMutex);
-    return std::accumulate(FChunks.begin(), FChunks.end(), std::size_t{0},
-                           [](std::size_t Sum, const LineChunk& C) { return Sum + C.Count(); });
+    return FRing.Count() + LinesInChunks();
 }
 
 std::size_t LineQueue::ChunksHeld() const {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "LineChunk.h"
+#include "LineRing.h"
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -7,38 +11,11 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace console {
-
-// Lines kept together in one buffer, so that queueing a line costs a copy of its bytes.
-class LineChunk {
-public:
-    std::size_t Count() const { return FEnds.size(); }
-    std::string_view Line(std::size_t Index) const {
-        const std::size_t start = Index == 0 ? 0 : FEnds[Index - 1];
-        return std::string_view(FBytes).substr(start, FEnds[Index] - start);
-    }
-    // Every line's bytes, one after the other.
-    std::string_view Bytes() const { return FBytes; }
-    // Adds one line made of Line and Ending.
-    void Add(std::string_view Line, std::string_view Ending = {}) {
-        FBytes.append(Line).append(Ending);
-        FEnds.push_back(static_cast<std::uint32_t>(FBytes.size()));
-    }
-    // Keeps the storage for the next lines.
-    void Clear() {
-        FBytes.clear();
-        FEnds.clear();
-    }
-
-private:
-    std::string FBytes;
-    std::vector<std::uint32_t> FEnds;
-};
 
 // A queue of lines from any number of writing threads to one taking thread, in the order the
 // writers' Push calls were made; nothing is dropped while the queue is open. It has a bound:
@@ -49,15 +26,17 @@ private:
 // a writer waited, writers stop waiting and the queue grows past its bound until the taker
 // takes again. Every member is safe from any thread.
 //
-// Its state sits on cache lines of its own: every Push writes it, and a neighbour that the taker
-// reads line by line would make each of those writes fetch the line back first.
-class alignas(64) LineQueue {
+// Writers take no lock while the queue is neither paused nor closed and has room in its ring
+// (see LineRing), which holds the bound's lines: under a flood from many threads they would
+// mostly wait for one another. Lines too long for the ring, and those past the bound once
+// writers stop waiting, are kept in chunks under the lock, and the lines after them follow
+// them there until the taker has taken them all.
+class LineQueue {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::size_t LinesPerChunk = 1024;
-
-    // The bound is MaxChunks chunks of LinesPerChunk lines; as many chunks at most are kept
-    // for reuse once taken, so that a queue that grew shrinks back when drained.
+    // The bound is MaxChunks chunks of LinesPerChunk lines, a power of two; as many chunks at
+    // most are held once taken, so that a queue that grew shrinks back when drained.
     LineQueue(std::size_t MaxChunks, Clock::duration StallLimit);
 
     // Queues Line, first waiting while the queue is full or paused (see above). When the taker
@@ -66,8 +45,9 @@ public:
     // nothing, once closed; a writer that waited when Close came queues its line.
     bool Push(std::string_view Line, const std::function<void()>& Wake);
 
-    // Moves the oldest chunk into Out, keeping Out's storage for later chunks; false when the
-    // queue is empty, after which the next Push wakes the taker again.
+    // Puts the oldest lines into Out, a chunk's worth at most, keeping Out's storage for later
+    // lines; false when the queue is empty, after which the next Push wakes the taker again.
+    // Called by the taking thread only.
     bool Take(LineChunk& Out);
 
     // While paused, writers wait even when there is room.
@@ -76,7 +56,7 @@ public:
     void KeepWaiting();
 
     // Releases every waiting writer, makes every later Push return false, and returns once no
-    // writer is inside Push any more.
+    // writer is inside Push any more but to return.
     void Close();
 
     // Lines queued now.
@@ -85,31 +65,50 @@ public:
     std::size_t ChunksHeld() const;
 
 private:
-    bool Full() const {
-        return FChunks.size() > FMaxChunks ||
-               (FChunks.size() == FMaxChunks && FChunks.back().Count() == LinesPerChunk);
-    }
+    // With the lock held.
+    bool PushLocked(std::unique_lock<std::mutex>& Lock, std::string_view Line);
+    void KeepInChunks(std::string_view Line);
+    // When the ring's oldest slot is empty or being filled: takes the lines of the slots being
+    // filled, else the oldest chunk, else says that the taker waits to be woken.
+    bool TakeAfterFilling(LineChunk& Out);
+    // With the lock held and lines kept under it: moves the oldest chunk into Out.
+    void TakeChunk(LineChunk& Out);
+    std::size_t LinesInChunks() const;
+    bool Full() const;
+    // The ring takes lines without the lock while nothing keeps them under it.
+    void OpenRingIfFree();
+    // Whether this writer is the one to wake the taker; if so, Close waits for it to be done
+    // with WakeTaker.
+    bool TakeWakeDue();
+    void WakeTaker(const std::function<void()>& Wake);
     // The taker took or said it is alive: writers wait for it again, woken with Waiters::Wake
     // to look whether they may go on.
     enum class Waiters { Wake, Sleep };
     void NoteTakerAlive(Waiters Waiting);
+    void NoteTaken();
 
+    LineRing FRing;
     mutable std::mutex FMutex;
     std::condition_variable
         FRoom; // writers wait here for room, for the end of a pause, or for Close
     std::condition_variable FLeft; // Close waits here for writers to leave
     const std::size_t FMaxChunks;
     const Clock::duration FStallLimit;
+    // Lines kept under the lock, all chunks full but the last; while there are any, the ring
+    // is blocked and every line comes here.
     std::deque<LineChunk> FChunks;
     std::vector<LineChunk> FSpare;
-    // Since when writers have waited without a sign of the taker; set by the first writer that
-    // waits, cleared by every Take and KeepWaiting.
-    std::optional<Clock::time_point> FWaitingSince;
-    bool FWakeDue = true; // the taker found the queue empty and waits to be woken
+    // Since when writers have waited without a sign of the taker (NotWaiting while none
+    // waits); set by the first writer that waits, cleared by every Take and KeepWaiting.
+    static constexpr Clock::rep NotWaiting = Clock::duration::min().count();
+    std::atomic<Clock::rep> FWaitingSince{NotWaiting};
+    // The taker found the queue empty and waits to be woken.
+    std::atomic<bool> FWakeDue{true};
+    std::atomic<int> FWaking{0}; // writers between TakeWakeDue and the end of WakeTaker
     bool FPaused = false;
-    bool FClosed = false;
-    int FWaiting = 0; // writers waiting on FRoom
-    int FInside = 0;  // writers inside Push
+    std::atomic<bool> FClosed{false};
+    std::atomic<int> FWaiting{0}; // writers in the loop that waits on FRoom
+    int FInside = 0;              // writers inside Push with the lock
 };
 
 } // namespace console

@@ -41,8 +41,9 @@ constexpr std::size_t MaxHeldJournalBytes = 4 * 1024 * 1024;
 // flood against a lasting fault gives at most one box in that time.
 constexpr auto QuietBeforeReport = std::chrono::milliseconds(200);
 constexpr auto LongestUnreportedRun = std::chrono::seconds(1);
-// The queue's bound: 64 chunks, 65,536 lines, at most 17 MB of text.
-constexpr std::size_t MaxQueuedChunks = 64;
+// The queue's bound: 16 chunks, 16,384 lines, held in a ring of 2 MiB, or at most 4 MB of text
+// for lines too long for its slots.
+constexpr std::size_t MaxQueuedChunks = 16;
 // How long writers wait for a GUI thread that takes nothing (it may be waiting for them), and
 // how often the GUI thread says it is alive while an error box holds the writers.
 constexpr auto StallLimit = std::chrono::milliseconds(50);

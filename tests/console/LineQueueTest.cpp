@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,6 +76,64 @@ TEST(LineQueue, LinesComeOutOnceInTheOrderTheyWerePushedAcrossChunks) {
     EXPECT_EQ(TakeAll(queue), NumberedLines(count));
 }
 
+// Lines past the bound, once writers no longer wait for a taker, and lines too long for the
+// lock-free ring are kept under the lock, and those after them follow them there until taken.
+TEST(LineQueue, LinesPastTheBoundOrTooLongForTheRingKeepTheirPlace) {
+    LineQueue queue(1, 1ms);
+    std::vector<std::string> lines = NumberedLines(static_cast<int>(Chunk) + 900);
+    for (const std::string& line : lines)
+        queue.Push(line, NoWake);
+    EXPECT_GE(queue.ChunksHeld(), 1u) << "no line went past the ring";
+    std::vector<std::string> taken;
+    LineChunk chunk;
+    ASSERT_TRUE(queue.Take(chunk));
+    for (std::size_t i = 0; i < chunk.Count(); ++i)
+        taken.emplace_back(chunk.Line(i));
+    for (const std::string& line :
+         {std::string("after a take"), std::string(LineRing::MaxLineLength + 1, '+'),
+          std::string("after a long line")}) {
+        queue.Push(line, NoWake);
+        lines.push_back(line);
+    }
+    for (const std::string& line : TakeAll(queue))
+        taken.push_back(line);
+    EXPECT_EQ(taken, lines);
+}
+
+// Writers whose lines go now to the lock-free ring, now under the lock (every third is too long
+// for the ring), while the taker takes: each writer's lines come out once, in its order.
+TEST(LineQueue, LinesOfManyWritersKeepEachWritersOrderBetweenRingAndLock) {
+    constexpr int Writers = 4;
+    constexpr int Lines = 30'000;
+    LineQueue queue(4, Never);
+    const auto line = [](int W, int I) {
+        std::string text = std::to_string(W) + ":" + std::to_string(I);
+        if (I % 3 == 0)
+            text.resize(LineRing::MaxLineLength + 1, '+');
+        return text;
+    };
+    std::vector<std::thread> writers;
+    for (int w = 0; w < Writers; ++w)
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < Lines; ++i)
+                queue.Push(line(w, i), NoWake);
+        });
+    std::vector<int> next(Writers, 0);
+    HangWatchdog watchdog(std::chrono::seconds(60), "taking every writer's lines");
+    for (int taken = 0; taken < Writers * Lines;) {
+        LineChunk chunk;
+        if (!queue.Take(chunk))
+            std::this_thread::yield();
+        for (std::size_t i = 0; i < chunk.Count(); ++i, ++taken) {
+            const std::string text(chunk.Line(i));
+            const int w = text[0] - '0';
+            ASSERT_EQ(text, line(w, next[static_cast<std::size_t>(w)]++));
+        }
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+}
+
 TEST(LineQueue, AWriterWaitsAtTheBoundUntilATakeMakesRoom) {
     LineQueue queue(1, Never);
     Writer writer(queue, static_cast<int>(Chunk) + 1);
@@ -118,6 +177,26 @@ TEST(LineQueue, CloseReleasesAWaitingWriterWithItsLineAndRefusesLaterLines) {
     EXPECT_EQ(TakeAll(queue), NumberedLines(static_cast<int>(Chunk) + 1));
 }
 
+// A writer whose line has been taken may still be on its way out of Push, waking the taker:
+// the queue, closed and destroyed at once, must not be touched by it any more (ASan sees it).
+TEST(LineQueue, CloseWaitsForAWriterWhoseLineWasTakenAlready) {
+    for (int round = 0; round < 2000; ++round) {
+        auto queue = std::make_unique<LineQueue>(4, Never);
+        LineChunk chunk;
+        queue->Push("the first line opens the ring", NoWake);
+        ASSERT_TRUE(queue->Take(chunk));
+        ASSERT_FALSE(queue->Take(chunk)) << "the taker now waits to be woken";
+        std::atomic<int> wakes = 0;
+        std::thread writer([&] { queue->Push("x", [&] { ++wakes; }); });
+        while (!queue->Take(chunk))
+            std::this_thread::yield();
+        queue->Close();
+        queue.reset();
+        writer.join();
+        EXPECT_LE(wakes, 1);
+    }
+}
+
 TEST(LineQueue, WritersStopWaitingForATakerThatTakesNothingAndWaitAgainOnceItTakes) {
     // Long enough for the check that a writer waits, short enough for a test.
     const auto stall = 1s;
@@ -159,7 +238,8 @@ TEST(LineQueue, PausedWritersWaitWhileTheTakerKeepsThemWaitingAndNoLonger) {
 
 TEST(LineQueue, ADrainedQueueKeepsNoMoreChunksThanItsBound) {
     LineQueue queue(2, 1ms);
-    const int flood = static_cast<int>(10 * Chunk);
+    // The bound's lines wait in the ring, the rest in chunks.
+    const int flood = static_cast<int>(12 * Chunk);
     { Writer writer(queue, flood); }
     EXPECT_GE(queue.ChunksHeld(), 10u);
     EXPECT_EQ(TakeAll(queue).size(), static_cast<std::size_t>(flood));
