@@ -320,17 +320,25 @@ int main(int argc, char** argv) {
     double peerAtLimitUs = 0;
     double worstGrowth = 0;
     double atLargestUs[2] = {0, 0}; // wrap off, on
-    for (bool wrap : {true, false}) {
-        double oursAtFirst = 0;
-        for (std::size_t count : sizes) {
-            const int repeats = count >= 100'000 ? 3 : 5;
-            std::vector<double> ours;
-            std::vector<double> peer;
-            for (int r = 0; r < repeats; ++r) {
+    // Seconds a line by wrap and lines, ours and QPlainTextEdit's; wrap on and off take turns,
+    // so that the machine's load at one moment weighs on both alike.
+    std::map<std::pair<bool, std::size_t>, std::pair<std::vector<double>, std::vector<double>>>
+        samples;
+    for (std::size_t count : sizes) {
+        const int repeats = count >= 100'000 ? 3 : 5;
+        for (int r = 0; r < repeats; ++r) {
+            for (bool wrap : {r % 2 == 0, r % 2 != 0}) {
+                auto& [ours, peer] = samples[{wrap, count}];
                 ours.push_back(TimeOurs(lines, count, wrap));
                 if (count <= PeerLimit)
                     peer.push_back(TimePeer(peerLines, count, wrap));
             }
+        }
+    }
+    for (bool wrap : {true, false}) {
+        double oursAtFirst = 0;
+        for (std::size_t count : sizes) {
+            const auto& [ours, peer] = samples.at({wrap, count});
             const double oursUs = Median(ours) * 1e6;
             if (count == sizes.front())
                 oursAtFirst = oursUs;
