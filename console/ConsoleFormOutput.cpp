@@ -2,7 +2,7 @@
 
 #include <console/Console.h>
 
-#include "LineQueue.h"
+#include "LineChunk.h"
 
 #include <vcl/LineView.h>
 #include <vcl/StdCtrls.h>
