@@ -10,6 +10,26 @@ LineQueue::LineQueue(std::size_t MaxChunks, Clock::duration StallLimit)
     , FMaxChunks(MaxChunks)
     , FStallLimit(StallLimit) {}
 
+namespace {
+
+// Counts a writer in Count while it is in scope; leaving the count is its last touch of the
+// queue.
+class Counted {
+public:
+    explicit Counted(std::atomic<int>& Count)
+        : FCount(Count) {
+        ++FCount;
+    }
+    ~Counted() { --FCount; }
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+
+private:
+    std::atomic<int>& FCount;
+};
+
+} // namespace
+
 bool LineQueue::Push(std::string_view Line, const std::function<void()>& Wake) {
     if (Line.size() <= LineRing::MaxLineLength) {
         const LineRing::Claim claim = FRing.ClaimSlot();
@@ -23,6 +43,7 @@ bool LineQueue::Push(std::string_view Line, const std::function<void()>& Wake) {
             return true;
         }
     }
+    const Counted inside(FInside);
     bool wake = false;
     {
         std::unique_lock lock(FMutex);
@@ -38,7 +59,6 @@ bool LineQueue::Push(std::string_view Line, const std::function<void()>& Wake) {
 bool LineQueue::PushLocked(std::unique_lock<std::mutex>& Lock, std::string_view Line) {
     if (FClosed)
         return false;
-    ++FInside;
     OpenRingIfFree();
     // Counted before the look at the room, which a take frees without the lock: either this
     // writer sees the room or the take sees it waiting and wakes it.
@@ -53,6 +73,9 @@ bool LineQueue::PushLocked(std::unique_lock<std::mutex>& Lock, std::string_view 
                 inRing = true;
                 break;
             }
+            // The taker may have made room since the ring refused the line.
+            if (claim.Result == LineRing::Claim::Full && !Full())
+                continue;
         }
         if (!FPaused && !Full())
             break;
@@ -71,8 +94,6 @@ bool LineQueue::PushLocked(std::unique_lock<std::mutex>& Lock, std::string_view 
     --FWaiting;
     if (!inRing)
         KeepInChunks(Line);
-    if (--FInside == 0 && FClosed)
-        FLeft.notify_all();
     return true;
 }
 
@@ -106,7 +127,7 @@ void LineQueue::OpenRingIfFree() {
 bool LineQueue::TakeWakeDue() {
     if (!FWakeDue.load() || !FWakeDue.exchange(false))
         return false;
-    FWaking.fetch_add(1);
+    ++FInside;
     return true;
 }
 
@@ -115,7 +136,7 @@ void LineQueue::WakeTaker(const std::function<void()>& Wake) {
     // meanwhile. Once closed, the taker takes every line anyway.
     if (!FClosed.load())
         Wake();
-    FWaking.fetch_sub(1);
+    --FInside;
 }
 
 bool LineQueue::Take(LineChunk& Out) {
@@ -191,16 +212,15 @@ void LineQueue::NoteTakerAlive(Waiters Waiting) {
 
 void LineQueue::Close() {
     {
-        std::unique_lock lock(FMutex);
+        std::lock_guard lock(FMutex);
         FClosed = true;
         FRing.SetBlocked(true);
         FRoom.notify_all();
-        FLeft.wait(lock, [this] { return FInside == 0; });
     }
-    // Writers that took their slots before the ring was blocked fill them, and one of them may
-    // be waking the taker.
+    // Writers that took their slots before the ring was blocked fill them; the writers let go,
+    // and those about to take the lock, find the queue closed; some may be waking the taker.
     FRing.AwaitFilling();
-    while (FWaking.load() > 0)
+    while (FInside.load() > 0)
         std::this_thread::yield();
 }
 

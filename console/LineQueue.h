@@ -40,8 +40,9 @@ public:
     LineQueue(std::size_t MaxChunks, Clock::duration StallLimit);
 
     // Queues Line, first waiting while the queue is full or paused (see above). When the taker
-    // has to be woken, which is once after every Take that found the queue empty, Wake is
-    // called before Push returns, with the queue unlocked meanwhile. Returns false, queueing
+    // has to be woken, which is once after each Take that found the queue empty (and at times
+    // once after a Take that found lines only at its last look), Wake is called before Push
+    // returns, with the queue unlocked meanwhile. Returns false, queueing
     // nothing, once closed; a writer that waited when Close came queues its line.
     bool Push(std::string_view Line, const std::function<void()>& Wake);
 
@@ -55,8 +56,8 @@ public:
     // The taker is alive although it takes nothing: writers go on waiting.
     void KeepWaiting();
 
-    // Releases every waiting writer, makes every later Push return false, and returns once no
-    // writer is inside Push any more but to return.
+    // Releases every waiting writer, makes every later Push return false, and returns once the
+    // writers in Push have left it but to return.
     void Close();
 
     // Lines queued now.
@@ -77,8 +78,8 @@ private:
     bool Full() const;
     // The ring takes lines without the lock while nothing keeps them under it.
     void OpenRingIfFree();
-    // Whether this writer is the one to wake the taker; if so, Close waits for it to be done
-    // with WakeTaker.
+    // Whether this writer is the one to wake the taker; if so, it is counted in FInside until
+    // WakeTaker is done.
     bool TakeWakeDue();
     void WakeTaker(const std::function<void()>& Wake);
     // The taker took or said it is alive: writers wait for it again, woken with Waiters::Wake
@@ -91,24 +92,24 @@ private:
     mutable std::mutex FMutex;
     std::condition_variable
         FRoom; // writers wait here for room, for the end of a pause, or for Close
-    std::condition_variable FLeft; // Close waits here for writers to leave
     const std::size_t FMaxChunks;
     const Clock::duration FStallLimit;
     // Lines kept under the lock, all chunks full but the last; while there are any, the ring
     // is blocked and every line comes here.
     std::deque<LineChunk> FChunks;
     std::vector<LineChunk> FSpare;
-    // Since when writers have waited without a sign of the taker (NotWaiting while none
-    // waits); set by the first writer that waits, cleared by every Take and KeepWaiting.
+    // Since when writers have waited without a sign of the taker, NotWaiting once it gives one;
+    // set by the first writer that waits, cleared by every Take, KeepWaiting and SetPaused.
     static constexpr Clock::rep NotWaiting = Clock::duration::min().count();
     std::atomic<Clock::rep> FWaitingSince{NotWaiting};
     // The taker found the queue empty and waits to be woken.
     std::atomic<bool> FWakeDue{true};
-    std::atomic<int> FWaking{0}; // writers between TakeWakeDue and the end of WakeTaker
     bool FPaused = false;
     std::atomic<bool> FClosed{false};
     std::atomic<int> FWaiting{0}; // writers in the loop that waits on FRoom
-    int FInside = 0;              // writers inside Push with the lock
+    // Writers that Close waits for: those that take the lock, from before they take it, and
+    // those that wake the taker, from TakeWakeDue to the end of WakeTaker.
+    std::atomic<int> FInside{0};
 };
 
 } // namespace console

@@ -100,7 +100,8 @@ std::size_t LineRing::Count() const {
 }
 
 void LineRing::AwaitFilling() const {
-    // Sequentially consistent, as a taken slot's look at the wake that is due: see Add.
+    // Sequentially consistent, as the writer's look at the wake that is due after it took its
+    // slot: see ClaimSlot.
     const std::uint64_t end = FNext.load(std::memory_order_seq_cst) / OnePosition;
     for (std::uint64_t p = FOldest.load(std::memory_order_relaxed); p < end; ++p)
         while (SlotOf(p).Filled.load(std::memory_order_acquire) != p + 1)
