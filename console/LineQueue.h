@@ -24,7 +24,8 @@ namespace console {
 // writer never waits for a taker that shows no sign of life (it may be waiting for that
 // writer): once the taker has neither taken a chunk nor called KeepWaiting for StallLimit while
 // a writer waited, writers stop waiting and the queue grows past its bound until the taker
-// takes again. Every member is safe from any thread.
+// takes again. Take and Close are the taking thread's; every other member is safe from any
+// thread.
 //
 // Writers take no lock while the queue is neither paused nor closed and has room in its ring
 // (see LineRing), which holds the bound's lines: under a flood from many threads they would
@@ -48,7 +49,6 @@ public:
 
     // Puts the oldest lines into Out, a chunk's worth at most, keeping Out's storage for later
     // lines; false when the queue is empty, after which the next Push wakes the taker again.
-    // Called by the taking thread only.
     bool Take(LineChunk& Out);
 
     // While paused, writers wait even when there is room.
