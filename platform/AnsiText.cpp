@@ -137,9 +137,50 @@ std::size_t SequenceEnd(std::string_view Bytes, std::size_t At, std::string_view
     return i;
 }
 
+bool IsContinuation(char C) {
+    return (static_cast<unsigned char>(C) & 0xC0) == 0x80;
+}
+
+// The bytes a UTF-8 sequence that starts with Lead takes, 0 for a byte that starts none.
+std::size_t SequenceLength(char Lead) {
+    const auto byte = static_cast<unsigned char>(Lead);
+    return byte >= 0xC2 && byte <= 0xDF   ? 2
+           : byte >= 0xE0 && byte <= 0xEF ? 3
+           : byte >= 0xF0 && byte <= 0xF4 ? 4
+                                          : 0;
+}
+
+// Where the character that Text ends in the middle of starts, or Text's size.
+std::size_t UnfinishedCharacter(std::string_view Text) {
+    std::size_t start = Text.size();
+    while (start > 0 && Text.size() - start < 3 && IsContinuation(Text[start - 1]))
+        --start;
+    if (start == 0)
+        return Text.size();
+    --start;
+    const std::size_t length = SequenceLength(Text[start]);
+    return length > Text.size() - start ? start : Text.size();
+}
+
+// Turns each byte of the character cut off at the end of Line's text into U+FFFD, moving the
+// runs that start among them along.
+void ReplaceUnfinishedCharacter(TAnsiLine& Line) {
+    static constexpr std::string_view Replacement = "\xEF\xBF\xBD";
+    const std::size_t start = UnfinishedCharacter(Line.Text);
+    const std::size_t cut = Line.Text.size() - start;
+    if (cut == 0)
+        return;
+    for (TAnsiRun& run : Line.Runs)
+        if (run.Start > start)
+            run.Start = start + (run.Start - start) * Replacement.size();
+    Line.Text.resize(start);
+    for (std::size_t i = 0; i < cut; ++i)
+        Line.Text += Replacement;
+}
+
 } // namespace
 
-TAnsiLine ParseAnsiLine(std::string_view Bytes) {
+TAnsiLine ParseAnsiLine(std::string_view Bytes, TTextEncoding Encoding) {
     TAnsiLine line;
     line.Text.reserve(Bytes.size());
     TAnsiStyle style;
@@ -152,6 +193,8 @@ TAnsiLine ParseAnsiLine(std::string_view Bytes) {
         std::string_view sgr;
         bool isSgr = false;
         at = SequenceEnd(Bytes, escape, sgr, isSgr);
+        if (Encoding == teUtf8 && at < Bytes.size() && IsContinuation(Bytes[at]))
+            ReplaceUnfinishedCharacter(line);
         if (!isSgr)
             continue;
         ApplySgr(sgr, style);

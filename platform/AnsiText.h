@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <vcl/TextEncoding.h>
+
 namespace vcl {
 
 // A text colour as SGR sequences name it: the pane's own, an entry of the 256-colour palette
@@ -66,7 +68,10 @@ inline bool HasAnsiEscape(std::string_view Bytes) {
 // (other CSI, the strings of OSC, DCS, SOS, PM and APC up to BEL or ESC \, two-byte escapes) is
 // removed, as is one cut off by the end of the line. A sequence broken by a byte that cannot
 // be in it loses what came before that byte, which stays text; so only ASCII bytes are ever
-// removed and UTF-8 characters stay whole. Unknown SGR parameters are ignored.
-TAnsiLine ParseAnsiLine(std::string_view Bytes);
+// removed and UTF-8 characters stay whole. Unknown SGR parameters are ignored. Under teUtf8 a
+// character that a removed sequence splits does not join up across it: each byte of its first
+// part becomes U+FFFD, and the bytes after the sequence stay what they are, bytes of no
+// character, which the pane shows as U+FFFD too.
+TAnsiLine ParseAnsiLine(std::string_view Bytes, TTextEncoding Encoding = teLatin1);
 
 } // namespace vcl

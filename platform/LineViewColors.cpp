@@ -34,10 +34,10 @@ struct TParsedLines {
     std::vector<LineColors::TRuns> Runs;
 };
 
-TParsedLines Parsed(std::string_view S) {
+TParsedLines Parsed(std::string_view S, TTextEncoding Encoding) {
     TParsedLines parsed;
     for (std::string_view line : LinesOf(S)) {
-        TAnsiLine shown = ParseAnsiLine(line);
+        TAnsiLine shown = ParseAnsiLine(line, Encoding);
         if (!parsed.Runs.empty())
             parsed.Text += "\r\n";
         parsed.Text += shown.Text;
@@ -49,7 +49,7 @@ TParsedLines Parsed(std::string_view S) {
 } // namespace
 
 void LineViewWidget::AddAnsiLine(std::string_view S) {
-    const TParsedLines parsed = Parsed(S);
+    const TParsedLines parsed = Parsed(S, FBuffer.TextEncoding());
     FBuffer.Add(parsed.Text);
     const std::size_t first = FBuffer.LineCount() - parsed.Runs.size();
     for (std::size_t i = 0; i < parsed.Runs.size(); ++i)
@@ -65,7 +65,7 @@ std::size_t LineViewWidget::InsertText(std::size_t Position, std::string_view S)
     const std::size_t column = line < FBuffer.LineCount() ? at - FBuffer.LineStart(line) : 0;
     TParsedLines parsed;
     if (parse)
-        parsed = Parsed(S);
+        parsed = Parsed(S, FBuffer.TextEncoding());
     else
         parsed.Runs.resize(LinesOf(S).size());
     const std::size_t after = FBuffer.Insert(at, parse ? std::string_view(parsed.Text) : S);

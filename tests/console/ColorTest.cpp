@@ -130,7 +130,16 @@ INSTANTIATE_TEST_SUITE_P(
         Shown{"Utf8", teUtf8, false, "\xE6\x97\xA5 " + Red + "\xE6\x9C\xAC\x1b[K" + Reset + "!",
               "\xE6\x97\xA5 \xE6\x9C\xAC!", 4, 7},
         Shown{"Utf8StampedCutOff", teUtf8, true, "caf\xC3\xA9 " + Red + "\xC3\xA9t\xC3\xA9\x1b[3",
-              "caf\xC3\xA9 \xC3\xA9t\xC3\xA9", 6, 11}),
+              "caf\xC3\xA9 \xC3\xA9t\xC3\xA9", 6, 11},
+        // A sequence inside a character: its halves do not join up.
+        Shown{"Utf8CharacterSplit", teUtf8, false, "ab\xC3" + Red + "\xA9" + Reset + "cd",
+              "ab\xEF\xBF\xBD\xA9"
+              "cd",
+              5, 6},
+        Shown{"Latin1CharacterSplit", teLatin1, false, "ab\xC3" + Red + "\xA9" + Reset + "cd",
+              "ab\xC3\xA9"
+              "cd",
+              3, 4}),
     [](const testing::TestParamInfo<Shown>& Info) { return std::string(Info.param.Name); });
 
 TEST_F(ColourConsole, AWrappedLineKeepsItsRunsOnEachDisplayLine) {

@@ -175,6 +175,60 @@ INSTANTIATE_TEST_SUITE_P(
              {{"\xE6\x97\xA5", Plain}, {"\xE6\x9C\xAC", Fg(2)}}}),
     [](const testing::TestParamInfo<Case>& Info) { return std::string(Info.param.Name); });
 
+// What a line shows under each encoding where a sequence stands inside a character.
+struct SplitCase {
+    const char* Name;
+    std::string Bytes;
+    std::string Latin1;
+    std::string Utf8;
+};
+void PrintTo(const SplitCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+class SplitCharacter : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitCharacter, ShowsTheReplacementCharacterOnlyUnderUtf8) {
+    const SplitCase& c = GetParam();
+    EXPECT_EQ(vcl::ParseAnsiLine(c.Bytes, vcl::teLatin1).Text, c.Latin1);
+    const vcl::TAnsiLine utf8 = vcl::ParseAnsiLine(c.Bytes, vcl::teUtf8);
+    EXPECT_EQ(utf8.Text, c.Utf8);
+    ExpectWellFormed(utf8);
+}
+
+const std::string Fffd = "\xEF\xBF\xBD";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SplitCharacter,
+    testing::Values(
+        SplitCase{"TwoBytes",
+                  "ab\xC3\x1b[31m\xA9"
+                  "cd",
+                  "ab\xC3\xA9"
+                  "cd",
+                  "ab" + Fffd +
+                      "\xA9"
+                      "cd"},
+        SplitCase{"ThreeBytesAfterOne", "\xE6\x1b[K\x97\xA5", "\xE6\x97\xA5", Fffd + "\x97\xA5"},
+        SplitCase{"ThreeBytesAfterTwo", "\xE6\x97\x1b[K\xA5", "\xE6\x97\xA5", Fffd + Fffd + "\xA5"},
+        SplitCase{"FourBytes", "\xF0\x9F\x98\x1b]0;t\x07\x80", "\xF0\x9F\x98\x80",
+                  Fffd + Fffd + Fffd + "\x80"},
+        SplitCase{"TwoSequences", "\xC3\x1b[1m\x1b[31m\xA9", "\xC3\xA9", Fffd + "\xA9"},
+        SplitCase{"WholeCharacterBefore", "\xC3\xA9\x1b[31m\xC3\xA9", "\xC3\xA9\xC3\xA9",
+                  "\xC3\xA9\xC3\xA9"},
+        SplitCase{"LeadBeforeAscii", "\xC3\x1b[31mx", "\xC3x", "\xC3x"},
+        SplitCase{"SequenceBeforeCharacter", "\x1b[31m\xC3\xA9", "\xC3\xA9", "\xC3\xA9"},
+        SplitCase{"SequenceAtTheEnd", "a\xC3\x1b[31m", "a\xC3", "a\xC3"}),
+    [](const testing::TestParamInfo<SplitCase>& Info) { return std::string(Info.param.Name); });
+
+// The red run starts at the second half, after the replacement of the first.
+TEST(SplitCharacter, RunsMoveWithTheReplacement) {
+    const vcl::TAnsiLine line = vcl::ParseAnsiLine("\xE6\x1b[31m\x1b[K\x97\xA5", vcl::teUtf8);
+    EXPECT_EQ(line.Text, Fffd + "\x97\xA5");
+    ASSERT_EQ(line.Runs.size(), 1u);
+    EXPECT_EQ(line.Runs[0], (vcl::TAnsiRun{3, Fg(1)}));
+}
+
 TEST(AnsiLine, EveryStandardAndBrightCodeSetsItsColour) {
     for (int i = 0; i < 8; ++i) {
         const auto index = static_cast<std::uint8_t>(i);
