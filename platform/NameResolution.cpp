@@ -46,14 +46,28 @@ bool OnProcessFileSystem(int Folder) {
     return ::fstatfs(Folder, &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
 }
 
-bool MayFollow(const struct stat& Link, int Folder) {
-    struct stat folder;
-    if (::fstat(Folder, &folder) != 0)
+struct stat StatusOf(int Handle) {
+    struct stat info;
+    if (::fstat(Handle, &info) != 0)
         RaiseInOutError(errno);
+    return info;
+}
+
+// The user whose rights the file system checks: setfsuid with an id it cannot take only tells
+// the one in force.
+uid_t FileSystemUser() {
+    return static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
+}
+
+bool MayFollow(const struct stat& Link, int Folder) {
+    const struct stat folder = StatusOf(Folder);
     const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
-    // setfsuid with an id it cannot take only tells the one in force.
-    const auto follower = static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
-    return !shared || Link.st_uid == follower || Link.st_uid == folder.st_uid;
+    return !shared || Link.st_uid == FileSystemUser() || Link.st_uid == folder.st_uid;
+}
+
+// Whether the file, of status File, may be written in place without a look at its folder.
+bool PlainlyOwn(const struct stat& File) {
+    return !S_ISREG(File.st_mode) || (File.st_uid == FileSystemUser() && File.st_nlink == 1);
 }
 
 std::string LinkText(int Folder, const std::string& Link) {
@@ -72,16 +86,17 @@ bool Refused(mode_t Type) {
     return S_ISFIFO(Type) || S_ISSOCK(Type) || S_ISBLK(Type);
 }
 
-// Handle, when it is a file that may be written: a regular file or a character device, the
-// latter then made to wait for writes as it normally would.
-FileHandle Writable(FileHandle Handle) {
-    struct stat info;
-    if (::fstat(Handle.Get(), &info) != 0)
-        RaiseInOutError(errno);
+// Handle, when it is a file that may be written: a regular file, cut short when Flags ask for
+// it, or a character device, then made to wait for writes as it normally would.
+FileHandle Writable(FileHandle Handle, int Flags) {
+    const struct stat info = StatusOf(Handle.Get());
     if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode))
         RaiseInOutError(EACCES);
     if (S_ISCHR(info.st_mode))
         ::fcntl(Handle.Get(), F_SETFL, ::fcntl(Handle.Get(), F_GETFL) & ~O_NONBLOCK);
+    if (S_ISREG(info.st_mode) && (Flags & O_TRUNC) != 0 && info.st_size != 0 &&
+        ::ftruncate(Handle.Get(), 0) != 0)
+        RaiseInOutError(errno);
     return Handle;
 }
 
@@ -90,6 +105,19 @@ FileHandle Writable(FileHandle Handle) {
 constexpr int NeverWaiting = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
 } // namespace
+
+void CheckOwner(const struct stat& File, int Folder) {
+    if (PlainlyOwn(File))
+        return;
+    const struct stat folder = StatusOf(Folder);
+    const bool sticky =
+        (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    const bool own = File.st_uid == FileSystemUser();
+    const bool allowed = sticky ? (own || File.st_uid == folder.st_uid) && File.st_nlink == 1
+                                : own || File.st_nlink == 1;
+    if (!allowed)
+        RaiseInOutError(EACCES);
+}
 
 ResolvedName ResolveName(const std::string& Name) {
     if (Name.empty() || Name.find('\0') != std::string::npos)
@@ -150,14 +178,15 @@ FileHandle OpenForWriting(const std::string& Name, int Flags) {
     // Most names hold no link: one call opens them, and only a failure walks the name.
     if (Name.find('\0') == std::string::npos) {
         open_how how{};
-        how.flags = static_cast<std::uint64_t>(Flags | NeverWaiting | O_NOFOLLOW);
+        how.flags = static_cast<std::uint64_t>((Flags & ~O_TRUNC) | NeverWaiting | O_NOFOLLOW);
         // openat2 takes a mode only with a file to create.
         how.mode = (Flags & O_CREAT) != 0 ? 0666 : 0;
         how.resolve = RESOLVE_NO_SYMLINKS;
         FileHandle handle(
             static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, Name.c_str(), &how, sizeof how)));
-        if (handle.Valid())
-            return Writable(std::move(handle));
+        // One the owner rule may refuse is looked at again with its folder.
+        if (handle.Valid() && PlainlyOwn(StatusOf(handle.Get())))
+            return Writable(std::move(handle), Flags);
     }
     return OpenForWriting(ResolveName(Name), Flags);
 }
@@ -166,8 +195,8 @@ FileHandle OpenForWriting(const ResolvedName& Name, int Flags) {
     if (Name.Info && Refused(Name.Info->st_mode))
         RaiseInOutError(EACCES);
     const int follow = Name.ThroughProcess ? 0 : O_NOFOLLOW;
-    FileHandle handle(
-        ::openat(Name.Folder.Get(), Name.Leaf.c_str(), Flags | NeverWaiting | follow, 0666));
+    FileHandle handle(::openat(Name.Folder.Get(), Name.Leaf.c_str(),
+                               (Flags & ~O_TRUNC) | NeverWaiting | follow, 0666));
     if (!handle.Valid()) {
         const int error = errno;
         struct stat info;
@@ -179,7 +208,8 @@ FileHandle OpenForWriting(const ResolvedName& Name, int Flags) {
             RaiseInOutError(EACCES);
         RaiseInOutError(error);
     }
-    return Writable(std::move(handle));
+    CheckOwner(StatusOf(handle.Get()), Name.Folder.Get());
+    return Writable(std::move(handle), Flags);
 }
 
 } // namespace vcl

@@ -26,6 +26,13 @@ struct ResolvedName {
     std::optional<struct stat> Info;
 };
 
+// The owner rule for a file that is there already, whose status is File, in the open Folder:
+// in a sticky folder that others may write to, a file is written only when it belongs to the
+// user or to the folder's owner and has no other link, since anybody may have made the link;
+// elsewhere a file with more than one link only when it belongs to the user. Raises "File
+// access denied" for a file the rule refuses. Only regular files are ruled on.
+void CheckOwner(const struct stat& File, int Folder);
+
 // Raises EInOutError as opening Name would ("File not found" for a missing folder, "I/O error
 // 40" for too many links), and "File access denied" for a link the rule above refuses.
 ResolvedName ResolveName(const std::string& Name);
@@ -33,7 +40,8 @@ ResolvedName ResolveName(const std::string& Name);
 // Opens Name for writing with Flags (O_WRONLY or O_RDWR, and O_CREAT, O_TRUNC, O_APPEND),
 // resolved as ResolveName does, and never waits: only a regular file or a character device is
 // opened; a FIFO, a socket or a block device raises "File access denied" without an open that
-// could wait for a reader. No link is followed that the check did not see.
+// could wait for a reader. No link is followed that the check did not see. A file that was
+// there is opened only when CheckOwner allows it, and cut short (O_TRUNC) only after that.
 FileHandle OpenForWriting(const std::string& Name, int Flags);
 FileHandle OpenForWriting(const ResolvedName& Name, int Flags);
 

@@ -517,6 +517,9 @@ void RewriteReplacing(TextFile& F) {
     // Replacing a link would cut it off from its file: the file it names is written instead.
     ResolvedName target = ResolveName(F.FName);
     const bool exists = target.Info.has_value();
+    // Replacing a file the rule refuses would hand our text to its owner all the same.
+    if (exists)
+        CheckOwner(*target.Info, target.Folder.Get());
     if (exists && (target.ThroughProcess || !S_ISREG(target.Info->st_mode))) {
         // Only a regular file is ever copied aside or replaced; the rest is refused or written
         // as it is.

@@ -135,6 +135,100 @@ INSTANTIATE_TEST_SUITE_P(
                (std::get<1>(Info.param) == Writer::SaveAs ? "SaveAs" : "Journal");
     });
 
+struct PlantedFile {
+    const char* Name;
+    // The owner of the file that the name in the folder reaches, and whether the name is a
+    // second link to a file elsewhere.
+    uid_t Owner;
+    bool HardLink;
+    bool Sticky;
+    bool Written;
+};
+void PrintTo(const PlantedFile& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+class PlantedFiles : public FileSafety,
+                     public ::testing::WithParamInterface<std::tuple<PlantedFile, Writer>> {};
+
+// A file that is there already in a folder that everybody may write to, sticky or not, owned
+// by daemon; the writer is root. In the sticky one only a file of the writer or of the
+// folder's owner with no other link is written; elsewhere a file with another link only when
+// it is the writer's. Whatever is refused keeps its bytes and gets none of ours.
+TEST_P(PlantedFiles, AreWrittenOnlyByTheOwnerRule) {
+    const auto& [c, how] = GetParam();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give files to other users";
+    const fs::path shared = Folder / "shared";
+    const fs::path elsewhere = Folder / "elsewhere";
+    fs::create_directory(shared);
+    fs::create_directory(elsewhere);
+    fs::permissions(shared, fs::perms(c.Sticky ? 01777 : 0777));
+    fs::permissions(elsewhere, fs::perms(0755));
+    ASSERT_EQ(::chown(shared.c_str(), Daemon, Daemon), 0);
+    const fs::path name = shared / "journal.log";
+    const fs::path file = c.HardLink ? elsewhere / "own.txt" : name;
+    WriteBytes(file, "hers\r\n");
+    fs::permissions(file, fs::perms(0666));
+    ASSERT_EQ(::chown(file.c_str(), c.Owner, c.Owner), 0);
+    if (c.HardLink)
+        fs::create_hard_link(file, name);
+
+    const std::string raised = Write(how, name);
+
+    EXPECT_EQ(raised, c.Written ? "" : "File access denied");
+    const std::string after =
+        c.Written ? (how == Writer::Journal ? "hers\r\n" : "") + Written : "hers\r\n";
+    EXPECT_EQ(FileBytes(name), after);
+    EXPECT_EQ(NamesIn(shared), std::vector<std::string>{"journal.log"});
+    if (c.HardLink) {
+        EXPECT_EQ(FileBytes(file), FileBytes(name)) << "the links were parted";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PlantedFiles,
+    ::testing::Combine(
+        ::testing::Values(PlantedFile{"OtherUsers", Nobody, false, true, false},
+                          PlantedFile{"LinkToOtherUsers", Nobody, true, true, false},
+                          PlantedFile{"LinkToWritersOwn", 0, true, true, false},
+                          PlantedFile{"LinkToFolderOwners", Daemon, true, true, false},
+                          PlantedFile{"WritersOwn", 0, false, true, true},
+                          PlantedFile{"FolderOwners", Daemon, false, true, true},
+                          PlantedFile{"OtherUsersNotSticky", Nobody, false, false, true},
+                          PlantedFile{"LinkToOtherUsersNotSticky", Nobody, true, false, false},
+                          PlantedFile{"LinkToWritersOwnNotSticky", 0, true, false, true}),
+        ::testing::Values(Writer::SaveAs, Writer::Journal)),
+    [](const auto& Info) {
+        return std::string(std::get<0>(Info.param).Name) +
+               (std::get<1>(Info.param) == Writer::SaveAs ? "SaveAs" : "Journal");
+    });
+
+// The rule holds at every line of a journal, not only when it is set: a name that becomes
+// another user's file in between gets nothing more.
+TEST_F(FileSafety, AJournalWhoseNameBecomesAnotherUsersFileIsRefusedAtTheNextLine) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give files to other users";
+    const fs::path shared = Folder / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms(01777));
+    const fs::path name = shared / "journal.log";
+    ASSERT_EQ(Write(Writer::Journal, name), "");
+    fs::remove(name);
+    WriteBytes(name, "hers\r\n");
+    ASSERT_EQ(::chown(name.c_str(), Nobody, Nobody), 0);
+
+    std::string raised;
+    try {
+        Console->WriteLn("secret");
+    } catch (const EInOutError& E) {
+        raised = E.Message();
+    }
+
+    EXPECT_EQ(raised, "File access denied");
+    EXPECT_EQ(FileBytes(name), "hers\r\n");
+}
+
 // Ends a wait for a FIFO's reader that lasts: after a few seconds it opens the FIFO for
 // reading, so that a writer waiting for one goes on and the test can fail instead of hanging.
 class FifoWatchdog {
