@@ -53,12 +53,6 @@ struct stat StatusOf(int Handle) {
     return info;
 }
 
-// The user whose rights the file system checks: setfsuid with an id it cannot take only tells
-// the one in force.
-uid_t FileSystemUser() {
-    return static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
-}
-
 bool MayFollow(const struct stat& Link, int Folder) {
     const struct stat folder = StatusOf(Folder);
     const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
@@ -105,6 +99,11 @@ FileHandle Writable(FileHandle Handle, int Flags) {
 constexpr int NeverWaiting = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
 } // namespace
+
+uid_t FileSystemUser() {
+    // setfsuid with an id it cannot take only tells the one in force.
+    return static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
+}
 
 void CheckOwner(const struct stat& File, int Folder) {
     if (PlainlyOwn(File))

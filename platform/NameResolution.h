@@ -26,6 +26,9 @@ struct ResolvedName {
     std::optional<struct stat> Info;
 };
 
+// The user whose rights the file system checks.
+uid_t FileSystemUser();
+
 // The owner rule for a file that is there already, whose status is File, in the open Folder:
 // in a sticky folder that others may write to, a file is written only when it belongs to the
 // user or to the folder's owner and has no other link, since anybody may have made the link;

@@ -5,6 +5,7 @@
 #include "FileSizeSignal.h"
 #include "LineEnd.h"
 #include "NameResolution.h"
+#include "TemporaryFiles.h"
 
 #include <vcl/SysUtils.h>
 
@@ -22,7 +23,6 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <random>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -90,26 +90,6 @@ int CopyBytes(int From, int To) {
         }
         at += got;
     }
-}
-
-// Creates a file of a short name of its own in Folder, open for reading and writing; leaves
-// its name in Name. Returns the handle, invalid with errno set on failure.
-FileHandle CreateTemporary(int Folder, std::string& Name) {
-    static constexpr char Letters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device random;
-    std::uniform_int_distribution<std::size_t> letter(0, sizeof Letters - 2);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        // Short: the name beside it may already be the longest one the folder takes.
-        Name = ".~";
-        for (int i = 0; i < 6; ++i)
-            Name += Letters[letter(random)];
-        FileHandle made(::openat(Folder, Name.c_str(),
-                                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (made.Valid() || errno != EEXIST)
-            return made;
-    }
-    return FileHandle();
 }
 
 // The name under which the path calls (those of extended attributes) reach File of the open
@@ -246,13 +226,14 @@ struct TextFile::WriteMode {
         int Commit() { return 0; }
         void RollBack(TextFile& F) noexcept;
     };
-    // RewriteReplacing's through Temporary, a new file in Target's folder that takes the file's
-    // place once all of it is written and closed.
+    // RewriteReplacing's through New, a new file in Target's folder that takes the file's place
+    // once all of it is written and closed. New's handle is a second descriptor of the file
+    // written, which keeps it, and its lock, until then.
     struct Replacing {
         ResolvedName Target;
-        std::string Temporary;
-        int Commit() { return PutInPlace(Target.Folder.Get(), Temporary, Target.Leaf); }
-        void RollBack(TextFile&) noexcept { ::unlinkat(Target.Folder.Get(), Temporary.c_str(), 0); }
+        TemporaryFile New;
+        int Commit();
+        void RollBack(TextFile&) noexcept { RemoveTemporary(New, Target.Folder.Get()); }
     };
     // RewriteReplacing's in place: the old bytes copied aside, put back on failure.
     struct InPlace {
@@ -261,10 +242,9 @@ struct TextFile::WriteMode {
             , FileMode(Target.Info->st_mode) {}
 
         ResolvedName Target;
-        // The copy, the folder it is in when that is not Target's, and its name there.
-        FileHandle Aside;
+        // The copy, and the folder it is in when that is not Target's.
+        TemporaryFile Aside;
         FileHandle AsideFolder;
-        std::string AsideName;
         // The mode to give the file back, which writing to it may have changed.
         mode_t FileMode;
 
@@ -278,7 +258,7 @@ struct TextFile::WriteMode {
                 ::fchmod(Handle, FileMode & 07777);
         }
         int Commit() {
-            ::unlinkat(FolderOfAside(), AsideName.c_str(), 0);
+            RemoveTemporary(Aside, FolderOfAside());
             return 0;
         }
         void RollBack(TextFile& F) noexcept;
@@ -290,6 +270,19 @@ struct TextFile::WriteMode {
 
     std::variant<Plain, Appending, Replacing, InPlace> Current;
 };
+
+int TextFile::WriteMode::Replacing::Commit() {
+    const int folder = Target.Folder.Get();
+    // Where no file was, the new one takes the name in one step.
+    if (New.Name.empty() && !Target.Info) {
+        const int error = LinkUnnamed(New.Handle.Get(), folder, Target.Leaf);
+        if (error != EEXIST)
+            return error;
+    }
+    if (int error = NameTemporary(New, folder))
+        return error;
+    return PutInPlace(folder, New.Name, Target.Leaf);
+}
 
 void TextFile::WriteMode::Appending::RollBack(TextFile& F) noexcept {
     int cut = -1;
@@ -316,12 +309,14 @@ void TextFile::WriteMode::InPlace::RollBack(TextFile& F) noexcept {
     }
     const int handle = F.FHandle >= 0 ? F.FHandle : reopened.Get();
     bool putBack =
-        handle >= 0 && ::ftruncate(handle, 0) == 0 && CopyBytes(Aside.Get(), handle) == 0;
+        handle >= 0 && ::ftruncate(handle, 0) == 0 && CopyBytes(Aside.Handle.Get(), handle) == 0;
     if (reopened.Valid() && ::close(reopened.Release()) != 0)
         putBack = false;
-    // A copy whose bytes could not be put back is all that is left of them.
+    // A copy whose bytes could not be put back is all that is left of them: it keeps a name.
     if (putBack)
-        ::unlinkat(FolderOfAside(), AsideName.c_str(), 0);
+        RemoveTemporary(Aside, FolderOfAside());
+    else
+        NameTemporary(Aside, FolderOfAside());
 }
 
 TextFile::TextFile() = default;
@@ -432,22 +427,22 @@ void TextFile::OpenInPlace(ResolvedName Target) {
     folders.emplace_back("/tmp");
     int firstError = 0;
     if (!inPlace.Target.ThroughProcess) {
-        inPlace.Aside = CreateTemporary(inPlace.Target.Folder.Get(), inPlace.AsideName);
-        firstError = inPlace.Aside.Valid() ? 0 : errno;
+        inPlace.Aside = CreateTemporary(inPlace.Target.Folder.Get());
+        firstError = inPlace.Aside.Handle.Valid() ? 0 : errno;
     }
     for (const std::string& folder : folders) {
-        if (inPlace.Aside.Valid())
+        if (inPlace.Aside.Handle.Valid())
             break;
         inPlace.AsideFolder = FileHandle(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (inPlace.AsideFolder.Valid())
-            inPlace.Aside = CreateTemporary(inPlace.AsideFolder.Get(), inPlace.AsideName);
-        if (!inPlace.Aside.Valid() && firstError == 0)
+            inPlace.Aside = CreateTemporary(inPlace.AsideFolder.Get());
+        if (!inPlace.Aside.Handle.Valid() && firstError == 0)
             firstError = errno;
     }
-    if (!inPlace.Aside.Valid())
+    if (!inPlace.Aside.Handle.Valid())
         RaiseInOutError(firstError);
-    if (int error = CopyBytes(handle.Get(), inPlace.Aside.Get())) {
-        ::unlinkat(inPlace.FolderOfAside(), inPlace.AsideName.c_str(), 0);
+    if (int error = CopyBytes(handle.Get(), inPlace.Aside.Handle.Get())) {
+        RemoveTemporary(inPlace.Aside, inPlace.FolderOfAside());
         RaiseInOutError(error);
     }
     // From here on a failure puts the old bytes back.
@@ -532,22 +527,24 @@ void RewriteReplacing(TextFile& F) {
     // A file that may not be written is not replaced either.
     if (exists && ::faccessat(folder, target.Leaf.c_str(), W_OK, AT_EACCESS) != 0)
         RaiseInOutError(errno);
-    std::string temporary;
-    FileHandle made = CreateTemporary(folder, temporary);
+    TemporaryFile made = CreateTemporary(folder);
     // A folder that takes no new file may still let the file itself be written.
-    if (!made.Valid() && errno != EACCES && errno != EPERM)
+    if (!made.Handle.Valid() && errno != EACCES && errno != EPERM)
         RaiseInOutError(errno);
-    if (made.Valid() &&
-        (exists ? TakesOverAll(made.Get(), PathThrough(folder, target.Leaf), *target.Info)
-                : ::fchmod(made.Get(), 0666 & ~CurrentUmask()) == 0)) {
+    if (made.Handle.Valid() &&
+        (exists ? TakesOverAll(made.Handle.Get(), PathThrough(folder, target.Leaf), *target.Info)
+                : ::fchmod(made.Handle.Get(), 0666 & ~CurrentUmask()) == 0)) {
+        FileHandle written(::fcntl(made.Handle.Get(), F_DUPFD_CLOEXEC, 0));
+        if (!written.Valid()) {
+            const int error = errno;
+            RemoveTemporary(made, folder);
+            RaiseInOutError(error);
+        }
         F.FExpectedSize.reset();
-        F.Opened(made.Release(), Mode::Replacing{std::move(target), std::move(temporary)});
+        F.Opened(written.Release(), Mode::Replacing{std::move(target), std::move(made)});
         return;
     }
-    if (made.Valid()) {
-        made = FileHandle();
-        ::unlinkat(folder, temporary.c_str(), 0);
-    }
+    RemoveTemporary(made, folder);
     if (!exists) {
         F.Opened(OpenForWriting(target, O_WRONLY | O_CREAT | O_TRUNC).Release(), Mode::Plain{});
         return;

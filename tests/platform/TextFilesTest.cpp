@@ -1,5 +1,7 @@
 #include "TestFiles.h"
 
+#include "TemporaryFiles.h"
+
 #include <vcl/SysUtils.h>
 #include <vcl/TextFiles.h>
 
@@ -8,6 +10,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/fsuid.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -30,8 +34,10 @@
 #include <iterator>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -841,6 +847,20 @@ std::vector<fs::path> TemporariesUnder(const fs::path& Folder) {
     return found;
 }
 
+// The unnamed files (O_TMPFILE) in Folder that the process holds open, each once.
+std::set<std::string> UnnamedFilesOpenIn(const fs::path& Folder) {
+    std::set<std::string> found;
+    const std::string prefix = fs::canonical(Folder).string() + "/#";
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = fs::read_symlink(entry.path(), error).string();
+        if (!error && target.starts_with(prefix) && target.ends_with(" (deleted)") &&
+            target.find('/', prefix.size()) == std::string::npos)
+            found.insert(target);
+    }
+    return found;
+}
+
 struct LinkCase {
     const char* Name;
     // Makes the links inside the folder; returns them, the saved name first.
@@ -871,9 +891,8 @@ TEST_P(ReplacingThroughLinksTest, TheFileAtTheEndIsReplacedAndTheLinksStay) {
         targets.push_back(fs::read_symlink(link));
 
     SaveReplacing(links.front(), {"new"}, [&] {
-        const std::vector<fs::path> temporaries = TemporariesUnder(Dir.Path());
-        ASSERT_EQ(temporaries.size(), 1u);
-        EXPECT_EQ(temporaries.front().parent_path(), final.parent_path());
+        EXPECT_TRUE(TemporariesUnder(Dir.Path()).empty());
+        EXPECT_EQ(UnnamedFilesOpenIn(final.parent_path()).size(), 1u);
     });
 
     EXPECT_EQ(FileBytes(final), "new\r\n");
@@ -1219,6 +1238,93 @@ TEST_F(TextFileTest, AFileSizeLimitIsDiskFullNotTheEndOfTheProcess) {
     EXPECT_EQ(FileBytes(journal), "one\r\n");
     EXPECT_EQ(FileBytes(saved), "old\r\n");
     EXPECT_EQ(NamesIn(Dir.Path()), (std::vector<std::string>{"journal.txt", "saved.txt"}));
+}
+
+struct KilledSave {
+    int Signal;
+    int AfterMilliseconds;
+};
+void PrintTo(const KilledSave& C, std::ostream* Out) {
+    *Out << ::strsignal(C.Signal) << " after " << C.AfterMilliseconds << " ms";
+}
+
+class KilledSaveTest : public TextFileTest, public ::testing::WithParamInterface<KilledSave> {};
+
+// A child saves a large file over and over until a signal ends it, wherever it is: the file
+// is whole, old or new, and nothing else is left in its folder.
+TEST_P(KilledSaveTest, LeavesExactlyTheTargetWhole) {
+    const fs::path saved = PathOf("saved.txt");
+    WriteBytes(saved, "old\r\n");
+    const std::vector<std::string> lines(200000, std::string(98, 'n'));
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        for (bool told = false;; told = true) {
+            if (!told && ::write(ready[1], "r", 1) != 1)
+                ::_exit(1);
+            SaveReplacing(saved, lines);
+        }
+    }
+    ::close(ready[1]);
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(GetParam().AfterMilliseconds));
+    ::kill(child, GetParam().Signal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself";
+    EXPECT_EQ(WTERMSIG(status), GetParam().Signal);
+    EXPECT_EQ(NamesIn(Dir.Path()), std::vector<std::string>{"saved.txt"});
+    const std::string bytes = FileBytes(saved);
+    EXPECT_TRUE(bytes == "old\r\n" || bytes.size() == lines.size() * 100)
+        << "a file of " << bytes.size() << " bytes";
+}
+
+std::vector<KilledSave> KilledSaves() {
+    std::vector<KilledSave> cases;
+    for (int signal : {SIGTERM, SIGINT, SIGKILL})
+        for (int after : {0, 5, 20, 60, 150})
+            cases.push_back({signal, after});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(TextFileTest, KilledSaveTest, ::testing::ValuesIn(KilledSaves()),
+                         [](const auto& Info) {
+                             return std::string(sigabbrev_np(Info.param.Signal)) + "After" +
+                                    std::to_string(Info.param.AfterMilliseconds) + "ms";
+                         });
+
+// What a killed run leaves where the file system makes no unnamed files: the user's own
+// copies that no descriptor holds are removed, nothing else.
+TEST_F(TextFileTest, LeftCopiesAreRemovedOnlyWhenTheUsersAndHeldByNobody) {
+    struct Planted {
+        const char* Name;
+        bool Removed;
+    };
+    const std::vector<Planted> planted = {
+        {".~abc123", true},  {".~held00", false}, {".~short", false}, {".~toolong1", false},
+        {".~ab-123", false}, {"~abc1234", false}, {".~other0", false}};
+    for (const Planted& p : planted)
+        WriteBytes(PathOf(p.Name), "left\r\n");
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(PathOf(".~other0").c_str(), Nobody, Nobody), 0);
+    }
+    vcl::FileHandle held(::open(PathOf(".~held00").c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(held.Get(), LOCK_EX), 0);
+    vcl::FileHandle folder(::open(Dir.Path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+
+    vcl::RemoveLeftCopies(folder.Get());
+
+    for (const Planted& p : planted) {
+        if (std::string(p.Name) == ".~other0" && !root)
+            continue;
+        EXPECT_EQ(fs::exists(PathOf(p.Name)), !p.Removed) << p.Name;
+    }
 }
 
 } // namespace
