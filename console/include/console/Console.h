@@ -21,6 +21,7 @@ namespace vcl {
 class TMainMenu;
 } // namespace vcl
 
+class QByteArray;
 class QString;
 class QWidget;
 
@@ -88,6 +89,10 @@ public:
     // Literal text is bytes, as a ConsoleString takes it.
     void Write(const char* S) { Write(ConsoleString(S)); }
     void WriteLn(const char* S) { WriteLn(ConsoleString(S)); }
+    // Bytes as given, zero bytes included (what QProcess::readLine returns), as a
+    // ConsoleString takes them.
+    void Write(const QByteArray& S);
+    void WriteLn(const QByteArray& S);
     // Shows every line that other threads have queued so far, now, rather than in the slices
     // of the event loop.
     void Flush();
