@@ -23,6 +23,8 @@ public:
         FBytes.append(Line).append(Ending);
         FEnds.push_back(static_cast<std::uint32_t>(FBytes.size()));
     }
+    // Bytes of storage held.
+    std::size_t Capacity() const { return FBytes.capacity() + FEnds.capacity() * sizeof(FEnds[0]); }
     // Keeps the storage for the next lines.
     void Clear() {
         FBytes.clear();

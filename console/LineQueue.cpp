@@ -1,16 +1,26 @@
 #include "LineQueue.h"
 
+#include <malloc.h>
+
 #include <thread>
 #include <utility>
 
 namespace console {
 
-LineQueue::LineQueue(std::size_t MaxChunks, Clock::duration StallLimit)
+LineQueue::LineQueue(std::size_t MaxChunks, Clock::duration StallLimit, std::size_t MemoryBound)
     : FRing(MaxChunks * LinesPerChunk)
     , FMaxChunks(MaxChunks)
-    , FStallLimit(StallLimit) {}
+    , FStallLimit(StallLimit)
+    , FMemoryBound(MemoryBound) {}
 
 namespace {
+
+// The spill's tail is written out at this many bytes, or at LinesPerChunk lines.
+constexpr std::size_t SpillChunkBytes = 1024 * 1024;
+// A spare chunk that grew larger than this, with very long lines, is let go.
+constexpr std::size_t MaxSpareCapacity = 1024 * 1024;
+// Past this many bytes in chunks, the memory is handed back once the queue is drained.
+constexpr std::size_t TrimAfterBytes = 8 * 1024 * 1024;
 
 // Counts a writer in Count while it is in scope; leaving the count is its last touch of the
 // queue.
@@ -93,13 +103,20 @@ bool LineQueue::PushLocked(std::unique_lock<std::mutex>& Lock, std::string_view 
     }
     --FWaiting;
     if (!inRing)
-        KeepInChunks(Line);
+        KeepInChunks(Lock, Line);
     return true;
 }
 
-void LineQueue::KeepInChunks(std::string_view Line) {
+void LineQueue::KeepInChunks(std::unique_lock<std::mutex>& Lock, std::string_view Line) {
     if (FChunks.empty())
         FRing.SetBlocked(true);
+    if (Spilling() || FChunkBytes + Line.size() > FMemoryBound) {
+        if (SpillTailFull())
+            WriteSpillTail(Lock);
+        FSpillTail.Add(Line);
+        NoteBytesHeld();
+        return;
+    }
     if (FChunks.empty() || FChunks.back().Count() == LinesPerChunk) {
         if (FSpare.empty()) {
             FChunks.emplace_back();
@@ -109,18 +126,78 @@ void LineQueue::KeepInChunks(std::string_view Line) {
         }
     }
     FChunks.back().Add(Line);
+    FChunkBytes += Line.size();
+    NoteBytesHeld();
+}
+
+void LineQueue::NoteBytesHeld() {
+    const std::size_t held = FChunkBytes + FSpillTail.Bytes().size();
+    if (held <= FMostBytesHeld)
+        return;
+    FMostBytesHeld = held;
+    if (held > TrimAfterBytes)
+        FTrimDue.store(true);
+}
+
+bool LineQueue::Spilling() const {
+    return !FSpill.Empty() || FSpillTail.Count() > 0;
+}
+
+bool LineQueue::SpillTailFull() const {
+    return FSpillTail.Count() >= LinesPerChunk || FSpillTail.Bytes().size() >= SpillChunkBytes;
+}
+
+void LineQueue::WriteSpillTail(std::unique_lock<std::mutex>& Lock) {
+    // Another writer may write the tail out, or the taker take it, while this one waits.
+    while (SpillTailFull() && !FClosed) {
+        const int error = FSpill.Append(FSpillTail);
+        if (error == 0) {
+            FSpilledLines += FSpillTail.Count();
+            FSpillTail.Clear();
+            FSpillFailing = false;
+            return;
+        }
+        if (!FSpillFailing)
+            FSpillFault.store(error);
+        FSpillFailing = true;
+        FSpillRoom.wait(Lock);
+    }
+}
+
+bool LineQueue::TakeSpilled(LineChunk& Out) {
+    if (!FSpill.Empty()) {
+        if (!FSpill.Take(Out)) {
+            // FIXME: the lines of a spill file that cannot be read back, which only a failing
+            // disk does to a file of our own, are dropped without a report.
+            FSpilledLines = 0;
+            FSpill.Discard();
+            return TakeSpilled(Out);
+        }
+        FSpilledLines -= Out.Count();
+    } else if (FSpillTail.Count() > 0) {
+        std::swap(Out, FSpillTail);
+        FSpillTail.Clear();
+    } else {
+        return false;
+    }
+    FSpillRoom.notify_all();
+    return true;
 }
 
 std::size_t LineQueue::LinesInChunks() const {
     return FChunks.empty() ? 0 : (FChunks.size() - 1) * LinesPerChunk + FChunks.back().Count();
 }
 
+std::size_t LineQueue::LinesHeld() const {
+    return FRing.Count() + LinesInChunks() + FSpilledLines + FSpillTail.Count();
+}
+
 bool LineQueue::Full() const {
-    return FRing.Count() + LinesInChunks() >= FMaxChunks * LinesPerChunk;
+    return LinesHeld() >= FMaxChunks * LinesPerChunk || 4 * FChunkBytes >= FMemoryBound;
 }
 
 void LineQueue::OpenRingIfFree() {
-    if (!FPaused && !FClosed && FChunks.empty() && FRing.Blocked())
+    if (!FPaused && !FClosed && FChunks.empty() && !Spilling() && FRing.Blocked())
         FRing.SetBlocked(false);
 }
 
@@ -142,8 +219,10 @@ void LineQueue::WakeTaker(const std::function<void()>& Wake) {
 bool LineQueue::Take(LineChunk& Out) {
     Out.Clear();
     // The ring's lines are older than any kept under the lock.
-    if (FRing.TakeInto(Out, LinesPerChunk) == 0 && !TakeAfterFilling(Out))
+    if (FRing.TakeInto(Out, LinesPerChunk) == 0 && !TakeAfterFilling(Out)) {
+        HandMemoryBack();
         return false;
+    }
     NoteTaken();
     return true;
 }
@@ -159,6 +238,10 @@ bool LineQueue::TakeAfterFilling(LineChunk& Out) {
         TakeChunk(Out);
         return true;
     }
+    if (TakeSpilled(Out)) {
+        OpenRingIfFree();
+        return true;
+    }
     FWakeDue.store(true);
     // A writer that took its slot before the wake was due does not wake the taker.
     FRing.AwaitFilling();
@@ -169,10 +252,11 @@ bool LineQueue::TakeAfterFilling(LineChunk& Out) {
 }
 
 void LineQueue::TakeChunk(LineChunk& Out) {
-    if (FChunks.size() + FSpare.size() <= FMaxChunks)
+    if (FChunks.size() + FSpare.size() <= FMaxChunks && Out.Capacity() <= MaxSpareCapacity)
         FSpare.push_back(std::move(Out));
     Out = std::move(FChunks.front());
     FChunks.pop_front();
+    FChunkBytes -= Out.Bytes().size();
     OpenRingIfFree();
 }
 
@@ -183,10 +267,18 @@ void LineQueue::NoteTaken() {
     // until they are back.
     if (FWaiting.load() > 0) {
         std::lock_guard lock(FMutex);
-        NoteTakerAlive(2 * (FRing.Count() + LinesInChunks()) <= FMaxChunks * LinesPerChunk
+        NoteTakerAlive(2 * LinesHeld() <= FMaxChunks * LinesPerChunk &&
+                               2 * 4 * FChunkBytes <= FMemoryBound
                            ? Waiters::Wake
                            : Waiters::Sleep);
     }
+}
+
+void LineQueue::HandMemoryBack() {
+    // Chunks freed on any thread go back to the arena of the thread that made them, which the
+    // allocator keeps unless told.
+    if (FTrimDue.load() && Count() == 0 && FTrimDue.exchange(false))
+        ::malloc_trim(0);
 }
 
 void LineQueue::SetPaused(bool Value) {
@@ -216,6 +308,7 @@ void LineQueue::Close() {
         FClosed = true;
         FRing.SetBlocked(true);
         FRoom.notify_all();
+        FSpillRoom.notify_all();
     }
     // Writers that took their slots before the ring was blocked fill them; the writers let go,
     // and those about to take the lock, find the queue closed; some may be waking the taker.
@@ -226,7 +319,26 @@ void LineQueue::Close() {
 
 std::size_t LineQueue::Count() const {
     std::lock_guard lock(FMutex);
-    return FRing.Count() + LinesInChunks();
+    return LinesHeld();
+}
+
+std::size_t LineQueue::BytesInMemory() const {
+    std::lock_guard lock(FMutex);
+    return FChunkBytes + FSpillTail.Bytes().size();
+}
+
+std::size_t LineQueue::MostBytesInMemory() const {
+    std::lock_guard lock(FMutex);
+    return FMostBytesHeld;
+}
+
+std::size_t LineQueue::LinesSpilled() const {
+    std::lock_guard lock(FMutex);
+    return FSpilledLines;
+}
+
+int LineQueue::TakeSpillFault() {
+    return FSpillFault.exchange(0);
 }
 
 std::size_t LineQueue::ChunksHeld() const {

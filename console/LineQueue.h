@@ -2,6 +2,7 @@
 
 #include "LineChunk.h"
 #include "LineRing.h"
+#include "LineSpill.h"
 
 #include <atomic>
 #include <chrono>
@@ -32,13 +33,24 @@ namespace console {
 // mostly wait for one another. Lines too long for the ring, and those past the bound once
 // writers stop waiting, are kept in chunks under the lock, and the lines after them follow
 // them there until the taker has taken them all.
+//
+// Memory stays bounded whatever the taker does: past MemoryBound bytes of lines in chunks, the
+// lines that follow go to a spill file (see LineSpill) and come back from it in order, and
+// those after them follow them there until it is drained. Only when the spill file cannot grow
+// (disk full, a file-size limit) do writers wait, for as long as that lasts, with no limit:
+// the first failure of each such time is kept for TakeSpillFault. Once a queue that held much
+// is drained, its memory is handed back to the system.
 class LineQueue {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::size_t LinesPerChunk = 1024;
+    static constexpr std::size_t DefaultMemoryBound = 64 * 1024 * 1024;
     // The bound is MaxChunks chunks of LinesPerChunk lines, a power of two; as many chunks at
-    // most are held once taken, so that a queue that grew shrinks back when drained.
-    LineQueue(std::size_t MaxChunks, Clock::duration StallLimit);
+    // most are held once taken, so that a queue that grew shrinks back when drained. Writers
+    // also wait for the taker past a quarter of MemoryBound, the bytes of lines kept in chunks
+    // before lines are spilled.
+    LineQueue(std::size_t MaxChunks, Clock::duration StallLimit,
+              std::size_t MemoryBound = DefaultMemoryBound);
 
     // Queues Line, first waiting while the queue is full or paused (see above). When the taker
     // has to be woken, which is once after each Take that found the queue empty (and at times
@@ -51,6 +63,10 @@ public:
     // lines; false when the queue is empty, after which the next Push wakes the taker again.
     bool Take(LineChunk& Out);
 
+    // From the taking thread: once a queue that held much is empty, hands its memory back to
+    // the system. Take does so when it finds the queue empty.
+    void HandMemoryBack();
+
     // While paused, writers wait even when there is room.
     void SetPaused(bool Value);
     // The taker is alive although it takes nothing: writers go on waiting.
@@ -60,15 +76,30 @@ public:
     // writers in Push have left it but to return.
     void Close();
 
-    // Lines queued now.
+    // Lines queued now, spilled ones among them.
     std::size_t Count() const;
     // Chunks held, queued or kept for reuse.
     std::size_t ChunksHeld() const;
+    // Bytes of lines kept in memory under the lock, and the most there ever were.
+    std::size_t BytesInMemory() const;
+    std::size_t MostBytesInMemory() const;
+    // Lines in the spill file now.
+    std::size_t LinesSpilled() const;
+    // The errno value of the spill file's first failure since it last worked, once; else 0.
+    int TakeSpillFault();
 
 private:
     // With the lock held.
     bool PushLocked(std::unique_lock<std::mutex>& Lock, std::string_view Line);
-    void KeepInChunks(std::string_view Line);
+    void KeepInChunks(std::unique_lock<std::mutex>& Lock, std::string_view Line);
+    void NoteBytesHeld();
+    bool Spilling() const;
+    bool SpillTailFull() const;
+    // Writes the spill's tail out, waiting while the file cannot take it.
+    void WriteSpillTail(std::unique_lock<std::mutex>& Lock);
+    // With the lock held and nothing in chunks: the oldest spilled lines into Out.
+    bool TakeSpilled(LineChunk& Out);
+    std::size_t LinesHeld() const;
     // When the ring's oldest slot is empty or being filled: takes the lines of the slots being
     // filled, else the oldest chunk, else says that the taker waits to be woken.
     bool TakeAfterFilling(LineChunk& Out);
@@ -98,6 +129,18 @@ private:
     // is blocked and every line comes here.
     std::deque<LineChunk> FChunks;
     std::vector<LineChunk> FSpare;
+    const std::size_t FMemoryBound;
+    std::size_t FChunkBytes = 0;    // of the lines in FChunks
+    std::size_t FMostBytesHeld = 0; // the most that FChunks and FSpillTail held at once
+    // The lines past the memory bound: in the file, then those after them not written yet.
+    LineSpill FSpill;
+    std::size_t FSpilledLines = 0;
+    LineChunk FSpillTail;
+    std::condition_variable FSpillRoom; // writers wait here while the spill file takes nothing
+    bool FSpillFailing = false;
+    std::atomic<int> FSpillFault{0};
+    // The queue held enough to hand memory back once it is drained.
+    std::atomic<bool> FTrimDue{false};
     // Since when writers have waited without a sign of the taker, NotWaiting once it gives one;
     // set by the first writer that waits, cleared by every Take, KeepWaiting and SetPaused.
     static constexpr Clock::rep NotWaiting = Clock::duration::min().count();

@@ -5,6 +5,8 @@
 #include <vcl/Guard.h>
 #include <vcl/SysUtils.h>
 
+#include "FileErrors.h"
+
 #include <QBasicTimer>
 #include <QCoreApplication>
 #include <QEvent>
@@ -41,9 +43,11 @@ constexpr std::size_t MaxHeldJournalBytes = 4 * 1024 * 1024;
 // flood against a lasting fault gives at most one box in that time.
 constexpr auto QuietBeforeReport = std::chrono::milliseconds(200);
 constexpr auto LongestUnreportedRun = std::chrono::seconds(1);
-// The queue's bound: 16 chunks, 16,384 lines, held in a ring of 2 MiB, or at most 4 MB of text
-// for lines too long for its slots.
+// The queue's bound: 16 chunks, 16,384 lines, held in a ring of 2 MiB, or 16 MiB of text for
+// lines too long for its slots. Past it, once writers no longer wait, up to 64 MiB of lines are
+// kept in memory and the rest in the spill file.
 constexpr std::size_t MaxQueuedChunks = 16;
+constexpr std::size_t MaxQueuedBytes = 64 * 1024 * 1024;
 // How long writers wait for a GUI thread that takes nothing (it may be waiting for them), and
 // how often the GUI thread says it is alive while an error box holds the writers.
 constexpr auto StallLimit = std::chrono::milliseconds(50);
@@ -167,7 +171,7 @@ private:
 WorkerOutput::WorkerOutput(TConsoleForm& Window)
     : FSerial(NextSerial++)
     , FWindow(&Window)
-    , FQueue(MaxQueuedChunks, StallLimit)
+    , FQueue(MaxQueuedChunks, StallLimit, MaxQueuedBytes)
     , FPump(std::make_unique<Pump>(*this))
     , FWake([pump = FPump.get()] { QCoreApplication::postEvent(pump, new QEvent(WakeEvent)); }) {}
 
@@ -179,6 +183,9 @@ WorkerOutput::~WorkerOutput() {
     if (FRun)
         EndRun();
     std::vector<std::string> messages;
+    NoteSpillFault();
+    if (FSpillFault)
+        messages.push_back(*FSpillFault);
     for (const FailureRun& run : FEnded)
         messages.push_back(Describe(run));
     ReportLater(std::move(messages));
@@ -214,6 +221,7 @@ void WorkerOutput::WriteLn(const ConsoleString& S) {
 
 void WorkerOutput::Flush() {
     CarryOut(FQueue.Count() + (FChunk.Count() - FNext), NoDeadline);
+    FQueue.HandMemoryBack();
     ScheduleReport();
 }
 
@@ -348,10 +356,22 @@ void WorkerOutput::EndRun() {
     FRun.reset();
 }
 
+void WorkerOutput::NoteSpillFault() {
+    if (const int error = FQueue.TakeSpillFault()) {
+        try {
+            vcl::RaiseInOutError(error);
+        } catch (const vcl::EInOutError& E) {
+            FSpillFault = E.Message() + ": lines written by other threads wait for room";
+        }
+    }
+}
+
 void WorkerOutput::ScheduleReport() {
     if (FReporting)
         return;
-    if (!FEnded.empty() || (FRun && Clock::now() - FRun->Since >= LongestUnreportedRun))
+    NoteSpillFault();
+    if (FSpillFault || !FEnded.empty() ||
+        (FRun && Clock::now() - FRun->Since >= LongestUnreportedRun))
         FPump->ReportSoon();
     else if (FRun)
         FPump->ReportWhenQuiet();
@@ -362,13 +382,18 @@ void WorkerOutput::ReportFailures(bool Quiet) {
         return;
     if (FRun && (Quiet || Clock::now() - FRun->Since >= LongestUnreportedRun))
         EndRun();
-    if (FEnded.empty())
+    if (FEnded.empty() && !FSpillFault)
         return ScheduleReport();
     const std::weak_ptr<int> alive = FAlive;
     FReporting = true;
     FPump->StopSlices();
     FPump->KeepWritersWaiting(true);
     FQueue.SetPaused(true);
+    if (FSpillFault) {
+        vcl::ReportException(vcl::Exception(*std::exchange(FSpillFault, std::nullopt)));
+        if (alive.expired())
+            return;
+    }
     while (!FEnded.empty()) {
         const FailureRun run = std::move(FEnded.front());
         FEnded.pop_front();

@@ -25,7 +25,7 @@ class TConsoleForm;
 // lines of a slice appended at once. A line that fails is reported to the application's error
 // handler once per run of lines that fail alike, when the run ends or the lines stop coming (a
 // lasting fault under a flood at most once a second), with writers held while the report is
-// shown.
+// shown. A spill file that cannot grow, which makes writers wait, is reported once each time.
 class WorkerOutput {
 public:
     // Made on the GUI thread; the lines go to Window, which outlives this.
@@ -81,6 +81,8 @@ private:
     void WriteHeldJournalLines();
     void CountOutcome(const Outcome& Lines);
     void EndRun();
+    // Keeps the spill file's failure, when the queue has one, for the next report.
+    void NoteSpillFault();
     // Starts the report that is due, if any.
     void ScheduleReport();
     // Shows the runs that ended and, when Quiet or when it is old, the run going on.
@@ -102,7 +104,9 @@ private:
     std::vector<Outcome> FOutcomes;
     std::optional<FailureRun> FRun; // the run going on, while lines keep failing alike
     std::deque<FailureRun> FEnded;  // runs that ended, not reported yet
-    bool FReporting = false;        // an error box is open: slices wait for it
+    // Why writers wait for room in the queue, not reported yet.
+    std::optional<std::string> FSpillFault;
+    bool FReporting = false; // an error box is open: slices wait for it
     // Expires with this: a report finds out whether the host destroyed the console meanwhile.
     const std::shared_ptr<int> FAlive = std::make_shared<int>(0);
 };

@@ -1,11 +1,21 @@
 #include "LineQueue.h"
 #include "HangWatchdog.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -261,6 +271,188 @@ TEST(LineQueue, TheTakerIsWokenOnceAfterEachTakeThatFoundTheQueueEmpty) {
     ASSERT_FALSE(queue.Take(taken));
     queue.Push("d", wake);
     EXPECT_EQ(wakes, 2);
+}
+
+// A folder of the test's own that TMPDIR names while it lives, where the spill file goes.
+class SpillFolder {
+public:
+    SpillFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "spill-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        FPath = pattern;
+        if (const char* saved = std::getenv("TMPDIR"))
+            FSaved = saved;
+        ::setenv("TMPDIR", FPath.c_str(), 1);
+    }
+    ~SpillFolder() {
+        if (FSaved)
+            ::setenv("TMPDIR", FSaved->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        std::filesystem::remove_all(FPath);
+    }
+    const std::filesystem::path& Path() const { return FPath; }
+    bool Empty() const { return std::filesystem::is_empty(FPath); }
+    // Unnamed files in it that this process holds open.
+    int UnnamedFilesOpen() const {
+        int found = 0;
+        const std::string prefix = FPath.string() + "/#";
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            if (std::filesystem::read_symlink(entry.path(), error).string().starts_with(prefix))
+                ++found;
+        }
+        return found;
+    }
+
+private:
+    std::filesystem::path FPath;
+    std::optional<std::string> FSaved;
+};
+
+// The line numbered I: some fit the ring's slots, some do not.
+std::string SpillLine(int I) {
+    return std::to_string(I) + std::string(static_cast<std::size_t>(I % 7 == 0 ? 300 : 40), 'x');
+}
+
+constexpr std::size_t SmallBound = 256 * 1024;
+
+// Writers that the taker stalls go on, past the memory bound into the spill file, which no
+// name shows; every line comes back once, in order, and memory never held much more than the
+// bound.
+TEST(LineQueue, PastItsMemoryBoundAStalledQueueSpillsToAnUnnamedFileAndKeepsTheOrder) {
+    SpillFolder folder;
+    LineQueue queue(1, 1ms, SmallBound);
+    const int count = 40000;
+    for (int i = 0; i < count; ++i)
+        queue.Push(SpillLine(i), NoWake);
+    EXPECT_GT(queue.LinesSpilled(), 0u);
+    EXPECT_EQ(queue.Count(), static_cast<std::size_t>(count));
+    EXPECT_TRUE(folder.Empty()) << "the spill file has a name";
+    EXPECT_EQ(folder.UnnamedFilesOpen(), 1);
+    // The bound, the tail being written out, and one line more.
+    EXPECT_LE(queue.MostBytesInMemory(), SmallBound + 1024 * 1024 + 400);
+
+    const std::vector<std::string> lines = TakeAll(queue);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(lines[static_cast<std::size_t>(i)], SpillLine(i)) << "line " << i;
+    EXPECT_EQ(queue.LinesSpilled(), 0u);
+    EXPECT_EQ(queue.BytesInMemory(), 0u);
+}
+
+// Lines keep their order while the queue spills and is taken from at once, by many writers.
+TEST(LineQueue, LinesOfManyWritersKeepEachWritersOrderThroughTheSpill) {
+    SpillFolder folder;
+    LineQueue queue(1, 1ms, SmallBound);
+    const int writers = 4;
+    const int perWriter = 30000;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back([&queue, w] {
+            for (int i = 0; i < perWriter; ++i)
+                queue.Push(std::to_string(w) + " " + SpillLine(i), NoWake);
+        });
+    std::vector<int> next(writers, 0);
+    std::size_t taken = 0;
+    {
+        HangWatchdog watchdog(std::chrono::seconds(60), "taking the lines");
+        LineChunk chunk;
+        while (taken < static_cast<std::size_t>(writers * perWriter)) {
+            if (!queue.Take(chunk)) {
+                std::this_thread::sleep_for(2ms);
+                continue;
+            }
+            for (std::size_t i = 0; i < chunk.Count(); ++i, ++taken) {
+                const std::string_view line = chunk.Line(i);
+                const int w = line[0] - '0';
+                ASSERT_EQ(line.substr(2), SpillLine(next[static_cast<std::size_t>(w)]++));
+            }
+        }
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    LineChunk chunk;
+    EXPECT_FALSE(queue.Take(chunk));
+}
+
+// A spill file that cannot grow holds the writer, which says so once, until the taker makes
+// room; no line is lost.
+TEST(LineQueue, AWriterWaitsWhileTheSpillFileCannotGrowAndTheFaultIsTakenOnce) {
+    SpillFolder folder;
+    FileSizeLimited limit(512 * 1024);
+    LineQueue queue(1, 1ms, SmallBound);
+    const int count = 60000; // some 3 MB: past the bound and the limit together
+    Writer writer(queue, 0);
+    std::atomic<int> pushed = 0;
+    std::thread flood([&] {
+        for (int i = 0; i < count; ++i, ++pushed)
+            queue.Push(SpillLine(i), NoWake);
+    });
+    {
+        HangWatchdog watchdog(std::chrono::seconds(30), "the spill file's failure");
+        int fault = 0;
+        while ((fault = queue.TakeSpillFault()) == 0)
+            std::this_thread::sleep_for(1ms);
+        EXPECT_EQ(fault, EFBIG);
+    }
+    EXPECT_LT(pushed.load(), count);
+    const int held = pushed.load();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(pushed.load(), held) << "the writer did not wait";
+    EXPECT_EQ(queue.TakeSpillFault(), 0) << "the same failure came twice";
+
+    std::vector<std::string> lines;
+    {
+        HangWatchdog watchdog(std::chrono::seconds(60), "draining the queue");
+        LineChunk chunk;
+        while (pushed.load() < count || queue.Count() > 0) {
+            if (!queue.Take(chunk))
+                continue;
+            for (std::size_t i = 0; i < chunk.Count(); ++i)
+                lines.emplace_back(chunk.Line(i));
+        }
+    }
+    flood.join();
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(lines[static_cast<std::size_t>(i)], SpillLine(i)) << "line " << i;
+}
+
+// Resident memory, in bytes, from the kernel's count of this process's pages.
+std::size_t ResidentBytes() {
+    std::ifstream status("/proc/self/statm");
+    std::size_t size = 0, resident = 0;
+    status >> size >> resident;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Lines that writer threads queued, some 48 MB, are given back to the system once taken.
+TEST(LineQueue, ADrainedQueueGivesItsMemoryBack) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocator keeps memory as it sees fit";
+#endif
+    LineQueue queue(1, 1ms);
+    const std::size_t before = ResidentBytes();
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 4; ++w)
+        threads.emplace_back([&queue] {
+            for (int i = 0; i < 100000; ++i)
+                queue.Push(SpillLine(i), NoWake);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    const std::size_t full = ResidentBytes();
+    EXPECT_GT(full, before + 32 * 1024 * 1024) << "the lines were not held in memory";
+    std::size_t taken = 0;
+    for (LineChunk chunk; queue.Take(chunk);)
+        taken += chunk.Count();
+    EXPECT_EQ(taken, 400000u);
+    const std::size_t drained = ResidentBytes();
+    std::printf("resident memory: %zu MB before, %zu MB full, %zu MB drained\n", before >> 20,
+                full >> 20, drained >> 20);
+    EXPECT_LT(drained, before + 2 * 1024 * 1024);
 }
 
 } // namespace
