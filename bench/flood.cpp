@@ -41,6 +41,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -101,16 +102,20 @@ struct Result {
     double Seconds = 0;
     double P50 = 0, P99 = 0, Max = 0;
     double PeakMiB = 0;
-    double TextMiB = 0; // the text shown, line breaks included
+    double StallPeakMiB = 0; // while the GUI thread stalled, if it did
+    double TextMiB = 0;      // the text shown, line breaks included
     bool InOrder = false;
     double LinesPerSecond() const { return Lines / Seconds; }
 };
 
 // Starts Writers threads that call WriteLine for their share of Lines, and runs the event loop
 // until Shown() reaches Lines, probing keys at Input and sampling memory meanwhile.
+// With Stall, the GUI thread first sleeps that long without running events, as a long handler
+// does, while a thread of its own samples memory.
 Result Flood(const std::string& Name, int Writers, int Lines, QWidget* Input,
              const std::function<void(const std::string&)>& WriteLine,
-             const std::function<int()>& Shown) {
+             const std::function<int()>& Shown,
+             std::chrono::milliseconds Stall = std::chrono::milliseconds(0)) {
     malloc_trim(0);
     const long baseline = ResidentBytes();
     long peak = baseline;
@@ -123,6 +128,21 @@ Result Flood(const std::string& Name, int Writers, int Lines, QWidget* Input,
             for (int i = 0; i < Lines / Writers; ++i)
                 WriteLine(Numbered(w, i));
         });
+    }
+    if (Stall.count() > 0) {
+        std::atomic<bool> stalled = true;
+        std::atomic<long> stallPeak = baseline;
+        std::thread sampler([&] {
+            while (stalled) {
+                stallPeak = std::max(stallPeak.load(), ResidentBytes());
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        std::this_thread::sleep_for(Stall);
+        stalled = false;
+        sampler.join();
+        peak = stallPeak;
+        result.StallPeakMiB = static_cast<double>(peak - baseline) / (1024.0 * 1024.0);
     }
     QEventLoop loop;
     QTimer check;
@@ -155,6 +175,29 @@ Result WithAccessibility(const std::function<Result()>& Variant) {
     if (accessibility)
         accessibility->setActive(false);
     result.Name += accessibility ? ", accessibility on" : ", NO accessibility";
+    return result;
+}
+
+// A flood of 2,000,000 lines whose first 3 s the GUI thread sleeps through: what the queue holds
+// meanwhile, bounded by its memory bound and the spill file.
+constexpr int StalledLines = 2000000;
+constexpr auto StallTime = std::chrono::seconds(3);
+
+Result OurConsoleStalled(int Writers) {
+    vcl::TForm host(nullptr);
+    auto* console = new TConsole(&host);
+    console->SetWidth(640);
+    console->SetHeight(480);
+    console->Show();
+    TConsoleForm& window = *console->ConsoleForm();
+    vcl::TStrings& lines = *window.Memo_Out->Lines();
+    Result result = Flood(
+        "TConsole::WriteLn, GUI thread stalled 3 s", Writers, StalledLines,
+        window.Edit_In->ComboBox()->lineEdit(),
+        [console](const std::string& Line) { console->WriteLn(Line); },
+        [&lines] { return lines.Count(); }, StallTime);
+    result.InOrder =
+        EveryLineInOrder([&](int i) { return lines.Strings(i); }, lines.Count(), Writers);
     return result;
 }
 
@@ -381,6 +424,8 @@ int main(int argc, char** argv) {
     Print(batched);
     const Result queued = QueuedSignalPeer(4);
     Print(queued);
+    const Result stalled = OurConsoleStalled(4);
+    Print(stalled);
 
     std::printf("\n%-62s %9s %9s\n", "figure", "measured", "target");
     std::printf("%-62s %9.1f %9s\n", "p99 input delay, 4 writers, worst round (ms)",
@@ -409,6 +454,9 @@ int main(int argc, char** argv) {
                 four.PeakMiB * 1024 * 1024 / four.Lines, "bounded");
     std::printf("%-62s %9.2f\n", "peak memory growth / text shown, 4 writers",
                 four.PeakMiB / four.TextMiB);
+    std::printf("%-62s %9.1f %9s\n",
+                "peak memory growth, 4 writers, 2e6 lines, GUI stalled 3 s (MiB)",
+                stalled.StallPeakMiB, "bounded");
     const bool met =
         WorstP99(fours) <= 20 && WorstP99(ones) <= 20 && four.LinesPerSecond() >= 1e6 &&
         four.LinesPerSecond() / queued.LinesPerSecond() >= 20 && AllInOrder(ones) &&

@@ -111,8 +111,11 @@ void LineQueue::KeepInChunks(std::unique_lock<std::mutex>& Lock, std::string_vie
     if (FChunks.empty())
         FRing.SetBlocked(true);
     if (Spilling() || FChunkBytes + Line.size() > FMemoryBound) {
-        if (SpillTailFull())
+        if (SpillTailFull()) {
             WriteSpillTail(Lock);
+            // The taker may have drained the spill and opened the ring meanwhile.
+            FRing.SetBlocked(true);
+        }
         FSpillTail.Add(Line);
         NoteBytesHeld();
         return;

@@ -1,5 +1,7 @@
 #include "HangWatchdog.h"
 #include "HostedConsole.h"
+#include "ModalAnswerer.h"
+#include "TestFiles.h"
 
 #include <vcl/LineView.h>
 #include <vcl/StdCtrls.h>
@@ -31,8 +33,9 @@ namespace {
 using namespace console;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizers run the same paths at a tenth of the volume: they are many times slower.
-constexpr int LinesPerWriter = 100000;
+// The sanitizers run the same paths at a fifth of the volume, still past the queue's memory
+// bound: they are many times slower.
+constexpr int LinesPerWriter = 200000;
 constexpr bool Sanitized = true;
 #else
 // Four writers of 100-byte lines: 400 MB.
@@ -89,7 +92,7 @@ void PrintTo(Stall S, std::ostream* Out) {
 
 // A shown console with a scrollback cap and a journal, whose spill file goes to a folder of
 // the test's own.
-class ThreadsSpill : public HostedConsole, public ::testing::WithParamInterface<Stall> {
+class SpillConsole : public HostedConsole {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Folder.isValid() && SpillFolder.isValid());
@@ -143,6 +146,9 @@ protected:
     std::vector<std::thread> Writers;
     std::atomic<int> Finished = 0;
 };
+
+class ThreadsSpill : public SpillConsole, public ::testing::WithParamInterface<Stall> {};
+class ThreadsSpillFull : public SpillConsole {};
 
 // The writers never wait for a GUI thread that takes nothing: it can join them, wait in a box
 // or run a long handler. Past the queue's memory bound their lines go to a spill file that
@@ -220,12 +226,59 @@ TEST_P(ThreadsSpill, AStalledGuiThreadHoldsMemoryBoundedAndLosesNoLine) {
         ASSERT_EQ(pane.Strings(i), last[static_cast<std::size_t>(i)]) << "pane line " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Stalls, ThreadsSpill,
+INSTANTIATE_TEST_SUITE_P(Threads, ThreadsSpill,
                          ::testing::Values(Stall::Join, Stall::ModalBox, Stall::LongHandler),
                          [](const auto& Info) {
                              std::ostringstream name;
                              PrintTo(Info.param, &name);
                              return name.str();
                          });
+
+// A spill file that cannot grow, here past a file-size limit, holds the writers; the GUI
+// thread shows that once, and once it takes lines again every line arrives.
+TEST_F(ThreadsSpillFull, ASpillFileThatCannotGrowHoldsTheWritersAndIsReportedOnce) {
+    // Some 80 MB: past the memory bound and the limit together, all of it kept in the pane.
+    constexpr int linesPerWriter = 200000;
+    Console->SetLogging(false); // the limit would stop the journal too
+    Console->SetMaxLines(0);
+    FileSizeLimited limit(2 * 1024 * 1024);
+    ModalAnswerer answerer;
+    const auto first = answerer.AcceptMessageBox();
+    const auto second = answerer.AcceptMessageBox();
+    std::atomic<int> written = 0;
+    for (int w = 0; w < WriterCount; ++w)
+        Writers.emplace_back([this, w, &written] {
+            for (int i = 0; i < linesPerWriter; ++i, ++written)
+                Console->WriteLn(Line(w, i));
+            ++Finished;
+        });
+    {
+        // A long handler, until the writers have stopped short of their last lines.
+        HangWatchdog watchdog(std::chrono::seconds(120), "the writers coming to a stop");
+        for (int seen = -1; seen != written && Finished == 0;) {
+            seen = written;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    }
+    EXPECT_LT(written, WriterCount * linesPerWriter);
+    {
+        HangWatchdog watchdog(std::chrono::seconds(240), "the writers after the GUI thread");
+        QDeadlineTimer deadline(200000);
+        while (Finished < WriterCount && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        Console->Flush();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(Finished, WriterCount);
+    EXPECT_TRUE(first->Shown);
+    EXPECT_EQ(first->Text.toStdString(),
+              "Disk full: lines written by other threads wait for room.");
+    EXPECT_FALSE(second->Shown) << second->Text.toStdString();
+    vcl::TStrings& pane = *Window().Memo_Out->Lines();
+    ASSERT_EQ(pane.Count(), WriterCount * linesPerWriter);
+    std::vector<int> next(WriterCount, 0);
+    for (int i = 0; i < pane.Count(); ++i)
+        ASSERT_TRUE(Continues(pane.Strings(i), next)) << "pane line " << i;
+}
 
 } // namespace
