@@ -80,15 +80,14 @@ bool Refused(mode_t Type) {
     return S_ISFIFO(Type) || S_ISSOCK(Type) || S_ISBLK(Type);
 }
 
-// Handle, when it is a file that may be written: a regular file, cut short when Flags ask for
-// it, or a character device, then made to wait for writes as it normally would.
-FileHandle Writable(FileHandle Handle, int Flags) {
-    const struct stat info = StatusOf(Handle.Get());
-    if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode))
+// Handle, of status Info, when it is a file that may be written: a regular file, cut short when
+// Flags ask for it, or a character device, then made to wait for writes as it normally would.
+FileHandle Writable(FileHandle Handle, int Flags, const struct stat& Info) {
+    if (!S_ISREG(Info.st_mode) && !S_ISCHR(Info.st_mode))
         RaiseInOutError(EACCES);
-    if (S_ISCHR(info.st_mode))
+    if (S_ISCHR(Info.st_mode))
         ::fcntl(Handle.Get(), F_SETFL, ::fcntl(Handle.Get(), F_GETFL) & ~O_NONBLOCK);
-    if (S_ISREG(info.st_mode) && (Flags & O_TRUNC) != 0 && info.st_size != 0 &&
+    if (S_ISREG(Info.st_mode) && (Flags & O_TRUNC) != 0 && Info.st_size != 0 &&
         ::ftruncate(Handle.Get(), 0) != 0)
         RaiseInOutError(errno);
     return Handle;
@@ -184,8 +183,11 @@ FileHandle OpenForWriting(const std::string& Name, int Flags) {
         FileHandle handle(
             static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, Name.c_str(), &how, sizeof how)));
         // One the owner rule may refuse is looked at again with its folder.
-        if (handle.Valid() && PlainlyOwn(StatusOf(handle.Get())))
-            return Writable(std::move(handle), Flags);
+        if (handle.Valid()) {
+            const struct stat info = StatusOf(handle.Get());
+            if (PlainlyOwn(info))
+                return Writable(std::move(handle), Flags, info);
+        }
     }
     return OpenForWriting(ResolveName(Name), Flags);
 }
@@ -207,8 +209,9 @@ FileHandle OpenForWriting(const ResolvedName& Name, int Flags) {
             RaiseInOutError(EACCES);
         RaiseInOutError(error);
     }
-    CheckOwner(StatusOf(handle.Get()), Name.Folder.Get());
-    return Writable(std::move(handle), Flags);
+    const struct stat info = StatusOf(handle.Get());
+    CheckOwner(info, Name.Folder.Get());
+    return Writable(std::move(handle), Flags, info);
 }
 
 } // namespace vcl
