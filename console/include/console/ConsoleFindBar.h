@@ -1,6 +1,7 @@
 #pragma once
 
 #include <vcl/Classes.h>
+#include <vcl/Export.h>
 #include <vcl/TextSearch.h>
 
 #include <cstdint>
@@ -34,7 +35,7 @@ class TConsoleForm;
 // at a time between events, showing "n of m" once known. Escape closes the bar and gives the
 // input line the focus back. A regular expression that is not valid yet shows Qt's message
 // in place of the count.
-class TConsoleFindBar : public vcl::TComponent {
+class TEXTCONSOLEKIT_EXPORT TConsoleFindBar : public vcl::TComponent {
 public:
     explicit TConsoleFindBar(TConsoleForm& Form);
     ~TConsoleFindBar() override;
