@@ -110,6 +110,9 @@ const TClassInfo& TConsole::StaticClassInfo() {
              std::int64_t{0}),
          WithDefault(
              BooleanProperty<TConsole>("FindBar", &TConsole::FindBar, &TConsole::SetFindBar),
+             false),
+         WithDefault(
+             BooleanProperty<TConsole>("KeepInput", &TConsole::KeepInput, &TConsole::SetKeepInput),
              false)},
         Creator<TConsole>()};
     return info;
