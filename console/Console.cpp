@@ -169,7 +169,7 @@ void TConsole::SetCaption(const ConsoleString& Value) {
     FCaption = Value;
     FCaptionSet = true;
     if (FConsoleForm)
-        FConsoleForm->SetCaption(Value.str());
+        FConsoleForm->ShowCaption(Value.str());
 }
 
 void TConsole::SetTimeStamp(bool Value) {
