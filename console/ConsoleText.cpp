@@ -58,6 +58,9 @@ void TConsole::SetTextEncoding(TTextEncoding Value) {
     FTextEncoding = Value;
     if (FConsoleForm)
         FConsoleForm->ShowTextEncoding(Value);
+    // The filter matches characters by the encoding.
+    if (!FFilter.isEmpty())
+        SetFilter(FFilter, FFilterOptions, FFilterInvert);
 }
 
 void TConsole::SetAnsiColors(bool Value) {

@@ -1,0 +1,78 @@
+#include "LineFilter.h"
+
+#include <vcl/LineBuffer.h>
+
+#include <limits>
+#include <utility>
+
+namespace vcl {
+
+LineFilter::LineFilter(std::shared_ptr<const TextSearch> Search, bool Invert)
+    : FSearch(std::move(Search))
+    , FInvert(Invert) {}
+
+bool LineFilter::Advance(const LineBuffer& Buffer, std::chrono::nanoseconds Budget) {
+    const std::size_t count = Buffer.LineCount();
+    if (FChecked > count)
+        Restart();
+    const auto deadline = std::chrono::steady_clock::now() + Budget;
+    while (FChecked < count) {
+        const std::size_t blockEnd = std::min(count, FChecked + BlockLines);
+        for (std::size_t line = FChecked; line < blockEnd;) {
+            const std::size_t match = FSearch->FirstLineWithMatch(Buffer, line, blockEnd);
+            if (FInvert)
+                for (; line < match; ++line)
+                    Show(line);
+            else if (match < blockEnd)
+                Show(match);
+            line = match + 1;
+        }
+        FChecked = blockEnd;
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+    }
+    return FChecked == count;
+}
+
+void LineFilter::Show(std::size_t Line) {
+    const std::uint64_t number = FDropped + Line;
+    if (number - FBase > std::numeric_limits<std::uint32_t>::max()) {
+        // Every line kept is numbered from FDropped on, and a buffer holds far fewer than 2^32.
+        const auto shift = static_cast<std::uint32_t>(FDropped - FBase);
+        for (std::size_t i = 0; i < FShown.size(); ++i)
+            FShown[i] -= shift;
+        FBase = FDropped;
+    }
+    FShown.push_back(static_cast<std::uint32_t>(number - FBase));
+}
+
+std::size_t LineFilter::ShownBefore(std::size_t Line) const {
+    std::size_t low = 0;
+    std::size_t high = FShown.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (ShownLine(middle) < Line)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+bool LineFilter::Shown(std::size_t Line) const {
+    const std::size_t index = ShownBefore(Line);
+    return index < FShown.size() && ShownLine(index) == Line;
+}
+
+void LineFilter::DroppingFirst(std::size_t Lines) {
+    FShown.pop_front(ShownBefore(Lines));
+    FDropped += Lines;
+    FChecked -= std::min(FChecked, Lines);
+}
+
+void LineFilter::Restart() {
+    FShown.clear();
+    FChecked = 0;
+}
+
+} // namespace vcl
