@@ -224,8 +224,7 @@ QRect LineViewWidget::CharacterRect(std::size_t Position) {
     FlushLayout();
     const std::size_t row = FRows.RowAt(Position);
     const auto top = static_cast<std::size_t>(verticalScrollBar()->value());
-    if (row < top || row >= FRows.Count() ||
-        row > top + static_cast<std::size_t>(FullRows()))
+    if (row < top || row >= FRows.Count() || row > top + static_cast<std::size_t>(FullRows()))
         return {};
     const LineBuffer::TDisplayLine line = FRows.Row(row);
     const std::string_view shown = FBuffer.DisplayText(line);
