@@ -1,9 +1,12 @@
 #include "HostedConsole.h"
 #include "TestFiles.h"
 
+#include <console/ConsoleFindBar.h>
+
 #include <vcl/Buttons.h>
 #include <vcl/LineView.h>
 #include <vcl/Menus.h>
+#include <vcl/StdCtrls.h>
 #include <vcl/SysUtils.h>
 
 #include <QAbstractScrollArea>
@@ -11,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -256,6 +260,41 @@ TEST_F(FilterFixture, LinesFromWorkersAndTheGuiThreadAreFiltered) {
         next[writer] += 2;
     }
     EXPECT_EQ(next, std::vector<int>(Workers + 1, LinesEach));
+}
+
+// The find bar's Filter box makes its text filter the pane, Invert shows the other lines, and
+// the count tells the lines shown; unchecking Filter shows every line again.
+TEST_F(FilterFixture, TheFindBarFiltersWithItsTextAndOptions) {
+    Console->SetFindBar(true);
+    Write(TableLines);
+    TConsoleFindBar& bar = *Window().FindBar();
+    bar.Open();
+    const auto count = [&] { return bar.Label_FindCount->Caption(); };
+    bar.Edit_Find->SetText("error");
+    bar.CheckBox_Filter->SetChecked(true);
+    EXPECT_EQ(Console->Filter(), "error");
+    EXPECT_TRUE(ProcessUntil([&] { return count() == "5 of 7 lines"; })) << count();
+    EXPECT_FALSE(bar.Button_FindNext->Enabled());
+
+    bar.CheckBox_MatchCase->SetChecked(true);
+    EXPECT_TRUE(ProcessUntil([&] { return count() == "3 of 7 lines"; })) << count();
+    bar.CheckBox_Invert->SetChecked(true);
+    EXPECT_TRUE(ProcessUntil([&] { return count() == "4 of 7 lines"; })) << count();
+    EXPECT_EQ(Copied(),
+              (std::vector<std::string>{"Error: disk full", "all fine", "ERROR", "warning"}));
+    Write({"new error", "new line"});
+    EXPECT_TRUE(ProcessUntil([&] { return count() == "5 of 9 lines"; })) << count();
+
+    bar.CheckBox_RegularExpression->SetChecked(true);
+    bar.Edit_Find->SetText("(");
+    bar.Edit_FindChange(nullptr);
+    EXPECT_EQ(count(), QRegularExpression("(").errorString().toStdString());
+    EXPECT_EQ(Console->ShownLines(), 5u);
+
+    bar.CheckBox_Filter->SetChecked(false);
+    EXPECT_EQ(Console->Filter(), QString());
+    EXPECT_EQ(Console->ShownLines(), 9u);
+    EXPECT_TRUE(bar.Button_FindNext->Enabled());
 }
 
 } // namespace
