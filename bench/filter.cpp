@@ -108,7 +108,6 @@ FilterResult FilterAll(TConsole& Console, const char* Text, vcl::TFindOptions Op
     QCoreApplication::processEvents();
     bench::KeyProbe probe(Console.ConsoleForm()->Edit_In->ComboBox());
     ProcessEventsFor(50ms);
-    const std::size_t heapBefore = HeapInUse();
     FilterResult result;
     LongestStretch stretch;
     const auto start = Clock::now();
@@ -120,12 +119,16 @@ FilterResult FilterAll(TConsole& Console, const char* Text, vcl::TFindOptions Op
     result.UntilChecked = Milliseconds(Clock::now() - start);
     result.LongestStretch = std::max(stretch.Longest(), result.FirstCall);
     result.Shown = Console.ShownLines();
-    result.BytesPerShownLine = result.Shown ? static_cast<double>(HeapInUse() - heapBefore) /
-                                                  static_cast<double>(result.Shown)
-                                            : 0;
     ProcessEventsFor(50ms);
     probe.Finish();
     result.P99 = probe.Percentile(0.99);
+    // What the filter holds: the heap with it, less the heap once it is gone.
+    const std::size_t filtered = HeapInUse();
+    Console.SetFilter("");
+    QCoreApplication::processEvents();
+    if (result.Shown)
+        result.BytesPerShownLine =
+            static_cast<double>(filtered - HeapInUse()) / static_cast<double>(result.Shown);
     return result;
 }
 

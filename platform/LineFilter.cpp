@@ -17,21 +17,32 @@ bool LineFilter::Advance(const LineBuffer& Buffer, std::chrono::nanoseconds Budg
         Restart();
     const auto deadline = std::chrono::steady_clock::now() + Budget;
     while (FChecked < count) {
-        const std::size_t blockEnd = std::min(count, FChecked + BlockLines);
-        for (std::size_t line = FChecked; line < blockEnd;) {
-            const std::size_t match = FSearch->FirstLineWithMatch(Buffer, line, blockEnd);
-            if (FInvert)
-                for (; line < match; ++line)
-                    Show(line);
-            else if (match < blockEnd)
-                Show(match);
-            line = match + 1;
-        }
-        FChecked = blockEnd;
+        CheckUpTo(Buffer, std::min(count, FChecked + BlockLines));
         if (std::chrono::steady_clock::now() >= deadline)
             break;
     }
     return FChecked == count;
+}
+
+void LineFilter::CheckUpTo(const LineBuffer& Buffer, std::size_t End) {
+    for (std::size_t line = FChecked; line < End;) {
+        const std::size_t match = FSearch->FirstLineWithMatch(Buffer, line, End);
+        if (FInvert)
+            for (; line < match; ++line)
+                Show(line);
+        else if (match < End)
+            Show(match);
+        line = match + 1;
+    }
+    FChecked = End;
+}
+
+void LineFilter::CheckAdded(const LineBuffer& Buffer) {
+    if (FChecked > Buffer.LineCount())
+        Restart();
+    for (; FChecked < Buffer.LineCount(); ++FChecked)
+        if (FSearch->FirstInLine(Buffer.Line(FChecked), 0).has_value() != FInvert)
+            Show(FChecked);
 }
 
 void LineFilter::Show(std::size_t Line) {
@@ -65,7 +76,11 @@ bool LineFilter::Shown(std::size_t Line) const {
 }
 
 void LineFilter::DroppingFirst(std::size_t Lines) {
-    FShown.pop_front(ShownBefore(Lines));
+    // The cap drops a line or a few at a time: the shown ones among them are at the front.
+    std::size_t shown = 0;
+    while (shown < FShown.size() && ShownLine(shown) < Lines)
+        ++shown;
+    FShown.pop_front(shown);
     FDropped += Lines;
     FChecked -= std::min(FChecked, Lines);
 }

@@ -29,6 +29,9 @@ public:
 
     // Checks lines on for about Budget; returns whether every line of Buffer is checked.
     bool Advance(const LineBuffer& Buffer, std::chrono::nanoseconds Budget);
+    // Checks the lines after those checked, one by one and without looking at the clock: for
+    // the few lines just added.
+    void CheckAdded(const LineBuffer& Buffer);
     // The lines checked, from the first.
     std::size_t Checked() const { return FChecked; }
     std::size_t ShownCount() const { return FShown.size(); }
@@ -49,6 +52,8 @@ public:
     static constexpr std::size_t BlockLines = 1024;
 
 private:
+    // Checks the lines from Checked() to End - 1 as a run of the store's pieces.
+    void CheckUpTo(const LineBuffer& Buffer, std::size_t End);
     void Show(std::size_t Line);
 
     std::shared_ptr<const TextSearch> FSearch;

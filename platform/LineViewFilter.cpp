@@ -55,7 +55,7 @@ void LineViewWidget::FilterLinesAdded() {
     if (!FFilter || FFilterSlice.isActive())
         return;
     if (FBuffer.LineCount() - FFilter->Checked() <= LineFilter::BlockLines) {
-        FFilter->Advance(FBuffer, FilterSliceTime);
+        FFilter->CheckAdded(FBuffer);
         return;
     }
     FFilterSlice.start(0, this);

@@ -159,8 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TFilterCase>& Info) { return Info.param.Name; });
 
 // A buffer whose oldest lines the cap drops while lines come, hidden and shown ones among
-// them, with lines added between the slices: the filter keeps showing what matching the
-// lines that stay shows.
+// them, with lines added between the slices and checked as they come: the filter keeps showing what
+// matching the lines that stay shows.
 TEST(LineFilter, FollowsLinesAddedAndTheOldestDropped) {
     LineBuffer buffer;
     buffer.SetMaxLines(5000);
@@ -175,6 +175,8 @@ TEST(LineFilter, FollowsLinesAddedAndTheOldestDropped) {
             buffer.Add("line " + std::to_string(i) + (i % 7 == 0 ? " error" : ""));
             if (i % 1500 == 0)
                 filter.Advance(buffer, std::chrono::nanoseconds(0));
+            else if (i > 10000)
+                filter.CheckAdded(buffer);
         }
         FilterAll(filter, buffer);
         EXPECT_EQ(buffer.LineCount(), 5000u);
