@@ -14,6 +14,8 @@
 #include <vcl/SysUtils.h>
 #include <vcl/TypInfo.h>
 
+#include <QWidget>
+
 using namespace vcl;
 
 namespace console {
@@ -95,6 +97,7 @@ TConsoleForm::TConsoleForm(TComponent* AOwner)
         Memo_OutKeyUp(Sender, Key, Shift);
     });
     SetSelectedLine(-1);
+    Memo_Out->Widget()->setAccessibleName("Console output");
     // The host's windows decide when a plain Qt program ends, never a console's.
     SetKeepsProgramRunning(false);
 }
@@ -178,6 +181,11 @@ void TConsoleForm::ShowLineWrap(bool Value) {
     // Unlike the other buttons' hints, this one names the state, not the action.
     SpeedButton_LineWrap->SetHint(Value ? "Enable Line Wrap" : "Disable Line Wrap");
     Memo_Out->SetScrollBars(Value ? ssVertical : ssBoth);
+}
+
+void TConsoleForm::ShowCaption(const std::string& Value) {
+    SetCaption(Value);
+    Memo_Out->Widget()->setAccessibleName(Widget()->windowTitle());
 }
 
 void TConsoleForm::ShowToolBar(bool Value) {
