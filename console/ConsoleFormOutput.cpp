@@ -41,15 +41,14 @@ void TConsoleForm::EchoInput(const TLineFormat& Format) {
     ShowLine(line.str(), Format);
 }
 
-void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent) {
-    const TLineFormat format = Console().LineFormat();
-    if (Unsent == TUnsentInput::Flush && !Edit_In->Text().empty()) {
+void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent, const TLineFormat& Format) {
+    if (Unsent == TUnsentInput::Flush && !Edit_In->TextEmpty()) {
         // Input typed but not sent goes first; the line that follows it gets no time stamp.
-        EchoInput(format);
+        EchoInput(Format);
         Edit_In->SetText("");
-        ShowLine(S.str(), format);
+        ShowLine(S.str(), Format);
     } else {
-        ShowStamped(S.str(), format);
+        ShowStamped(S.str(), Format);
     }
     AdjustOutput();
 }

@@ -23,10 +23,20 @@ void TConsole::WriteLn(const ConsoleString& S) {
         return;
     if (!InGuiThread())
         return FWorkerOutput->WriteLn(S);
-    Write(S);
+    const TUnsentInput unsent = FKeepInput ? TUnsentInput::Keep : TUnsentInput::Flush;
     // A failure in AddLine leaves the pending text, to be shown again by the next WriteLn.
-    FConsoleForm->AddLine(FPendingText, FKeepInput ? TUnsentInput::Keep : TUnsentInput::Flush);
-    FPendingText = ConsoleString();
+    if (FPendingText.size() > 0) {
+        FPendingText += S;
+        FConsoleForm->AddLine(FPendingText, unsent, ShownLineFormat());
+        FPendingText = ConsoleString();
+        return;
+    }
+    try {
+        FConsoleForm->AddLine(S, unsent, ShownLineFormat());
+    } catch (...) {
+        FPendingText = S;
+        throw;
+    }
 }
 
 void TConsole::Flush() {

@@ -146,8 +146,9 @@ public:
     bool FindFromSelection(const vcl::TextSearch& Search, vcl::TFindDirection Direction);
 
     // Output lines.
-    // With TUnsentInput::Keep the line gets its time stamp and the input line is left as it is.
-    void AddLine(const ConsoleString& S, TUnsentInput Unsent = TUnsentInput::Flush);
+    // S in Format, which is the console's LineFormat. With TUnsentInput::Keep the line gets its
+    // time stamp and the input line is left as it is.
+    void AddLine(const ConsoleString& S, TUnsentInput Unsent, const TLineFormat& Format);
     void EchoInput();
     // The time of day and a space when TimeStamp is on, else nothing.
     static ConsoleString TimeStampPrefix(bool TimeStamp);
