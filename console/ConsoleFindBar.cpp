@@ -2,6 +2,7 @@
 
 #include <console/Console.h>
 
+#include <vcl/DesktopFont.h>
 #include <vcl/ExtCtrls.h>
 #include <vcl/LineView.h>
 #include <vcl/MatchCount.h>
@@ -10,6 +11,7 @@
 #include <vcl/SysUtils.h>
 #include <vcl/TextCodec.h>
 
+#include <QFontMetrics>
 #include <QWidget>
 
 #include <algorithm>
@@ -72,6 +74,7 @@ TConsoleFindBar::TConsoleFindBar(TConsoleForm& Form)
     Panel_Find->SetHeight(2 * RowHeight);
     Panel_Find->SetAlign(alBottom);
     Panel_Find->SetParent(&Form);
+    UseDesktopFont(*Panel_Find->Widget());
     Edit_Find = Make<TEdit>(*this, *Panel_Find);
     Edit_Find->SetTextEncoding(Form.Memo_Out->TextEncoding());
     Edit_Find->SetOnChange(notify(&TConsoleFindBar::Edit_FindChange));
@@ -188,7 +191,8 @@ void TConsoleFindBar::Panel_FindResize(TObject*) {
     Edit_Find->SetBounds(0, 0, std::max(right, 0), RowHeight);
     int left = 0;
     for (TCheckBox* box : {CheckBox_MatchCase, CheckBox_WholeWord, CheckBox_RegularExpression}) {
-        const int boxWidth = FForm.Canvas().TextWidth(box->Caption()) + 28;
+        const int boxWidth =
+            QFontMetrics(box->Widget()->font()).horizontalAdvance(Latin1(box->Caption())) + 28;
         box->SetBounds(left, RowHeight, boxWidth, RowHeight);
         left += boxWidth;
     }

@@ -4,12 +4,16 @@
 #include <console/ConsoleForm.h>
 #include <console/ConsoleSignals.h>
 #include <console/ConsoleString.h>
+#include <console/LineKind.h>
 
 #include <vcl/Classes.h>
 #include <vcl/Controls.h>
 #include <vcl/TextEncoding.h>
 #include <vcl/TextSearch.h>
 
+#include <QColor>
+
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -93,6 +97,19 @@ public:
     // ConsoleString takes them.
     void Write(const QByteArray& S);
     void WriteLn(const QByteArray& S);
+    // WriteLn(S) as a line of Kind, which the output pane paints in the kind's colour (see
+    // SetLineKindColor); its text, as shown, copied, saved and journalled, is the same as
+    // WriteLn(S) gives. Safe from any thread, as WriteLn.
+    void WriteLn(const ConsoleString& S, TLineKind Kind);
+    void WriteLn(const QString& S, TLineKind Kind);
+    void WriteLn(const char* S, TLineKind Kind) { WriteLn(ConsoleString(S), Kind); }
+    // The colour of lines of Kind, lkInfo to lkDebug, in the output pane, lines shown already
+    // included. An invalid colour, the default for every kind, takes it from the pane's
+    // palette: blue, amber, red and grey, as dark or as light as it takes to read on the
+    // pane's background at a contrast ratio (WCAG 2) of at least 4.5:1. Mirrored into the
+    // output pane; lkPlain, or a kind out of range, raises vcl::Exception.
+    QColor LineKindColor(TLineKind Kind) const;
+    void SetLineKindColor(TLineKind Kind, const QColor& Value);
     // Shows every line that other threads have queued so far, now, rather than in the slices
     // of the event loop.
     void Flush();
@@ -303,6 +320,7 @@ private:
     bool FAnsiColors = false;
     bool FFindBar = false;
     bool FKeepInput = false;
+    std::array<QColor, lkDebug + 1> FLineKindColors;
 };
 
 } // namespace console

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <console/ConsoleString.h>
+#include <console/LineKind.h>
 
 #include <vcl/Classes.h>
 #include <vcl/Forms.h>
@@ -13,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+class QColor;
 
 namespace vcl {
 class TBitBtn;
@@ -138,6 +141,7 @@ public:
     void ShowTextEncoding(vcl::TTextEncoding Value);
     void ShowAnsiColors(bool Value);
     void ShowMaxLines(int Value);
+    void ShowLineKindColor(TLineKind Kind, const QColor& Value);
     // The find bar and its menu items while the console's FindBar is on, else nullptr.
     TConsoleFindBar* FindBar() const { return FFindBar; }
     void ShowFindCommands(bool Value);
@@ -147,8 +151,10 @@ public:
 
     // Output lines.
     // S in Format, which is the console's LineFormat. With TUnsentInput::Keep the line gets its
-    // time stamp and the input line is left as it is.
-    void AddLine(const ConsoleString& S, TUnsentInput Unsent, const TLineFormat& Format);
+    // time stamp and the input line is left as it is. The line has Kind; unsent input echoed
+    // first is plain.
+    void AddLine(const ConsoleString& S, TUnsentInput Unsent, TLineKind Kind,
+                 const TLineFormat& Format);
     void EchoInput();
     // The time of day and a space when TimeStamp is on, else nothing.
     static ConsoleString TimeStampPrefix(bool TimeStamp);
@@ -167,7 +173,7 @@ public:
     // and AdjustOutput's scroll done once, by AdjustAfterQueuedLines after the last of them. A
     // line too wide for the pane gives it both scroll bars at once, as AdjustOutput would.
     TLineFormat QueuedLineFormat() const;
-    void AddQueuedLine(std::string_view Line, const TLineFormat& Format);
+    void AddQueuedLine(std::string_view Line, const TLineFormat& Format, TLineKind Kind);
     void AdjustAfterQueuedLines();
 
     // The input line.
@@ -213,10 +219,11 @@ public:
 private:
     TConsole& Console() const;
     void EchoInput(const TLineFormat& Format);
-    // Adds Line, at most 255 bytes, to the output pane and the journal, as whole characters.
-    void ShowLine(std::string_view Line, const TLineFormat& Format);
+    // Adds Line, at most 255 bytes, to the output pane as a line of Kind and to the journal, as
+    // whole characters.
+    void ShowLine(std::string_view Line, const TLineFormat& Format, TLineKind Kind = lkPlain);
     // ShowLine of Line after the time stamp, when Format has one.
-    void ShowStamped(std::string_view Line, const TLineFormat& Format);
+    void ShowStamped(std::string_view Line, const TLineFormat& Format, TLineKind Kind);
     void JournalWriteText(std::string_view Line);
     // AdjustOutput's two steps: both scroll bars once the last display line is wider than the
     // pane, and the scroll that repaints it.
