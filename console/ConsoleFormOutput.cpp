@@ -35,32 +35,40 @@ void TConsoleForm::EchoInput() {
     EchoInput(Console().LineFormat());
 }
 
-void TConsoleForm::EchoInput(const TLineFormat& Format) {
+void TConsoleForm::EchoInput(const TLineFormat& Format, bool* Shown) {
     const ConsoleString line =
         TimeStampPrefix(Format.TimeStamp) + Format.InputMark + ConsoleString(Edit_In->Text());
-    ShowLine(line.str(), Format);
+    ShowLine(line.str(), Format, Shown);
 }
 
-void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent) {
+void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent, bool* Shown) {
     const TLineFormat format = Console().LineFormat();
     if (Unsent == TUnsentInput::Flush && !Edit_In->Text().empty()) {
         // Input typed but not sent goes first; the line that follows it gets no time stamp.
-        EchoInput(format);
+        // Once its echo is in the pane, it is not echoed again, whatever fails after.
+        bool echoed = false;
+        try {
+            EchoInput(format, &echoed);
+        } catch (...) {
+            if (echoed)
+                Edit_In->SetText("");
+            throw;
+        }
         Edit_In->SetText("");
-        ShowLine(S.str(), format);
+        ShowLine(S.str(), format, Shown);
     } else {
-        ShowStamped(S.str(), format);
+        ShowStamped(S.str(), format, Shown);
     }
     AdjustOutput();
 }
 
-void TConsoleForm::ShowStamped(std::string_view Line, const TLineFormat& Format) {
+void TConsoleForm::ShowStamped(std::string_view Line, const TLineFormat& Format, bool* Shown) {
     // Without a time stamp the line is shown as it is: copying it would cost a good part of
     // adding it.
     if (Format.TimeStamp)
-        ShowLine((TimeStampPrefix(true) + ConsoleString(Line)).str(), Format);
+        ShowLine((TimeStampPrefix(true) + ConsoleString(Line)).str(), Format, Shown);
     else
-        ShowLine(Line, Format);
+        ShowLine(Line, Format, Shown);
 }
 
 TLineFormat TConsoleForm::QueuedLineFormat() const {
@@ -76,9 +84,11 @@ void TConsoleForm::AdjustAfterQueuedLines() {
     ScrollOutputByItsHeight();
 }
 
-void TConsoleForm::ShowLine(std::string_view Line, const TLineFormat& Format) {
+void TConsoleForm::ShowLine(std::string_view Line, const TLineFormat& Format, bool* Shown) {
     Line = Line.substr(0, WholeCharactersLength(Line, Format.Encoding));
     Memo_Out->AppendLine(Line);
+    if (Shown)
+        *Shown = true;
     if (Format.Logging)
         JournalWriteText(Line);
 }
@@ -90,9 +100,20 @@ void TConsoleForm::JournalWrite(const ConsoleString& S) {
 void TConsoleForm::JournalWriteText(std::string_view Line) {
     if (FHeldJournalLines)
         return FHeldJournalLines->Add(Line, "\r\n");
-    Append(JournalFile);
-    WriteLn(JournalFile, Line);
-    CloseFile(JournalFile);
+    try {
+        Append(JournalFile);
+        WriteLn(JournalFile, Line);
+        CloseFile(JournalFile);
+    } catch (...) {
+        StopLoggingAfterJournalFault();
+        throw;
+    }
+}
+
+void TConsoleForm::StopLoggingAfterJournalFault() {
+    // A journal that failed once (a full disk, a removed file) fails for every line after:
+    // logging stops, so that the fault is heard of once and not at every line.
+    Console().SetLogging(false);
 }
 
 void TConsoleForm::HoldJournalLines(LineChunk* Held) {
@@ -100,9 +121,14 @@ void TConsoleForm::HoldJournalLines(LineChunk* Held) {
 }
 
 void TConsoleForm::JournalWriteHeld(const LineChunk& Lines) {
-    Append(JournalFile);
-    WriteLines(JournalFile, Lines.Bytes());
-    CloseFile(JournalFile);
+    try {
+        Append(JournalFile);
+        WriteLines(JournalFile, Lines.Bytes());
+        CloseFile(JournalFile);
+    } catch (...) {
+        StopLoggingAfterJournalFault();
+        throw;
+    }
 }
 
 void TConsoleForm::AdjustOutput() {

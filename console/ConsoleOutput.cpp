@@ -24,8 +24,16 @@ void TConsole::WriteLn(const ConsoleString& S) {
     if (!InGuiThread())
         return FWorkerOutput->WriteLn(S);
     Write(S);
-    // A failure in AddLine leaves the pending text, to be shown again by the next WriteLn.
-    FConsoleForm->AddLine(FPendingText);
+    // A failure before the line is in the pane leaves the pending text, to be shown by the next
+    // WriteLn; once it is there (the journal failed), it is never shown again.
+    bool shown = false;
+    try {
+        FConsoleForm->AddLine(FPendingText, TUnsentInput::Flush, &shown);
+    } catch (...) {
+        if (shown)
+            FPendingText = ConsoleString();
+        throw;
+    }
     FPendingText = ConsoleString();
 }
 
