@@ -14,6 +14,8 @@
 #include <vcl/SysUtils.h>
 #include <vcl/TypInfo.h>
 
+#include <QWidget>
+
 using namespace vcl;
 
 namespace console {
@@ -95,6 +97,7 @@ TConsoleForm::TConsoleForm(TComponent* AOwner)
         Memo_OutKeyUp(Sender, Key, Shift);
     });
     SetSelectedLine(-1);
+    Memo_Out->Widget()->setAccessibleName("Console output");
     // The host's windows decide when a plain Qt program ends, never a console's.
     SetKeepsProgramRunning(false);
 }
@@ -180,6 +183,11 @@ void TConsoleForm::ShowLineWrap(bool Value) {
     Memo_Out->SetScrollBars(Value ? ssVertical : ssBoth);
 }
 
+void TConsoleForm::ShowCaption(const std::string& Value) {
+    SetCaption(Value);
+    Memo_Out->Widget()->setAccessibleName(Widget()->windowTitle());
+}
+
 void TConsoleForm::ShowToolBar(bool Value) {
     Panel_ToolBar->SetVisible(Value);
     MainMenu_Options_ToolBar->SetChecked(Value);
@@ -225,6 +233,10 @@ void TConsoleForm::ShowAnsiColors(bool Value) {
 
 void TConsoleForm::ShowMaxLines(int Value) {
     Memo_Out->SetMaxLines(static_cast<std::size_t>(Value));
+}
+
+void TConsoleForm::ShowLineKindColor(TLineKind Kind, const QColor& Value) {
+    Memo_Out->SetLineKindColor(Kind, Value);
 }
 
 void TConsoleForm::ShowFindCommands(bool Value) {

@@ -38,10 +38,11 @@ void TConsoleForm::EchoInput() {
 void TConsoleForm::EchoInput(const TLineFormat& Format, bool* Shown) {
     const ConsoleString line =
         TimeStampPrefix(Format.TimeStamp) + Format.InputMark + ConsoleString(Edit_In->Text());
-    ShowLine(line.str(), Format, Shown);
+    ShowLine(line.str(), Format, lkPlain, Shown);
 }
 
-void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent, bool* Shown) {
+void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent, TLineKind Kind,
+                           bool* Shown) {
     const TLineFormat format = Console().LineFormat();
     if (Unsent == TUnsentInput::Flush && !Edit_In->Text().empty()) {
         // Input typed but not sent goes first; the line that follows it gets no time stamp.
@@ -55,28 +56,29 @@ void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent, bool* Sh
             throw;
         }
         Edit_In->SetText("");
-        ShowLine(S.str(), format, Shown);
+        ShowLine(S.str(), format, Kind, Shown);
     } else {
-        ShowStamped(S.str(), format, Shown);
+        ShowStamped(S.str(), format, Kind, Shown);
     }
     AdjustOutput();
 }
 
-void TConsoleForm::ShowStamped(std::string_view Line, const TLineFormat& Format, bool* Shown) {
+void TConsoleForm::ShowStamped(std::string_view Line, const TLineFormat& Format, TLineKind Kind,
+                               bool* Shown) {
     // Without a time stamp the line is shown as it is: copying it would cost a good part of
     // adding it.
     if (Format.TimeStamp)
-        ShowLine((TimeStampPrefix(true) + ConsoleString(Line)).str(), Format, Shown);
+        ShowLine((TimeStampPrefix(true) + ConsoleString(Line)).str(), Format, Kind, Shown);
     else
-        ShowLine(Line, Format, Shown);
+        ShowLine(Line, Format, Kind, Shown);
 }
 
 TLineFormat TConsoleForm::QueuedLineFormat() const {
     return Console().LineFormat();
 }
 
-void TConsoleForm::AddQueuedLine(std::string_view Line, const TLineFormat& Format) {
-    ShowStamped(Line, Format);
+void TConsoleForm::AddQueuedLine(std::string_view Line, const TLineFormat& Format, TLineKind Kind) {
+    ShowStamped(Line, Format, Kind);
     ShowBothScrollBarsForWideLastLine();
 }
 
@@ -84,9 +86,10 @@ void TConsoleForm::AdjustAfterQueuedLines() {
     ScrollOutputByItsHeight();
 }
 
-void TConsoleForm::ShowLine(std::string_view Line, const TLineFormat& Format, bool* Shown) {
+void TConsoleForm::ShowLine(std::string_view Line, const TLineFormat& Format, TLineKind Kind,
+                            bool* Shown) {
     Line = Line.substr(0, WholeCharactersLength(Line, Format.Encoding));
-    Memo_Out->AppendLine(Line);
+    Memo_Out->AppendLine(Line, Kind);
     if (Shown)
         *Shown = true;
     if (Format.Logging)

@@ -19,16 +19,21 @@ void TConsole::Write(const ConsoleString& S) {
 }
 
 void TConsole::WriteLn(const ConsoleString& S) {
+    WriteLn(S, lkPlain);
+}
+
+void TConsole::WriteLn(const ConsoleString& S, TLineKind Kind) {
     if (!FActive)
         return;
     if (!InGuiThread())
-        return FWorkerOutput->WriteLn(S);
+        return FWorkerOutput->WriteLn(S, Kind);
     Write(S);
     // A failure before the line is in the pane leaves the pending text, to be shown by the next
     // WriteLn; once it is there (the journal failed), it is never shown again.
     bool shown = false;
     try {
-        FConsoleForm->AddLine(FPendingText, TUnsentInput::Flush, &shown);
+        FConsoleForm->AddLine(FPendingText, FKeepInput ? TUnsentInput::Keep : TUnsentInput::Flush,
+                              Kind, &shown);
     } catch (...) {
         if (shown)
             FPendingText = ConsoleString();

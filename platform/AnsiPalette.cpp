@@ -23,6 +23,7 @@ std::uint32_t Rgb(unsigned R, unsigned G, unsigned B) {
 std::uint32_t AnsiColorRgb(const TAnsiColor& Color, TAnsiBackground Background) {
     switch (Color.Kind) {
     case TAnsiColor::Default:
+    case TAnsiColor::LineKind: // the view's to say
         return 0;
     case TAnsiColor::Rgb:
         return Rgb(Color.R, Color.G, Color.B);

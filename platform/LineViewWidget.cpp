@@ -201,14 +201,16 @@ std::size_t LineViewWidget::TopLine() {
     return static_cast<std::size_t>(verticalScrollBar()->value());
 }
 
-void LineViewWidget::AddLine(std::string_view S) {
+void LineViewWidget::AddLine(std::string_view S, std::uint8_t Kind) {
     FState.FollowEnd = FState.Following || LastLineVisible(FullRows());
     FState.LayoutDirty = true;
     ScheduleFrame();
     BeforeDroppingTop();
     const std::uint64_t origin = FBuffer.Origin();
     const std::uint64_t end = FBuffer.PlaceOf(FBuffer.TextLength());
-    if (FAnsiColors && HasAnsiEscape(S))
+    if (Kind != 0)
+        AddKindLine(S, Kind);
+    else if (FAnsiColors && HasAnsiEscape(S))
         AddAnsiLine(S);
     else
         FBuffer.Add(S);

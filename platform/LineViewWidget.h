@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LineColors.h"
+#include "LineKindColors.h"
 #include <vcl/LineBuffer.h>
 #include <vcl/MouseEvents.h>
 #include <vcl/ScrollStyle.h>
@@ -56,7 +57,8 @@ public:
     // scrolled up keeps its top text until that goes too.
     void SetMaxLines(std::size_t Value);
 
-    void AddLine(std::string_view S);
+    // A line of Kind (see TMemo::AppendLine) is painted in that kind's colour.
+    void AddLine(std::string_view S, std::uint8_t Kind = 0);
     void InsertLine(std::size_t Position, std::string_view S);
     void DeleteDisplayLine(std::size_t Index);
     void DeleteFirstDisplayLines(std::size_t Count);
@@ -96,6 +98,9 @@ public:
     void SetAnsiColors(bool Value) { FAnsiColors = Value; }
     // The styles of the coloured lines, by logical line.
     const LineColors& Colors() const { return FColors; }
+    // See TMemo::LineKindColor.
+    QColor LineKindColor(int Kind) const;
+    void SetLineKindColor(int Kind, const QColor& Value);
 
     // Repaints the whole view soon; a repaint already pending is not asked for again.
     void RepaintAll();
@@ -208,6 +213,7 @@ private:
     void DrawInLook(QPainter& Painter, std::string_view Bytes, QPointF Origin, double Width,
                     const TRowLook& Look, const QColor& Pen) const;
     void AddAnsiLine(std::string_view S);
+    void AddKindLine(std::string_view S, std::uint8_t Kind);
     // Keeps the colour runs in step with the text.
     void ColorsRemoving(std::size_t Start, std::size_t End);
     // Inserts as LineBuffer::Insert does, S parsed as AddAnsiLine parses it when AnsiColors.
@@ -242,6 +248,8 @@ private:
     std::unique_ptr<LineViewAnnouncer> FAnnouncer;
     LineColors FColors;
     bool FAnsiColors = false;
+    // The host's colours of the line kinds; invalid ones come from the palette.
+    std::array<QColor, LineKindCount> FLineKindColors;
     THighlightSource FHighlights;
     std::size_t FAnchor = 0;
     std::size_t FCaret = 0;

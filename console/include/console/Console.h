@@ -4,12 +4,16 @@
 #include <console/ConsoleForm.h>
 #include <console/ConsoleSignals.h>
 #include <console/ConsoleString.h>
+#include <console/LineKind.h>
 
 #include <vcl/Classes.h>
 #include <vcl/Controls.h>
 #include <vcl/TextEncoding.h>
 #include <vcl/TextSearch.h>
 
+#include <QColor>
+
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -21,6 +25,7 @@ namespace vcl {
 class TMainMenu;
 } // namespace vcl
 
+class QByteArray;
 class QString;
 class QWidget;
 
@@ -79,8 +84,8 @@ public:
     // Safe from any thread: each thread builds its own line.
     void Write(const ConsoleString& S);
     // Adds S and shows the text built so far as one line. Text typed into the input line and
-    // not yet sent is echoed first, as a line of its own. Safe from any thread; a line from
-    // another thread leaves the unsent text alone.
+    // not yet sent is echoed first, as a line of its own, unless KeepInput is on. Safe from any
+    // thread; a line from another thread leaves the unsent text alone.
     void WriteLn(const ConsoleString& S);
     // For Qt hosts: S converted by TextEncoding, as Encode does.
     void Write(const QString& S);
@@ -88,6 +93,23 @@ public:
     // Literal text is bytes, as a ConsoleString takes it.
     void Write(const char* S) { Write(ConsoleString(S)); }
     void WriteLn(const char* S) { WriteLn(ConsoleString(S)); }
+    // Bytes as given, zero bytes included (what QProcess::readLine returns), as a
+    // ConsoleString takes them.
+    void Write(const QByteArray& S);
+    void WriteLn(const QByteArray& S);
+    // WriteLn(S) as a line of Kind, which the output pane paints in the kind's colour (see
+    // SetLineKindColor); its text, as shown, copied, saved and journalled, is the same as
+    // WriteLn(S) gives. Safe from any thread, as WriteLn.
+    void WriteLn(const ConsoleString& S, TLineKind Kind);
+    void WriteLn(const QString& S, TLineKind Kind);
+    void WriteLn(const char* S, TLineKind Kind) { WriteLn(ConsoleString(S), Kind); }
+    // The colour of lines of Kind, lkInfo to lkDebug, in the output pane, lines shown already
+    // included. An invalid colour, the default for every kind, takes it from the pane's
+    // palette: blue, amber, red and grey, as dark or as light as it takes to read on the
+    // pane's background at a contrast ratio (WCAG 2) of at least 4.5:1. Mirrored into the
+    // output pane; lkPlain, or a kind out of range, raises vcl::Exception.
+    QColor LineKindColor(TLineKind Kind) const;
+    void SetLineKindColor(TLineKind Kind, const QColor& Value);
     // Shows every line that other threads have queued so far, now, rather than in the slices
     // of the event loop.
     void Flush();
@@ -202,6 +224,11 @@ public:
     // definition; a negative value raises vcl::Exception.
     int MaxLines() const;
     void SetMaxLines(int Value);
+    // Lines written on the GUI thread leave the user's unsent input alone, as lines of other
+    // threads do: no echo, no clearing, and the line keeps its time stamp. The default is
+    // false (the unsent input is echoed first), which a form definition does not store.
+    bool KeepInput() const;
+    void SetKeepInput(bool Value);
 
     // Binds the journal to FileName, asking the user for a name when it is empty. A name longer
     // than a ConsoleString holds is refused whole, as by SetJournal.
@@ -290,6 +317,8 @@ private:
     std::atomic<vcl::TTextEncoding> FTextEncoding = vcl::teLatin1;
     bool FAnsiColors = false;
     bool FFindBar = false;
+    bool FKeepInput = false;
+    std::array<QColor, lkDebug + 1> FLineKindColors;
 };
 
 } // namespace console

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <console/ConsoleString.h>
+#include <console/LineKind.h>
 
 #include <vcl/Classes.h>
 #include <vcl/Forms.h>
@@ -13,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+class QColor;
 
 namespace vcl {
 class TBitBtn;
@@ -126,6 +129,9 @@ public:
     // mark of the Line Wrap item, which only the Line Wrap command sets.
     void ShowLineWrap(bool Value);
     void ShowToolBar(bool Value);
+    // The window's caption, which also names the output pane for assistive technology; until
+    // a console gives one, the pane is "Console output".
+    void ShowCaption(const std::string& Value);
     // The menu bar goes away, its object living on: the caller becomes its owner.
     vcl::TMainMenu* DetachMainMenu();
     // Menu, which DetachMainMenu gave, is the window's menu bar again.
@@ -135,6 +141,7 @@ public:
     void ShowTextEncoding(vcl::TTextEncoding Value);
     void ShowAnsiColors(bool Value);
     void ShowMaxLines(int Value);
+    void ShowLineKindColor(TLineKind Kind, const QColor& Value);
     // The find bar and its menu items while the console's FindBar is on, else nullptr.
     TConsoleFindBar* FindBar() const { return FFindBar; }
     void ShowFindCommands(bool Value);
@@ -144,10 +151,10 @@ public:
 
     // Output lines.
     // With TUnsentInput::Keep the line gets its time stamp and the input line is left as it is.
-    // Shown, when given, is set once S is in the pane: a failure after that is the journal's,
-    // and S is not to be shown again.
+    // The line has Kind; unsent input echoed first is plain. Shown, when given, is set once S is
+    // in the pane: a failure after that is the journal's, and S is not to be shown again.
     void AddLine(const ConsoleString& S, TUnsentInput Unsent = TUnsentInput::Flush,
-                 bool* Shown = nullptr);
+                 TLineKind Kind = lkPlain, bool* Shown = nullptr);
     void EchoInput();
     // The time of day and a space when TimeStamp is on, else nothing.
     static ConsoleString TimeStampPrefix(bool TimeStamp);
@@ -166,7 +173,7 @@ public:
     // and AdjustOutput's scroll done once, by AdjustAfterQueuedLines after the last of them. A
     // line too wide for the pane gives it both scroll bars at once, as AdjustOutput would.
     TLineFormat QueuedLineFormat() const;
-    void AddQueuedLine(std::string_view Line, const TLineFormat& Format);
+    void AddQueuedLine(std::string_view Line, const TLineFormat& Format, TLineKind Kind);
     void AdjustAfterQueuedLines();
 
     // The input line.
@@ -212,11 +219,13 @@ public:
 private:
     TConsole& Console() const;
     void EchoInput(const TLineFormat& Format, bool* Shown = nullptr);
-    // Adds Line, at most 255 bytes, to the output pane and the journal, as whole characters;
-    // sets Shown, when given, between the two.
-    void ShowLine(std::string_view Line, const TLineFormat& Format, bool* Shown = nullptr);
+    // Adds Line, at most 255 bytes, to the output pane as a line of Kind and to the journal, as
+    // whole characters; sets Shown, when given, between the two.
+    void ShowLine(std::string_view Line, const TLineFormat& Format, TLineKind Kind = lkPlain,
+                  bool* Shown = nullptr);
     // ShowLine of Line after the time stamp, when Format has one.
-    void ShowStamped(std::string_view Line, const TLineFormat& Format, bool* Shown = nullptr);
+    void ShowStamped(std::string_view Line, const TLineFormat& Format, TLineKind Kind,
+                     bool* Shown = nullptr);
     void JournalWriteText(std::string_view Line);
     void StopLoggingAfterJournalFault();
     // AdjustOutput's two steps: both scroll bars once the last display line is wider than the

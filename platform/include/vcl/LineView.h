@@ -10,6 +10,8 @@
 #include <vcl/TextHighlight.h>
 #include <vcl/TextSearch.h>
 
+#include <QColor>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -51,6 +53,17 @@ public:
     TStrings* Lines() const { return FLines.get(); }
     // Appends Line as Lines()->Add does, without a copy of it or the count of the lines.
     void AppendLine(std::string_view Line);
+    // Appends Line as AppendLine(Line) does, painted in the colour of line kind Kind, 1 to 4
+    // (0 is a plain line; another raises vcl::Exception): its text, and everything that reads
+    // it, is the same as a plain line's. Under AnsiColors a run that its SGR sequences colour
+    // keeps that colour; the rest of the line has the kind's.
+    void AppendLine(std::string_view Line, int Kind);
+    // The colour that lines of Kind (1 to 4) are painted in, lines shown already included. An
+    // invalid colour, the default, takes it from the palette: blue, amber, red and grey, as
+    // dark or as light as it takes to read on the Base colour at a contrast ratio (WCAG 2) of
+    // at least 4.5:1.
+    QColor LineKindColor(int Kind) const;
+    void SetLineKindColor(int Kind, const QColor& Value);
     // The last display line's text, as Lines()->Strings(Lines()->Count() - 1) reads it but
     // without a copy: valid until the text changes. Empty without lines.
     std::string_view LastDisplayLine() const;
