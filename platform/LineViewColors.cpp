@@ -2,6 +2,7 @@
 
 #include "AnsiPalette.h"
 #include "RowPictures.h"
+#include "TextContrast.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -128,21 +129,24 @@ std::vector<LineViewWidget::TRowLook> LineViewWidget::RowLooks(const LineBuffer:
     const QColor base = palette().color(QPalette::Base);
     const TAnsiBackground background =
         base.lightness() < 128 ? TAnsiBackground::Dark : TAnsiBackground::Light;
-    const auto shown = [&](const TAnsiColor& Color, const QColor& Default) {
+    const auto shown = [&](const TAnsiColor& Color, const QColor& Default, auto Table) {
         if (Color.Kind == TAnsiColor::LineKind)
             return LineKindColor(Color.Index);
         return Color.Kind == TAnsiColor::Default
                    ? Default
-                   : QColor::fromRgb(static_cast<QRgb>(AnsiColorRgb(Color, background)));
+                   : QColor::fromRgb(static_cast<QRgb>(Table(Color, background)));
     };
+    const QColor paletteText = palette().color(QPalette::Text);
     const auto lookOf = [&](const TAnsiStyle& Style, std::size_t End) {
-        TRowLook look{End, shown(ShownForeground(Style), Text), shown(Style.Background, QColor()),
-                      Style.Attributes};
+        TRowLook look{End, shown(ShownForeground(Style), Text, AnsiColorRgb),
+                      shown(Style.Background, QColor(), AnsiBackgroundRgb), Style.Attributes};
         if (Style.Attributes & aaInverse) {
             const QColor back = look.Back.isValid() ? look.Back : base;
             look.Back = look.Text;
             look.Text = back;
         }
+        if (look.Back.isValid())
+            look.Text = ReadableOn(look.Back, look.Text, paletteText, base);
         return look;
     };
     // Columns of the logical line, from where this display line starts.

@@ -149,6 +149,22 @@ public:
     // form definition does not store; the window is then without them.
     bool FindBar() const;
     void SetFindBar(bool Value);
+    // Shows in the output pane only the lines with a match of Text, matched as Find matches
+    // it (Options less foBackward), or with Invert only the lines without one; an empty Text
+    // shows every line again. The pane's text stays whole: Save As, the journal,
+    // Memo_Out->Lines() and Find see every line. While a filter is on, Select To Line and
+    // Delete are disabled, so that no hidden line is deleted, and Copy and Select All take the
+    // lines shown. Lines are checked a slice at a time between events, new lines as they come.
+    // An invalid regular expression raises vcl::Exception with Qt's message and leaves the
+    // filter as it was. No filter by default.
+    void SetFilter(const QString& Text, vcl::TFindOptions Options = {}, bool Invert = false);
+    // The filter's text; empty while every line is shown.
+    QString Filter() const;
+    vcl::TFindOptions FilterOptions() const;
+    bool FilterInvert() const;
+    // How many lines the pane shows: every line while no filter is on; while the lines are
+    // still being checked, those shown so far.
+    std::size_t ShownLines() const;
 
     // The window is visible; follows the window after every Show and Hide, and the user's
     // closing it. False after construction. Signals().activeChanged tells each change.
@@ -317,6 +333,9 @@ private:
     std::atomic<vcl::TTextEncoding> FTextEncoding = vcl::teLatin1;
     bool FAnsiColors = false;
     bool FFindBar = false;
+    QString FFilter;
+    vcl::TFindOptions FFilterOptions;
+    bool FFilterInvert = false;
     bool FKeepInput = false;
     std::array<QColor, lkDebug + 1> FLineKindColors;
 };

@@ -148,6 +148,9 @@ public:
     // Selects the first match of Search after the selection, or with Backward the last one
     // before it, wrapping around the ends, and scrolls it into view; whether there was one.
     bool FindFromSelection(const vcl::TextSearch& Search, vcl::TFindDirection Direction);
+    // Shows only the lines that Search matches (with Invert those it does not); null shows every
+    // line. Forgets the block marked for deletion.
+    void ShowFilter(std::shared_ptr<const vcl::TextSearch> Search, bool Invert);
 
     // Output lines.
     // With TUnsentInput::Keep the line gets its time stamp and the input line is left as it is.
