@@ -42,23 +42,22 @@ void TConsoleForm::EchoInput(const TLineFormat& Format, bool* Shown) {
 }
 
 void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent, TLineKind Kind,
-                           bool* Shown) {
-    const TLineFormat format = Console().LineFormat();
-    if (Unsent == TUnsentInput::Flush && !Edit_In->Text().empty()) {
+                           const TLineFormat& Format, bool* Shown) {
+    if (Unsent == TUnsentInput::Flush && !Edit_In->TextEmpty()) {
         // Input typed but not sent goes first; the line that follows it gets no time stamp.
         // Once its echo is in the pane, it is not echoed again, whatever fails after.
         bool echoed = false;
         try {
-            EchoInput(format, &echoed);
+            EchoInput(Format, &echoed);
         } catch (...) {
             if (echoed)
                 Edit_In->SetText("");
             throw;
         }
         Edit_In->SetText("");
-        ShowLine(S.str(), format, Kind, Shown);
+        ShowLine(S.str(), Format, Kind, Shown);
     } else {
-        ShowStamped(S.str(), format, Kind, Shown);
+        ShowStamped(S.str(), Format, Kind, Shown);
     }
     AdjustOutput();
 }

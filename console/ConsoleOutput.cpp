@@ -27,19 +27,29 @@ void TConsole::WriteLn(const ConsoleString& S, TLineKind Kind) {
         return;
     if (!InGuiThread())
         return FWorkerOutput->WriteLn(S, Kind);
-    Write(S);
-    // A failure before the line is in the pane leaves the pending text, to be shown by the next
+    const TUnsentInput unsent = FKeepInput ? TUnsentInput::Keep : TUnsentInput::Flush;
+    // A failure before the line is in the pane leaves it pending, to be shown by the next
     // WriteLn; once it is there (the journal failed), it is never shown again.
     bool shown = false;
+    if (FPendingText.size() > 0) {
+        FPendingText += S;
+        try {
+            FConsoleForm->AddLine(FPendingText, unsent, Kind, ShownLineFormat(), &shown);
+        } catch (...) {
+            if (shown)
+                FPendingText = ConsoleString();
+            throw;
+        }
+        FPendingText = ConsoleString();
+        return;
+    }
     try {
-        FConsoleForm->AddLine(FPendingText, FKeepInput ? TUnsentInput::Keep : TUnsentInput::Flush,
-                              Kind, &shown);
+        FConsoleForm->AddLine(S, unsent, Kind, ShownLineFormat(), &shown);
     } catch (...) {
-        if (shown)
-            FPendingText = ConsoleString();
+        if (!shown)
+            FPendingText = S;
         throw;
     }
-    FPendingText = ConsoleString();
 }
 
 void TConsole::Flush() {

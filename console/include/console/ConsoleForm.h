@@ -153,11 +153,12 @@ public:
     void ShowFilter(std::shared_ptr<const vcl::TextSearch> Search, bool Invert);
 
     // Output lines.
-    // With TUnsentInput::Keep the line gets its time stamp and the input line is left as it is.
-    // The line has Kind; unsent input echoed first is plain. Shown, when given, is set once S is
-    // in the pane: a failure after that is the journal's, and S is not to be shown again.
-    void AddLine(const ConsoleString& S, TUnsentInput Unsent = TUnsentInput::Flush,
-                 TLineKind Kind = lkPlain, bool* Shown = nullptr);
+    // S in Format, which is the console's LineFormat. With TUnsentInput::Keep the line gets its
+    // time stamp and the input line is left as it is. The line has Kind; unsent input echoed
+    // first is plain. Shown, when given, is set once S is in the pane: a failure after that is
+    // the journal's, and S is not to be shown again.
+    void AddLine(const ConsoleString& S, TUnsentInput Unsent, TLineKind Kind,
+                 const TLineFormat& Format, bool* Shown = nullptr);
     void EchoInput();
     // The time of day and a space when TimeStamp is on, else nothing.
     static ConsoleString TimeStampPrefix(bool TimeStamp);
