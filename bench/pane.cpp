@@ -1,7 +1,9 @@
 // Times the output pane (TMemo) against QPlainTextEdit on shown windows of the same size, font
-// and wrap mode, interleaved in one run, and prints a table with the design's targets.
+// and wrap mode, interleaved in one run, and prints a table with the design's targets; then
+// against a QListView and against a hand-written log view, its floor.
 
 #include "ListPeer.h"
+#include "LogView.h"
 
 #include "LineViewWidget.h"
 #include <vcl/Application.h>
@@ -11,7 +13,10 @@
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGlyphRun>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QTest>
 
@@ -221,6 +226,113 @@ const char* Verdict(bool Met) {
     return Met ? "met" : "NOT MET";
 }
 
+// The floor for painting rows not painted before: a widget of the view's size that fills its
+// background and draws one glyph run a row, the runs made beforehand from the lines' characters
+// that fit in its width; each repaint shows the next page of them.
+class GlyphRunFloor : public QWidget {
+public:
+    GlyphRunFloor(const std::vector<std::string>& Lines, int Pages) {
+        setFont(PaneFont());
+        resize(WindowWidth, WindowHeight);
+        const QRawFont raw = QRawFont::fromFont(PaneFont());
+        const QFontMetricsF metrics(PaneFont());
+        FLineHeight = QFontMetrics(PaneFont()).lineSpacing();
+        FAscent = metrics.ascent();
+        FRows = WindowHeight / FLineHeight + 1;
+        const auto fit = static_cast<std::size_t>(WindowWidth / metrics.averageCharWidth()) + 1;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(Pages * FRows); ++i) {
+            const std::string& line = Lines[i % Lines.size()];
+            const QString text = QString::fromLatin1(
+                line.data(), static_cast<qsizetype>(std::min(line.size(), fit)));
+            QGlyphRun run;
+            run.setRawFont(raw);
+            const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+            const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+            QList<QPointF> positions;
+            QPointF at(0, 0);
+            for (const QPointF& advance : advances) {
+                positions.push_back(at);
+                at += advance;
+            }
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            FRuns.push_back(run);
+        }
+    }
+    void ShowPage(int Page) { FFirst = static_cast<std::size_t>(Page * FRows); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().base());
+        painter.setPen(palette().text().color());
+        for (int row = 0; row < FRows; ++row)
+            painter.drawGlyphRun(QPointF(2, row * FLineHeight + FAscent),
+                                 FRuns[FFirst + static_cast<std::size_t>(row)]);
+    }
+
+private:
+    std::vector<QGlyphRun> FRuns;
+    std::size_t FFirst = 0;
+    int FLineHeight = 1;
+    double FAscent = 0;
+    int FRows = 1;
+};
+
+// Microseconds per synchronous repaint of the floor, a new page each time.
+double TimeGlyphRunFloor(const std::vector<std::string>& Lines) {
+    constexpr int repaints = 200;
+    GlyphRunFloor floor(Lines, repaints + 1);
+    floor.show();
+    if (!QTest::qWaitForWindowExposed(&floor))
+        std::fprintf(stderr, "window not exposed\n");
+    floor.repaint();
+    const auto start = Clock::now();
+    for (int i = 0; i < repaints; ++i) {
+        floor.ShowPage(i + 1);
+        floor.repaint();
+    }
+    return Seconds(Clock::now() - start) * 1e6 / repaints;
+}
+
+double TimeLogView(const std::vector<std::string>& Lines, std::size_t Count,
+                   bench::LogView::Pacing Pacing) {
+    bench::LogView view(Pacing);
+    ShowWindow(view);
+    const auto start = Clock::now();
+    for (std::size_t i = 0; i < Count; ++i) {
+        view.Add(Lines[i]);
+        if ((i + 1) % EventsEvery == 0)
+            QCoreApplication::processEvents();
+    }
+    view.Flush();
+    QCoreApplication::processEvents();
+    return Seconds(Clock::now() - start) / static_cast<double>(Count);
+}
+
+// Ours, wrap off, against the hand-written view with and without pacing, in turn at each size.
+void LogViewFigures(const std::vector<std::string>& Lines, const std::vector<std::size_t>& Sizes) {
+    using Pacing = bench::LogView::Pacing;
+    std::printf("\nAgainst a hand-written log view (one buffer, line offsets, visible rows only), "
+                "wrap off:\n");
+    std::printf("%10s %14s %18s %18s %12s %12s\n", "lines", "ours us/line", "unpaced us/line",
+                "16 ms paced us/line", "ours/unpaced", "ours/paced");
+    for (std::size_t count : Sizes) {
+        std::vector<double> ours, unpaced, paced;
+        for (int r = 0; r < 3; ++r) {
+            ours.push_back(TimeOurs(Lines, count, false));
+            unpaced.push_back(TimeLogView(Lines, count, Pacing::EveryLine));
+            paced.push_back(TimeLogView(Lines, count, Pacing::Every16ms));
+        }
+        const double oursUs = Median(ours) * 1e6;
+        const double unpacedUs = Median(unpaced) * 1e6;
+        const double pacedUs = Median(paced) * 1e6;
+        std::printf("%10zu %14.3f %18.3f %18.3f %12.2f %12.2f\n", count, oursUs, unpacedUs, pacedUs,
+                    oursUs / unpacedUs, oursUs / pacedUs);
+        std::fflush(stdout);
+    }
+}
+
 // Ours against the list view, wrap off, interleaved, at each size; wrap on against
 // QPlainTextEdit from the table above, since a list view of uniform items does not wrap. Then
 // one repaint of each full view.
@@ -284,8 +396,10 @@ void ListViewFigures(
     std::printf("One repaint of the full view at %zu lines, wrap off: ours %.1f us, QListView "
                 "%.1f us: %.2f of it; goal at most 0.5: %s\n",
                 count, oursUs, peerUs, oursUs / peerUs, Verdict(oursUs <= 0.5 * peerUs));
-    std::printf("  ours with every row new to it (a page scrolled before each): %.1f us\n",
-                oursPagedUs);
+    const double floorUs = TimeGlyphRunFloor(Lines);
+    std::printf("  ours with every row new to it (a page scrolled before each): %.1f us; glyph "
+                "runs drawn directly: %.1f us: %.2f of it; goal at most 1.3: %s\n",
+                oursPagedUs, floorUs, oursPagedUs / floorUs, Verdict(oursPagedUs <= 1.3 * floorUs));
 }
 
 } // namespace
@@ -448,6 +562,7 @@ int main(int argc, char** argv) {
                 paintSmall, paintLarge, paintLarge / paintSmall);
 
     ListViewFigures(lines, sizes, perLineUs);
+    LogViewFigures(lines, sizes);
 
     std::printf("\nTargets:\n");
     std::printf("  at least 30x faster than QPlainTextEdit per line: worst %.0fx: %s\n", worstRatio,

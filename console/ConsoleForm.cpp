@@ -3,6 +3,8 @@
 #include <console/Console.h>
 #include <console/ConsoleFindBar.h>
 
+#include "ConsoleResources.h"
+
 #include <vcl/Buttons.h>
 #include <vcl/Dialogs.h>
 #include <vcl/Events.h>
@@ -13,6 +15,8 @@
 #include <vcl/StdCtrls.h>
 #include <vcl/SysUtils.h>
 #include <vcl/TypInfo.h>
+
+#include <QWidget>
 
 using namespace vcl;
 
@@ -90,11 +94,13 @@ TConsoleForm::TConsoleForm(TComponent* AOwner)
         .VCL_METHOD(MainMenu_Options_StayOnTopClick)
         .VCL_METHOD(MainMenu_Options_ToolBarClick)
         .VCL_METHOD(SpeedButton_MainMenuClick);
+    RegisterConsoleResources();
     ReadComponentResource(*this, ":/console/ConsoleForm.form", published);
     Memo_Out->SetOnKeyUp([this](TObject* Sender, int& Key, TShiftState Shift) {
         Memo_OutKeyUp(Sender, Key, Shift);
     });
     SetSelectedLine(-1);
+    Memo_Out->Widget()->setAccessibleName("Console output");
     // The host's windows decide when a plain Qt program ends, never a console's.
     SetKeepsProgramRunning(false);
 }
@@ -180,6 +186,11 @@ void TConsoleForm::ShowLineWrap(bool Value) {
     Memo_Out->SetScrollBars(Value ? ssVertical : ssBoth);
 }
 
+void TConsoleForm::ShowCaption(const std::string& Value) {
+    SetCaption(Value);
+    Memo_Out->Widget()->setAccessibleName(Widget()->windowTitle());
+}
+
 void TConsoleForm::ShowToolBar(bool Value) {
     Panel_ToolBar->SetVisible(Value);
     MainMenu_Options_ToolBar->SetChecked(Value);
@@ -225,6 +236,10 @@ void TConsoleForm::ShowAnsiColors(bool Value) {
 
 void TConsoleForm::ShowMaxLines(int Value) {
     Memo_Out->SetMaxLines(static_cast<std::size_t>(Value));
+}
+
+void TConsoleForm::ShowLineKindColor(TLineKind Kind, const QColor& Value) {
+    Memo_Out->SetLineKindColor(Kind, Value);
 }
 
 void TConsoleForm::ShowFindCommands(bool Value) {
