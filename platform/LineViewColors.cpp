@@ -65,7 +65,7 @@ void LineViewWidget::AddKindLine(std::string_view S, std::uint8_t Kind) {
     const bool parse = FAnsiColors && HasAnsiEscape(S);
     TParsedLines parsed;
     if (parse)
-        parsed = Parsed(S);
+        parsed = Parsed(S, FBuffer.TextEncoding());
     else
         parsed.Runs.resize(LinesOf(S).size());
     FBuffer.Add(parse ? std::string_view(parsed.Text) : S);
