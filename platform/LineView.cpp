@@ -274,6 +274,10 @@ int TMemo::TopLine() const {
     return static_cast<int>(FView->TopLine());
 }
 
+void TMemo::ShowEnd() {
+    FView->ShowEnd();
+}
+
 void TMemo::WindowRecreated() {
     FView->ResetToStart();
 }

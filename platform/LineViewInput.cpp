@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -204,6 +205,25 @@ void LineViewWidget::keyReleaseEvent(QKeyEvent* Event) {
             KeyUp(Event->key(), ShiftStateOf(Event->modifiers(), Qt::NoButton));
     });
     QAbstractScrollArea::keyReleaseEvent(Event);
+}
+
+void LineViewWidget::wheelEvent(QWheelEvent* Event) {
+    Guarded([this] { FlushLayout(); });
+    QAbstractScrollArea::wheelEvent(Event);
+}
+
+bool LineViewWidget::eventFilter(QObject* Watched, QEvent* Event) {
+    switch (Event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+        if (Watched == verticalScrollBar() || Watched == horizontalScrollBar())
+            Guarded([this] { FlushLayout(); });
+        break;
+    default:
+        break;
+    }
+    return QAbstractScrollArea::eventFilter(Watched, Event);
 }
 
 std::size_t LineViewWidget::PreviousPosition(std::size_t Position) const {

@@ -109,6 +109,9 @@ public:
     void ResetToStart();
     // The display line at the top, once the pending layout is applied.
     std::size_t TopLine();
+    // Scrolls to the end at the next frame and follows new lines again, as the user's own
+    // scroll to the end does.
+    void ShowEnd();
 
     // Called after a mouse button was released over the view, in viewport coordinates.
     std::function<void(TMouseButton, TShiftState, int X, int Y)> MouseUp;
@@ -133,6 +136,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void keyReleaseEvent(QKeyEvent* Event) override;
+    void wheelEvent(QWheelEvent* Event) override;
+    // The scroll bars' own input applies the pending layout first, so that it moves the view
+    // from where it stands rather than from where the last frame left it.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     void focusInEvent(QFocusEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;
     void timerEvent(QTimerEvent* Event) override;

@@ -152,6 +152,9 @@ public:
     void ScrollBy(int DeltaX, int DeltaY);
     // The display line shown at the top.
     int TopLine() const;
+    // Brings the last line into view and follows new lines again, as the user's own scroll to
+    // the end does.
+    void ShowEnd();
 
     void WindowRecreated() override;
 
