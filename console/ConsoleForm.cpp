@@ -14,6 +14,8 @@
 #include <vcl/SysUtils.h>
 #include <vcl/TypInfo.h>
 
+#include <QMenu>
+
 using namespace vcl;
 
 namespace console {
@@ -94,6 +96,9 @@ TConsoleForm::TConsoleForm(TComponent* AOwner)
     Memo_Out->SetOnKeyUp([this](TObject* Sender, int& Key, TShiftState Shift) {
         Memo_OutKeyUp(Sender, Key, Shift);
     });
+    InstallFocusKeys();
+    Memo_Out->SetOnContextPopup(
+        [this](TObject* Sender, int X, int Y) { Memo_OutContextPopup(Sender, X, Y); });
     SetSelectedLine(-1);
     // The host's windows decide when a plain Qt program ends, never a console's.
     SetKeepsProgramRunning(false);

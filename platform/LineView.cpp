@@ -74,12 +74,14 @@ TMemo::TMemo(TComponent* AOwner)
         RaiseEvent(FOnMouseUp, this, Button, Shift, X, Y);
     };
     FView->KeyUp = [this](int Key, TShiftState Shift) { RaiseEvent(FOnKeyUp, this, Key, Shift); };
+    FView->ContextMenu = [this](QPoint At) { RaiseEvent(FOnContextPopup, this, At.x(), At.y()); };
 }
 
 TMemo::~TMemo() {
     // The widget outlives this part of the memo until TControl deletes it.
     FView->MouseUp = nullptr;
     FView->KeyUp = nullptr;
+    FView->ContextMenu = nullptr;
 }
 
 const TClassInfo& TMemo::StaticClassInfo() {
@@ -272,6 +274,10 @@ void TMemo::ScrollBy(int, int) {
 
 int TMemo::TopLine() const {
     return static_cast<int>(FView->TopLine());
+}
+
+QPoint TMemo::ClientToScreen(int X, int Y) const {
+    return FView->viewport()->mapToGlobal(QPoint(X, Y));
 }
 
 void TMemo::ShowEnd() {

@@ -166,10 +166,12 @@ void LineViewWidget::mouseReleaseEvent(QMouseEvent* Event) {
             button = mbRight;
         else if (Event->button() == Qt::MiddleButton)
             button = mbMiddle;
-        if (MouseUp) {
-            const QPoint at = Event->position().toPoint();
+        const QPoint at = Event->position().toPoint();
+        if (MouseUp)
             MouseUp(button, ShiftStateOf(Event->modifiers(), Event->buttons()), at.x(), at.y());
-        }
+        // After the mouse-up, which forgets the marked block, so that the menu shows as it is.
+        if (button == mbRight)
+            OpenContextMenu(at);
     });
 }
 
@@ -194,7 +196,7 @@ void LineViewWidget::keyPressEvent(QKeyEvent* Event) {
             CutSelection();
         else if (Event->matches(QKeySequence::SelectAll))
             SetSelection(0, FBuffer.TextLength());
-        else if (!HandleMovementKey(Event))
+        else if (!HandleMovementKey(Event) && !HandleContextMenuKey(Event))
             Event->ignore();
     });
 }

@@ -117,6 +117,9 @@ public:
     std::function<void(TMouseButton, TShiftState, int X, int Y)> MouseUp;
     // Called after a key was released while the view had the focus.
     std::function<void(int Key, TShiftState)> KeyUp;
+    // Called after MouseUp for the right button, and for the Menu key and Shift+F10, with the
+    // point in viewport coordinates (LineViewContextMenu.cpp).
+    std::function<void(QPoint)> ContextMenu;
 
     // Highlights drawn under the text of the rows shown (LineViewFind.cpp).
     void SetHighlights(THighlightSource Source);
@@ -137,6 +140,7 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
     void keyReleaseEvent(QKeyEvent* Event) override;
     void wheelEvent(QWheelEvent* Event) override;
+    void contextMenuEvent(QContextMenuEvent* Event) override;
     // The scroll bars' own input applies the pending layout first, so that it moves the view
     // from where it stands rather than from where the last frame left it.
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -190,6 +194,9 @@ private:
     std::size_t PreviousPosition(std::size_t Position) const;
     std::size_t NextPosition(std::size_t Position) const;
     bool HandleMovementKey(QKeyEvent* Event);
+    // The Menu key and Shift+F10 open the context menu at the caret.
+    bool HandleContextMenuKey(QKeyEvent* Event);
+    void OpenContextMenu(QPoint At);
     void RestartBlink();
 
     std::vector<TTextHighlight> HighlightsOfRows(std::size_t First, std::size_t Last) const;

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include <QPoint>
+
 namespace vcl {
 
 class LineViewWidget;
@@ -152,6 +154,8 @@ public:
     void ScrollBy(int DeltaX, int DeltaY);
     // The display line shown at the top.
     int TopLine() const;
+    // A point of the text area, as the mouse events give it, on the screen.
+    QPoint ClientToScreen(int X, int Y) const;
     // Brings the last line into view and follows new lines again, as the user's own scroll to
     // the end does.
     void ShowEnd();
@@ -163,12 +167,16 @@ public:
     // After a key was released while the view had the focus, as after keys that select.
     TKeyEvent OnKeyUp() const { return FOnKeyUp; }
     void SetOnKeyUp(TKeyEvent Value) { FOnKeyUp = std::move(Value); }
+    // After a right-button release (and its OnMouseUp) and for the Menu key and Shift+F10.
+    TContextPopupEvent OnContextPopup() const { return FOnContextPopup; }
+    void SetOnContextPopup(TContextPopupEvent Value) { FOnContextPopup = std::move(Value); }
 
 private:
     LineViewWidget* FView;
     std::unique_ptr<TStrings> FLines;
     TMouseEvent FOnMouseUp;
     TKeyEvent FOnKeyUp;
+    TContextPopupEvent FOnContextPopup;
 };
 
 } // namespace vcl
