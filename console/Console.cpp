@@ -110,6 +110,9 @@ const TClassInfo& TConsole::StaticClassInfo() {
              std::int64_t{0}),
          WithDefault(
              BooleanProperty<TConsole>("FindBar", &TConsole::FindBar, &TConsole::SetFindBar),
+             false),
+         WithDefault(
+             BooleanProperty<TConsole>("KeepInput", &TConsole::KeepInput, &TConsole::SetKeepInput),
              false)},
         Creator<TConsole>()};
     return info;
@@ -166,7 +169,7 @@ void TConsole::SetCaption(const ConsoleString& Value) {
     FCaption = Value;
     FCaptionSet = true;
     if (FConsoleForm)
-        FConsoleForm->SetCaption(Value.str());
+        FConsoleForm->ShowCaption(Value.str());
 }
 
 void TConsole::SetTimeStamp(bool Value) {

@@ -1,5 +1,7 @@
 #include "ConsoleEmbedding.h"
 
+#include "ContentsKeys.h"
+
 #include <vcl/Forms.h>
 
 #include <QVBoxLayout>
@@ -65,7 +67,13 @@ QWidget* ConsoleEmbedding::Enter(QWidget* Parent, bool Shown) {
     // Explicitly, so that the form's own visibility flag tells it.
     contents->setVisible(Shown);
     FHolder = holder;
+    FKeys = std::make_unique<ContentsKeys>(*contents);
     return holder;
+}
+
+void ConsoleEmbedding::ScopeShortcuts() {
+    if (FKeys)
+        FKeys->Scope();
 }
 
 void ConsoleEmbedding::Leave() {
@@ -80,6 +88,7 @@ void ConsoleEmbedding::Leave() {
 void ConsoleEmbedding::WindowDestroyed() {
     ContentsHolder* holder = FHolder;
     FHolder = nullptr;
+    FKeys.reset();
     if (!holder)
         return;
     holder->Release();
@@ -89,6 +98,7 @@ void ConsoleEmbedding::WindowDestroyed() {
 void ConsoleEmbedding::TakeOut() {
     QWidget* contents = FWindow.Widget();
     contents->hide();
+    FKeys.reset();
     Reparent(*contents, nullptr, FWindowFlags);
     FHolder = nullptr;
 }

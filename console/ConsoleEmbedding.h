@@ -4,6 +4,7 @@
 #include <Qt>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -14,6 +15,7 @@ class TForm;
 namespace console {
 
 class ContentsHolder;
+class ContentsKeys;
 
 // Carries a window's contents (its top-level widget, with the menu bar and the controls) into a
 // widget of a host's and back. The holder is made here and may be destroyed by the host (with
@@ -39,6 +41,9 @@ public:
     // The window was destroyed, its contents with it: the holder goes too, without a word to
     // the window.
     void WindowDestroyed();
+    // While the contents are in a holder, their commands' keys are theirs only while the focus is
+    // inside them (see ContentsKeys); commands added meanwhile are taken in by this.
+    void ScopeShortcuts();
 
 private:
     friend class ContentsHolder;
@@ -51,6 +56,8 @@ private:
     QPointer<ContentsHolder> FHolder;
     // The contents' flags as a window, while they are in a holder.
     Qt::WindowFlags FWindowFlags;
+    // While the contents are in a holder.
+    std::unique_ptr<ContentsKeys> FKeys;
 };
 
 } // namespace console

@@ -1,5 +1,6 @@
 #include <console/Console.h>
 
+#include "ConsoleEmbedding.h"
 #include "ConsoleThread.h"
 
 using namespace vcl;
@@ -25,6 +26,8 @@ void TConsole::SetFindBar(bool Value) {
     if (FConsoleForm && Value != FFindBar)
         FConsoleForm->ShowFindCommands(Value);
     FFindBar = Value;
+    if (FEmbedding)
+        FEmbedding->ScopeShortcuts();
 }
 
 } // namespace console

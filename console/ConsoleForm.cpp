@@ -15,6 +15,7 @@
 #include <vcl/TypInfo.h>
 
 #include <QMenu>
+#include <QWidget>
 
 using namespace vcl;
 
@@ -100,6 +101,7 @@ TConsoleForm::TConsoleForm(TComponent* AOwner)
     Memo_Out->SetOnContextPopup(
         [this](TObject* Sender, int X, int Y) { Memo_OutContextPopup(Sender, X, Y); });
     SetSelectedLine(-1);
+    Memo_Out->Widget()->setAccessibleName("Console output");
     // The host's windows decide when a plain Qt program ends, never a console's.
     SetKeepsProgramRunning(false);
 }
@@ -183,6 +185,11 @@ void TConsoleForm::ShowLineWrap(bool Value) {
     // Unlike the other buttons' hints, this one names the state, not the action.
     SpeedButton_LineWrap->SetHint(Value ? "Enable Line Wrap" : "Disable Line Wrap");
     Memo_Out->SetScrollBars(Value ? ssVertical : ssBoth);
+}
+
+void TConsoleForm::ShowCaption(const std::string& Value) {
+    SetCaption(Value);
+    Memo_Out->Widget()->setAccessibleName(Widget()->windowTitle());
 }
 
 void TConsoleForm::ShowToolBar(bool Value) {

@@ -30,8 +30,7 @@ void TConsoleForm::BitBtn_ReturnClick(TObject*) {
     // The echo and whatever the host answers are what the user looks for next.
     Memo_Out->ShowEnd();
     vcl::RaiseEvent(console.OnInputLine(), console.Owner(), line);
-    Q_EMIT console.Signals().inputLine(console.Decode(line));
-    // The host may have written lines meanwhile, which flushes the field: read it again.
+    // The handler may have written lines meanwhile, which flushes the field: read it again.
     std::string text = Edit_In->Text();
     vcl::TStrings& history = Edit_In->Items();
     // Only the newest entry is compared, so the history may hold duplicates.
@@ -41,6 +40,8 @@ void TConsoleForm::BitBtn_ReturnClick(TObject*) {
     EchoInput();
     Edit_In->SetText("");
     AdjustOutput();
+    // Last, so that a slot's answer follows the echo; a slot may destroy the console.
+    Q_EMIT console.Signals().inputLine(console.Decode(line));
 }
 
 } // namespace console

@@ -25,7 +25,7 @@ void TConsole::WriteLn(const ConsoleString& S) {
         return FWorkerOutput->WriteLn(S);
     Write(S);
     // A failure in AddLine leaves the pending text, to be shown again by the next WriteLn.
-    FConsoleForm->AddLine(FPendingText);
+    FConsoleForm->AddLine(FPendingText, FKeepInput ? TUnsentInput::Keep : TUnsentInput::Flush);
     FPendingText = ConsoleString();
 }
 

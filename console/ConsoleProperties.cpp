@@ -116,6 +116,15 @@ int TConsole::MaxLines() const {
     return OnGuiThread(FMaxLines);
 }
 
+bool TConsole::KeepInput() const {
+    return OnGuiThread(FKeepInput);
+}
+
+void TConsole::SetKeepInput(bool Value) {
+    CheckConsoleThread();
+    FKeepInput = Value;
+}
+
 TMainMenu* TConsole::SavedMainMenu() const {
     return OnGuiThread(FSavedMainMenu);
 }

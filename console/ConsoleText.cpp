@@ -10,6 +10,8 @@
 #include <vcl/TextCodec.h>
 #include <vcl/Utf8Text.h>
 
+#include <QByteArray>
+
 #include <cerrno>
 #include <string>
 #include <string_view>
@@ -35,6 +37,14 @@ void TConsole::Write(const QString& S) {
 
 void TConsole::WriteLn(const QString& S) {
     WriteLn(Encode(S));
+}
+
+void TConsole::Write(const QByteArray& S) {
+    Write(ConsoleString(std::string_view(S.constData(), static_cast<std::size_t>(S.size()))));
+}
+
+void TConsole::WriteLn(const QByteArray& S) {
+    WriteLn(ConsoleString(std::string_view(S.constData(), static_cast<std::size_t>(S.size()))));
 }
 
 void TConsole::SetCaption(const QString& Value) {

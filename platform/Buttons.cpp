@@ -6,12 +6,30 @@
 #include <vcl/TextCodec.h>
 #include <vcl/TypInfo.h>
 
+#include <QEvent>
 #include <QIcon>
 #include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
 
 namespace vcl {
+
+// A button that assistive technology names by its caption, or by its hint when it has none,
+// as a picture alone says nothing to a screen reader.
+template <class Button> class HintNamedButton : public Button {
+public:
+    // Follows the caption; the hint is followed here.
+    void NameByHint() {
+        this->setAccessibleName(this->text().isEmpty() ? this->toolTip() : QString());
+    }
+
+protected:
+    bool event(QEvent* Event) override {
+        if (Event->type() == QEvent::ToolTipChange)
+            NameByHint();
+        return Button::event(Event);
+    }
+};
 
 // The size of one of the NumGlyphs pictures that Glyph holds side by side.
 static QSize GlyphSize(const TBitmap& Glyph, int NumGlyphs) {
@@ -53,7 +71,7 @@ static TPropInfo NumGlyphsProperty() {
 }
 
 TSpeedButton::TSpeedButton(TComponent* AOwner)
-    : TControl(AOwner, new QToolButton) {
+    : TControl(AOwner, new HintNamedButton<QToolButton>) {
     Button()->setAutoRaise(true);
     Button()->setFocusPolicy(Qt::NoFocus);
     QObject::connect(Button(), &QToolButton::clicked, [this] { Guarded([this] { Click(); }); });
@@ -104,7 +122,7 @@ void TSpeedButton::UpdateIcon() {
 }
 
 TBitBtn::TBitBtn(TComponent* AOwner)
-    : TControl(AOwner, new QPushButton) {
+    : TControl(AOwner, new HintNamedButton<QPushButton>) {
     QObject::connect(Button(), &QPushButton::clicked, [this] { Guarded([this] { Click(); }); });
 }
 
@@ -138,6 +156,7 @@ std::string TBitBtn::Caption() const {
 
 void TBitBtn::SetCaption(const std::string& Value) {
     Button()->setText(Latin1(Value));
+    static_cast<HintNamedButton<QPushButton>*>(Button())->NameByHint();
 }
 
 void TBitBtn::Click() {

@@ -8,6 +8,7 @@
 #include <vcl/TextCodec.h>
 #include <vcl/TypInfo.h>
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -132,6 +133,36 @@ private:
     TForm& FForm;
 };
 
+namespace {
+
+// A form is a window to assistive technology while it is one; embedded in a host's widget it
+// is a part of that window.
+class FormAccessible : public QAccessibleWidget {
+public:
+    explicit FormAccessible(QWidget* Form)
+        : QAccessibleWidget(Form) {}
+    QAccessible::Role role() const override {
+        return widget()->isWindow() ? QAccessible::Window : QAccessible::Client;
+    }
+};
+
+// The form's widget has no class name of its own for Qt, so it is told by its type.
+QAccessibleInterface* CreateFormAccessible(const QString&, QObject* Object) {
+    if (auto* form = dynamic_cast<FormWidget*>(Object))
+        return new FormAccessible(form);
+    return nullptr;
+}
+
+void InstallFormAccessible() {
+    static const bool installed = [] {
+        QAccessible::installFactory(CreateFormAccessible);
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace
+
 TForm::TForm(TComponent* AOwner)
     : TWinControl(AOwner, new FormWidget(*this))
     , FFormWidget(static_cast<FormWidget*>(Widget()))
@@ -144,6 +175,7 @@ TForm::TForm(TComponent* AOwner)
     WatchResizesOf(FClient);
     WatchFrameExtents();
     FExtents = LastFrameExtents();
+    InstallFormAccessible();
 }
 
 TForm::~TForm() {

@@ -10,6 +10,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -166,6 +167,20 @@ public:
     }
 };
 
+// Keeps a closed drop-down list from acting on keys. While an accessibility client listens, Qt
+// hands a key to it and delivers the key again once it answers: Enter then reaches the list
+// after the first delivery chose an item and closed it, and the item was chosen twice.
+class ClosedListKeys : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        const bool key = Event->type() == QEvent::KeyPress ||
+                         Event->type() == QEvent::ShortcutOverride ||
+                         Event->type() == QEvent::KeyRelease;
+        return key && !static_cast<QWidget*>(Watched)->isVisible();
+    }
+};
+
 // The items of a combo box, read and written in the QComboBox itself. Changing them never
 // changes the text of the editable field, nor selects an item where none was selected.
 class ComboBoxItems : public TStrings {
@@ -225,6 +240,8 @@ TComboBox::TComboBox(TComponent* AOwner)
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setItemDelegate(new ItemHeightDelegate(combo));
     combo->installEventFilter(FKeys.get());
+    // Installed after the list's own filter, so that it sees the keys first.
+    combo->view()->installEventFilter(new ClosedListKeys(combo->view()));
     QObject::connect(combo, &QComboBox::activated, FKeys.get(),
                      [this] { Guarded([this] { Change(); }); });
     combo->setEditable(true);

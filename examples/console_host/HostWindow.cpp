@@ -23,14 +23,12 @@ HostWindow::HostWindow(const QString& JournalName) {
     FConsole->SetToolBar(true);
     // A host that runs for days keeps the newest lines only: at 100 bytes a line, some 11 MB.
     FConsole->SetMaxLines(100000);
-    // Typed lines are answered once the console has echoed them and put them into the
-    // history: queued, since a line written while the signal is delivered would come first.
-    connect(
-        &FConsole->Signals(), &console::TConsoleSignals::inputLine, this,
-        [this](const QString& Line) {
-            vcl::Guarded([&] { FConsole->WriteLn("You typed: " + Line); });
-        },
-        Qt::QueuedConnection);
+    // The signal comes once the console has echoed the typed line and put it into the history,
+    // so the answer follows the echo.
+    connect(&FConsole->Signals(), &console::TConsoleSignals::inputLine, this,
+            [this](const QString& Line) {
+                vcl::Guarded([&] { FConsole->WriteLn("You typed: " + Line); });
+            });
     // From now on every line shown is appended to the journal file.
     FConsole->SetJournal(JournalName);
     FConsole->SetLogging(true);

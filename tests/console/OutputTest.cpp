@@ -1,5 +1,6 @@
 #include "HostedConsole.h"
 #include "ModalAnswerer.h"
+#include "StoredConsole.h"
 #include "TestEvents.h"
 #include "TestFiles.h"
 
@@ -13,6 +14,8 @@
 #include <vcl/StdCtrls.h>
 
 #include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -135,6 +138,31 @@ INSTANTIATE_TEST_SUITE_P(
                  "e",
                  {"<time> ==>" + D255.substr(12), "e"}}),
     [](const ::testing::TestParamInfo<LineCase>& Info) { return std::string(Info.param.Name); });
+
+TEST_F(OutputFixture, WithKeepInputLinesOfTheGuiThreadLeaveTheWordBeingTypedWhole) {
+    Console->SetKeepInput(true);
+    Console->SetTimeStamp(true);
+    QLineEdit* field = Window().Edit_In->ComboBox()->lineEdit();
+    QTest::keyClicks(field, "pa");
+    Console->WriteLn("built");
+    QTest::keyClicks(field, "rt");
+    Console->WriteLn("started");
+    EXPECT_EQ(field->text(), "part");
+    QTest::keyClick(field, Qt::Key_Return);
+    const std::vector<std::string> shown = ShownLines(Pane());
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_TRUE(std::regex_match(shown[0], std::regex(TimeStampPattern() + "built"))) << shown[0];
+    EXPECT_TRUE(std::regex_match(shown[1], std::regex(TimeStampPattern() + "started"))) << shown[1];
+    EXPECT_TRUE(std::regex_match(shown[2], std::regex(TimeStampPattern() + "==>part"))) << shown[2];
+}
+
+TEST(ConsoleKeepInput, IsStoredOnlyWhenTrueAndLoadsBack) {
+    const StoredConsole stored([](TConsole& Made) { Made.SetKeepInput(true); });
+    EXPECT_EQ(stored.Before.find("KeepInput"), std::string::npos);
+    EXPECT_NE(stored.After.find("    KeepInput = True\n"), std::string::npos) << stored.After;
+    ASSERT_NE(stored.Read, nullptr);
+    EXPECT_TRUE(stored.Read->KeepInput());
+}
 
 TEST_F(OutputFixture, AnInactiveConsoleDropsTheTextAndKeepsWhatWasPending) {
     Console->Hide();

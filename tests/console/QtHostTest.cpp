@@ -173,6 +173,28 @@ TEST_F(QtHost, ALineAnsweredThroughAQueuedConnectionFollowsItsEchoAndLeavesTheHi
     EXPECT_EQ(Window().Edit_In->Items().ToVector(), (Lines{"def", "abc"}));
 }
 
+TEST_F(QtHost, ALineAnsweredFromADirectConnectionFollowsItsEcho) {
+    QObject::connect(&Console->Signals(), &TConsoleSignals::inputLine, &Console->Signals(),
+                     [this](const QString& Line) {
+                         EXPECT_EQ(Field()->text(), "") << "the field is cleared first";
+                         Console->WriteLn("You typed: " + Line);
+                     });
+    ASSERT_TRUE(Console->Show());
+    Submit("abc");
+    Submit("def");
+    EXPECT_EQ(Pane(), (Lines{"==>abc", "You typed: abc", "==>def", "You typed: def"}));
+    EXPECT_EQ(Window().Edit_In->Items().ToVector(), (Lines{"def", "abc"}));
+}
+
+TEST_F(QtHost, ByteArraysAreWrittenAsTheirBytes) {
+    // Under UTF-8 a QString would turn the lone byte into a replacement character.
+    Console->SetTextEncoding(teUtf8);
+    ASSERT_TRUE(Console->Show());
+    Console->Write(QByteArray("K\xF6"));
+    Console->WriteLn(QByteArray("ln\0!", 4));
+    EXPECT_EQ(Console->ConsoleForm()->Memo_Out->Lines()->Strings(0), std::string("K\xF6ln\0!", 6));
+}
+
 TEST_F(QtHost, ActiveChangedTellsEveryChangeOfActiveOnce) {
     QSignalSpy changes(&Console->Signals(), &TConsoleSignals::activeChanged);
     const auto told = [&] {

@@ -573,6 +573,26 @@ TEST_F(ComboBoxFixture, DropDownListReportsThePickedItem) {
     EXPECT_EQ(Combo->ItemIndex(), -1);
 }
 
+// While an accessibility client listens, Qt delivers a key to the list again after the client
+// answered: by then the first delivery had chosen the item and closed the list.
+TEST_F(ComboBoxFixture, AKeyDeliveredAgainToTheClosedListChoosesNothing) {
+    Combo->SetStyle(csDropDownList);
+    Combo->Items().Assign({"tea", "coffee", "water"});
+    QComboBox* combo = Combo->ComboBox();
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    view->setCurrentIndex(view->model()->index(1, 0));
+    Changes = 0;
+
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_FALSE(view->isVisible());
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClick(view, Qt::Key_Enter);
+    EXPECT_EQ(Changes, 1);
+    EXPECT_EQ(Combo->Text(), "coffee");
+}
+
 TEST_F(ComboBoxFixture, ItemsAreALiveViewOfTheWidget) {
     QComboBox* combo = Combo->ComboBox();
     TStrings& items = Combo->Items();

@@ -1,8 +1,10 @@
 #include <console/Console.h>
+#include <console/ConsoleFindBar.h>
 
 #include <vcl/LineView.h>
 #include <vcl/StdCtrls.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
@@ -128,6 +130,47 @@ TEST_F(ConsoleOnADesktop, TheConsoleDestroyedFirstLeavesTheDockEmpty) {
     Floats(false);
     QTest::qWait(50);
     EXPECT_EQ(Dock->widget(), nullptr);
+}
+
+TEST_F(ConsoleOnADesktop, TheHostsFindKeyWorksOutsideTheDockedConsoleAndTheConsolesInsideIt) {
+    auto* hostField = new QLineEdit(Main.get());
+    Main->setCentralWidget(hostField);
+    auto* hostFind = new QAction("Find", Main.get());
+    hostFind->setShortcut(QKeySequence("Ctrl+F"));
+    Main->addAction(hostFind);
+    QSignalSpy hostFinds(hostFind, &QAction::triggered);
+    Console->SetFindBar(true);
+    ShowDocked();
+    QApplication::setActiveWindow(Main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    const auto press = [](const char* Key) {
+        QProcess::execute("xdotool", {"key", Key});
+        QTest::qWait(100);
+    };
+
+    hostField->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hostField->hasFocus(); })) << "the host's field";
+    press("ctrl+f");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hostFinds.size() == 1; })) << "the host's Find";
+    EXPECT_FALSE(Window().FindBar()->Opened());
+
+    Field()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Field()->hasFocus(); })) << "the console's field";
+    press("ctrl+f");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window().FindBar()->Opened(); }))
+        << "the console's find bar";
+    EXPECT_EQ(hostFinds.size(), 1);
+
+    // Back as a window, the console's keys act anywhere in it again.
+    Window().FindBar()->Close();
+    Console->Embed(nullptr);
+    ASSERT_TRUE(Console->Show());
+    Window().Widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window().Widget()));
+    Window().Memo_Out->Widget()->setFocus();
+    press("ctrl+f");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Window().FindBar()->Opened(); }))
+        << "the find bar of the window";
 }
 
 } // namespace

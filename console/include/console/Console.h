@@ -21,6 +21,7 @@ namespace vcl {
 class TMainMenu;
 } // namespace vcl
 
+class QByteArray;
 class QString;
 class QWidget;
 
@@ -79,8 +80,8 @@ public:
     // Safe from any thread: each thread builds its own line.
     void Write(const ConsoleString& S);
     // Adds S and shows the text built so far as one line. Text typed into the input line and
-    // not yet sent is echoed first, as a line of its own. Safe from any thread; a line from
-    // another thread leaves the unsent text alone.
+    // not yet sent is echoed first, as a line of its own, unless KeepInput is on. Safe from any
+    // thread; a line from another thread leaves the unsent text alone.
     void WriteLn(const ConsoleString& S);
     // For Qt hosts: S converted by TextEncoding, as Encode does.
     void Write(const QString& S);
@@ -88,6 +89,10 @@ public:
     // Literal text is bytes, as a ConsoleString takes it.
     void Write(const char* S) { Write(ConsoleString(S)); }
     void WriteLn(const char* S) { WriteLn(ConsoleString(S)); }
+    // Bytes as given, zero bytes included (what QProcess::readLine returns), as a
+    // ConsoleString takes them.
+    void Write(const QByteArray& S);
+    void WriteLn(const QByteArray& S);
     // Shows every line that other threads have queued so far, now, rather than in the slices
     // of the event loop.
     void Flush();
@@ -202,6 +207,11 @@ public:
     // definition; a negative value raises vcl::Exception.
     int MaxLines() const;
     void SetMaxLines(int Value);
+    // Lines written on the GUI thread leave the user's unsent input alone, as lines of other
+    // threads do: no echo, no clearing, and the line keeps its time stamp. The default is
+    // false (the unsent input is echoed first), which a form definition does not store.
+    bool KeepInput() const;
+    void SetKeepInput(bool Value);
 
     // Binds the journal to FileName, asking the user for a name when it is empty. A name longer
     // than a ConsoleString holds is refused whole, as by SetJournal.
@@ -290,6 +300,7 @@ private:
     std::atomic<vcl::TTextEncoding> FTextEncoding = vcl::teLatin1;
     bool FAnsiColors = false;
     bool FFindBar = false;
+    bool FKeepInput = false;
 };
 
 } // namespace console

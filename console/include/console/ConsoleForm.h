@@ -129,6 +129,9 @@ public:
     // mark of the Line Wrap item, which only the Line Wrap command sets.
     void ShowLineWrap(bool Value);
     void ShowToolBar(bool Value);
+    // The window's caption, which also names the output pane for assistive technology; until
+    // a console gives one, the pane is "Console output".
+    void ShowCaption(const std::string& Value);
     // The menu bar goes away, its object living on: the caller becomes its owner.
     vcl::TMainMenu* DetachMainMenu();
     // Menu, which DetachMainMenu gave, is the window's menu bar again.

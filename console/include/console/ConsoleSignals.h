@@ -16,10 +16,9 @@ public:
     using QObject::QObject;
 
 Q_SIGNALS:
-    // A line was submitted, after OnInputLine: its text by the console's TextEncoding. The line
-    // is echoed and recorded in the history after the signal's direct connections return, so a
-    // line written from such a slot echoes the typed line early; answer it after the slot has
-    // returned (connect with Qt::QueuedConnection).
+    // A line was submitted: its text by the console's TextEncoding, emitted once the line is
+    // echoed, recorded in the history and the input line cleared (OnInputLine comes before all
+    // that), so a line that a slot writes follows the echo.
     void inputLine(const QString& Line);
     // Active changed: by Show, Hide, SetActive, the user's closing the window or the host's
     // destroying the widget the console was embedded in.
