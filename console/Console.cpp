@@ -113,7 +113,9 @@ const TClassInfo& TConsole::StaticClassInfo() {
              false),
          WithDefault(
              BooleanProperty<TConsole>("KeepInput", &TConsole::KeepInput, &TConsole::SetKeepInput),
-             false)},
+             false),
+         WithDefault(IntegerProperty<TConsole>("Zoom", &TConsole::Zoom, &TConsole::SetZoom),
+                     std::int64_t{100})},
         Creator<TConsole>()};
     return info;
 }

@@ -98,6 +98,8 @@ TConsoleForm::TConsoleForm(TComponent* AOwner)
         Memo_OutKeyUp(Sender, Key, Shift);
     });
     InstallFocusKeys();
+    Memo_Out->SetOnZoomRequest(
+        [this](TObject* Sender, int Percent) { Memo_OutZoomRequest(Sender, Percent); });
     Memo_Out->SetOnContextPopup(
         [this](TObject* Sender, int X, int Y) { Memo_OutContextPopup(Sender, X, Y); });
     SetSelectedLine(-1);

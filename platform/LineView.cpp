@@ -75,6 +75,12 @@ TMemo::TMemo(TComponent* AOwner)
     };
     FView->KeyUp = [this](int Key, TShiftState Shift) { RaiseEvent(FOnKeyUp, this, Key, Shift); };
     FView->ContextMenu = [this](QPoint At) { RaiseEvent(FOnContextPopup, this, At.x(), At.y()); };
+    FView->ZoomRequested = [this](int Percent) {
+        if (FOnZoomRequest)
+            RaiseEvent(FOnZoomRequest, this, Percent);
+        else
+            SetZoom(Percent);
+    };
 }
 
 TMemo::~TMemo() {
@@ -82,6 +88,7 @@ TMemo::~TMemo() {
     FView->MouseUp = nullptr;
     FView->KeyUp = nullptr;
     FView->ContextMenu = nullptr;
+    FView->ZoomRequested = nullptr;
 }
 
 const TClassInfo& TMemo::StaticClassInfo() {
@@ -274,6 +281,14 @@ void TMemo::ScrollBy(int, int) {
 
 int TMemo::TopLine() const {
     return static_cast<int>(FView->TopLine());
+}
+
+int TMemo::Zoom() const {
+    return FView->Zoom();
+}
+
+void TMemo::SetZoom(int Value) {
+    FView->SetZoom(Value);
 }
 
 QPoint TMemo::ClientToScreen(int X, int Y) const {

@@ -196,7 +196,7 @@ void LineViewWidget::keyPressEvent(QKeyEvent* Event) {
             CutSelection();
         else if (Event->matches(QKeySequence::SelectAll))
             SetSelection(0, FBuffer.TextLength());
-        else if (!HandleMovementKey(Event) && !HandleContextMenuKey(Event))
+        else if (!HandleMovementKey(Event) && !HandleContextMenuKey(Event) && !HandleZoomKey(Event))
             Event->ignore();
     });
 }
@@ -210,8 +210,13 @@ void LineViewWidget::keyReleaseEvent(QKeyEvent* Event) {
 }
 
 void LineViewWidget::wheelEvent(QWheelEvent* Event) {
-    Guarded([this] { FlushLayout(); });
-    QAbstractScrollArea::wheelEvent(Event);
+    bool zoomed = false;
+    Guarded([&] {
+        FlushLayout();
+        zoomed = HandleZoomWheel(Event);
+    });
+    if (!zoomed)
+        QAbstractScrollArea::wheelEvent(Event);
 }
 
 bool LineViewWidget::eventFilter(QObject* Watched, QEvent* Event) {

@@ -203,6 +203,8 @@ public:
     // enabling and check marks.
     void Memo_OutContextPopup(vcl::TObject* Sender, int X, int Y);
     QMenu* PaneMenu() const { return FPaneMenu.get(); }
+    // The zoom that the user asked for over the pane goes through the console's writer.
+    void Memo_OutZoomRequest(vcl::TObject* Sender, int Percent);
     // F6 and Shift+F6 move the focus between the input line and the output pane; Escape in
     // the pane gives it back to the input line. The Tab key still reaches the input line only.
     void MoveFocusBetweenInputAndPane();

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,8 @@
 namespace vcl {
 
 class LineViewWidget;
+
+using TZoomEvent = std::function<void(TObject* Sender, int Percent)>;
 
 // A read-only multi-line text view made for many lines.
 //
@@ -167,6 +170,14 @@ public:
     // After a key was released while the view had the focus, as after keys that select.
     TKeyEvent OnKeyUp() const { return FOnKeyUp; }
     void SetOnKeyUp(TKeyEvent Value) { FOnKeyUp = std::move(Value); }
+    // The text's size in percent of the font's, from 50 to 400; the font stays as it is. The
+    // view keeps its top line at the top, or the end in view. The default is 100.
+    int Zoom() const;
+    void SetZoom(int Value);
+    // Ctrl with the wheel, plus, equals, minus or 0 ask for a zoom, within 50 and 400; without
+    // a handler the memo takes it itself.
+    TZoomEvent OnZoomRequest() const { return FOnZoomRequest; }
+    void SetOnZoomRequest(TZoomEvent Value) { FOnZoomRequest = std::move(Value); }
     // After a right-button release (and its OnMouseUp) and for the Menu key and Shift+F10.
     TContextPopupEvent OnContextPopup() const { return FOnContextPopup; }
     void SetOnContextPopup(TContextPopupEvent Value) { FOnContextPopup = std::move(Value); }
@@ -177,6 +188,7 @@ private:
     TMouseEvent FOnMouseUp;
     TKeyEvent FOnKeyUp;
     TContextPopupEvent FOnContextPopup;
+    TZoomEvent FOnZoomRequest;
 };
 
 } // namespace vcl
