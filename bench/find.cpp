@@ -1,6 +1,8 @@
 // Finding in the output pane:
 //   - TConsole::Find of a term that only the last of 1,000,000 lines holds, and per line
 //     searched against QPlainTextEdit::find over 100,000 of the same lines;
+//   - the same find against memmem over one buffer of the same text, in turn, back to back
+//     and with an event pass before each find;
 //   - the find bar counting every match of a common word in 1,000,000 lines while a thread
 //     posts a key press to the input line every 5 ms: the delay from posting to handling is
 //     the window's responsiveness (as bench_flood measures it);
@@ -25,7 +27,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,7 +51,8 @@ double Milliseconds(Clock::duration D) {
 std::string LineText(int I) {
     static const char* const words[] = {"the request", "status ok", "retry the server",
                                         "queue length", "bytes written to the log"};
-    return std::to_string(I) + ": " + words[I % 5] + " " + std::to_string(I * 7919 % 100000);
+    return std::to_string(I) + ": " + words[I % 5] + " " +
+           std::to_string(static_cast<long long>(I) * 7919 % 100000);
 }
 
 double Median(std::vector<double> Values) {
@@ -103,6 +108,42 @@ double TimePeerFind(QTextDocument::FindFlags Flags) {
             std::printf("FAILED: the peer did not find the term\n");
     }
     return Median(times);
+}
+
+// The text of the console's Lines lines as its pane holds it, each line ended by CR LF.
+std::string PaneText(int Lines) {
+    std::string text;
+    for (int i = 0; i + 1 < Lines; ++i)
+        text += LineText(i) + "\r\n";
+    return text + LineText(Lines - 1) + " " + Rare + "\r\n";
+}
+
+struct AgainstMemmem {
+    double OursMs = 0;
+    double MemmemMs = 0;
+};
+
+// Our find of the rare term and memmem's over Text, in turn; with EventPass, events are
+// processed before each of ours.
+AgainstMemmem TimeAgainstMemmem(TConsole& Console, const std::string& Text, bool EventPass) {
+    std::vector<double> ours;
+    std::vector<double> floor;
+    const std::size_t rareSize = std::strlen(Rare);
+    for (int i = 0; i < 15; ++i) {
+        if (EventPass)
+            QCoreApplication::processEvents();
+        Console.ConsoleForm()->Memo_Out->SetSelStart(0);
+        auto start = Clock::now();
+        if (!Console.Find(Rare, {}))
+            std::printf("FAILED: the term was not found\n");
+        ours.push_back(Milliseconds(Clock::now() - start));
+        start = Clock::now();
+        const void* found = memmem(Text.data(), Text.size(), Rare, rareSize);
+        floor.push_back(Milliseconds(Clock::now() - start));
+        if (!found)
+            std::printf("FAILED: memmem did not find the term\n");
+    }
+    return {Median(ours), Median(floor)};
 }
 
 void ProcessEventsFor(Clock::duration Span) {
@@ -187,6 +228,9 @@ int main(int argc, char** argv) {
     double peerMs = TimePeerFind({});
     double peerCaseMs = TimePeerFind(QTextDocument::FindCaseSensitively);
     auto console = ConsoleWithLines(OurLines);
+    const std::string paneText = PaneText(OurLines);
+    const AgainstMemmem backToBack = TimeAgainstMemmem(*console, paneText, false);
+    const AgainstMemmem afterEvents = TimeAgainstMemmem(*console, paneText, true);
     const double oursMs = TimeOurFind(*console, {});
     const double oursCaseMs = TimeOurFind(*console, {vcl::foMatchCase});
     const double oursRegexMs = TimeOurFind(*console, {vcl::foRegularExpression});
@@ -204,6 +248,14 @@ int main(int argc, char** argv) {
     std::printf("%-66s %10.2f %10s\n", "  the same, match case (ms)", oursCaseMs, "< 20");
     std::printf("%-66s %10.2f %10s\n", "  the same, regular expression (ms, no goal)", oursRegexMs,
                 "");
+    for (const auto& [name, figures] : {std::pair{"back to back", backToBack},
+                                        std::pair{"an event pass before each", afterEvents}}) {
+        std::printf("%-66s %10.2f %10s\n", (std::string("Find, ") + name + " (ms)").c_str(),
+                    figures.OursMs, "");
+        std::printf("%-66s %10.2f %10s\n", "  memmem over one buffer of the same text (ms)",
+                    figures.MemmemMs, "");
+        std::printf("%-66s %10.2f %10s\n", "  ratio", figures.OursMs / figures.MemmemMs, "<= 1.5");
+    }
     std::printf("%-66s %10.2f %10s\n", "QPlainTextEdit::find, last of 100,000 lines (ms)", peerMs,
                 "");
     std::printf("%-66s %10.1f %10s\n", "  per line searched, peer / ours (times)",
@@ -226,6 +278,9 @@ int main(int argc, char** argv) {
     std::printf("%-66s %10.2f %10s\n", "  ratio", paintHighlighted / paintPlain, "<= 1.5");
     std::printf("\nGoals:\n");
     std::printf("  find in 1,000,000 lines under 20 ms: %s\n", Verdict(oursMs < 20));
+    std::printf("  within 1.5 times memmem, back to back and after event passes: %s\n",
+                Verdict(backToBack.OursMs <= 1.5 * backToBack.MemmemMs &&
+                        afterEvents.OursMs <= 1.5 * afterEvents.MemmemMs));
     std::printf("  at least 30 times QPlainTextEdit per line searched: %s\n",
                 Verdict(perLine(peerMs, PeerLines) / perLine(oursMs, OurLines) >= 30));
     std::printf("  p99 input delay while counting at most 20 ms: %s\n",

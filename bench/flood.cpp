@@ -6,7 +6,10 @@
 //     with fewer lines, for the time that QPlainTextEdit takes per line;
 //   - a QListView over a list model (ListPeer.h) fed in batches that a 10 ms timer takes from a
 //     locked list, on 1 and on 4 threads, with as many lines as ours; these floods and ours on
-//     1 and 4 threads run in rounds, in turn, and are compared by their medians.
+//     1 and 4 threads run in rounds, in turn, and are compared by their medians;
+//   - the floor: a std::vector<std::string> that writers push into under a mutex and a 1 ms
+//     timer drains into a hand-written log view (LogView.h), on 1 and 4 threads, in the same
+//     rounds.
 // While the workers write, a thread posts a key press to the input line every 5 ms; the delay
 // from posting to handling is its responsiveness. Also measured: the time until the last line
 // is shown, the peak growth of resident memory, and that every line is shown once, in each
@@ -14,6 +17,7 @@
 
 #include "KeyProbe.h"
 #include "ListPeer.h"
+#include "LogView.h"
 
 #include <console/Console.h>
 #include <vcl/Application.h>
@@ -323,6 +327,43 @@ Result TimerBatchListPeer(int Writers) {
     return result;
 }
 
+Result MutexVectorFloor(int Writers) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new bench::LogView(bench::LogView::Pacing::Every16ms);
+    view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    auto* input = new QLineEdit;
+    layout->addWidget(view);
+    layout->addWidget(input);
+    window.resize(640, 480);
+    window.show();
+    std::mutex mutex;
+    std::vector<std::string> pending;
+    std::vector<std::string> batch;
+    QTimer take;
+    QObject::connect(&take, &QTimer::timeout, [&] {
+        {
+            std::lock_guard lock(mutex);
+            batch.swap(pending);
+        }
+        for (const std::string& line : batch)
+            view->Add(line);
+        batch.clear();
+    });
+    take.start(1);
+    Result result = Flood(
+        "std::vector under a mutex, 1 ms drain", Writers, OurLines, input,
+        [&](const std::string& Line) {
+            std::lock_guard lock(mutex);
+            pending.push_back(Line);
+        },
+        [&] { return static_cast<int>(view->Count()); });
+    result.InOrder = EveryLineInOrder(
+        [&](int i) { return std::string(view->Line(static_cast<std::size_t>(i))); },
+        static_cast<int>(view->Count()), Writers);
+    return result;
+}
+
 void Print(const Result& R) {
     std::printf("%-44s %2d %9d %8.2f %11.0f %7.1f %7.1f %7.1f %8.1f  %s\n", R.Name.c_str(),
                 R.Writers, R.Lines, R.Seconds, R.LinesPerSecond(), R.P50, R.P99, R.Max, R.PeakMiB,
@@ -358,7 +399,7 @@ int main(int argc, char** argv) {
     vcl::TApplication app(argc, argv);
     std::printf("%-44s %2s %9s %8s %11s %7s %7s %7s %8s  %s\n", "variant", "w", "lines", "s",
                 "lines/s", "p50 ms", "p99 ms", "max ms", "peak MiB", "all in order");
-    std::vector<Result> ones, fours, listOnes, listFours;
+    std::vector<Result> ones, fours, listOnes, listFours, floorOnes, floorFours;
     const auto keep = [](std::vector<Result>& Into, Result Round) {
         Print(Round);
         Into.push_back(std::move(Round));
@@ -368,11 +409,15 @@ int main(int argc, char** argv) {
         keep(listOnes, TimerBatchListPeer(1));
         keep(fours, OurConsole(4));
         keep(listFours, TimerBatchListPeer(4));
+        keep(floorOnes, MutexVectorFloor(1));
+        keep(floorFours, MutexVectorFloor(4));
     }
     const Result one = Median(ones);
     const Result four = Median(fours);
     const Result listOne = Median(listOnes);
     const Result listFour = Median(listFours);
+    const Result floorOne = Median(floorOnes);
+    const Result floorFour = Median(floorFours);
     const Result accessible = WithAccessibility([] { return OurConsole(4); });
     Print(accessible);
     const Result journalled = OurConsole(4, Journal::On);
@@ -405,6 +450,11 @@ int main(int argc, char** argv) {
                 listRatioOne, ">= 1.2");
     std::printf("%-62s %9.2f %9s\n", "throughput / 10 ms batched QListView, 4 writers, median",
                 listRatioFour, ">= 1.2");
+    const double floorRatioOne = one.LinesPerSecond() / floorOne.LinesPerSecond();
+    std::printf("%-62s %9.2f %9s\n", "throughput / mutex-and-vector floor, 1 writer, median",
+                floorRatioOne, ">= 1");
+    std::printf("%-62s %9.2f\n", "throughput / mutex-and-vector floor, 4 writers, median",
+                four.LinesPerSecond() / floorFour.LinesPerSecond());
     std::printf("%-62s %9.1f %9s\n", "peak memory growth per line shown, 4 writers (bytes)",
                 four.PeakMiB * 1024 * 1024 / four.Lines, "bounded");
     std::printf("%-62s %9.2f\n", "peak memory growth / text shown, 4 writers",
@@ -412,7 +462,8 @@ int main(int argc, char** argv) {
     const bool met =
         WorstP99(fours) <= 20 && WorstP99(ones) <= 20 && four.LinesPerSecond() >= 1e6 &&
         four.LinesPerSecond() / queued.LinesPerSecond() >= 20 && AllInOrder(ones) &&
-        AllInOrder(fours) && listRatioOne >= 1.2 && listRatioFour >= 1.2 &&
+        AllInOrder(fours) && AllInOrder(floorOnes) && AllInOrder(floorFours) &&
+        floorRatioOne >= 1 && listRatioOne >= 1.2 && listRatioFour >= 1.2 &&
         journalled.LinesPerSecond() >= 0.5 * four.LinesPerSecond() && journalled.InOrder;
     std::printf("\n%s\n", met ? "all targets met" : "SOME TARGETS MISSED");
     return 0;

@@ -1,7 +1,9 @@
 // Times the output pane (TMemo) against QPlainTextEdit on shown windows of the same size, font
-// and wrap mode, interleaved in one run, and prints a table with the design's targets.
+// and wrap mode, interleaved in one run, and prints a table with the design's targets; then
+// against a QListView and against a hand-written log view, its floor.
 
 #include "ListPeer.h"
+#include "LogView.h"
 
 #include "LineViewWidget.h"
 #include <vcl/Application.h>
@@ -219,6 +221,44 @@ double TimePagedPaint(QAbstractScrollArea& View) {
 
 const char* Verdict(bool Met) {
     return Met ? "met" : "NOT MET";
+}
+
+double TimeLogView(const std::vector<std::string>& Lines, std::size_t Count,
+                   bench::LogView::Pacing Pacing) {
+    bench::LogView view(Pacing);
+    ShowWindow(view);
+    const auto start = Clock::now();
+    for (std::size_t i = 0; i < Count; ++i) {
+        view.Add(Lines[i]);
+        if ((i + 1) % EventsEvery == 0)
+            QCoreApplication::processEvents();
+    }
+    view.Flush();
+    QCoreApplication::processEvents();
+    return Seconds(Clock::now() - start) / static_cast<double>(Count);
+}
+
+// Ours, wrap off, against the hand-written view with and without pacing, in turn at each size.
+void LogViewFigures(const std::vector<std::string>& Lines, const std::vector<std::size_t>& Sizes) {
+    using Pacing = bench::LogView::Pacing;
+    std::printf("\nAgainst a hand-written log view (one buffer, line offsets, visible rows only), "
+                "wrap off:\n");
+    std::printf("%10s %14s %18s %18s %12s %12s\n", "lines", "ours us/line", "unpaced us/line",
+                "16 ms paced us/line", "ours/unpaced", "ours/paced");
+    for (std::size_t count : Sizes) {
+        std::vector<double> ours, unpaced, paced;
+        for (int r = 0; r < 3; ++r) {
+            ours.push_back(TimeOurs(Lines, count, false));
+            unpaced.push_back(TimeLogView(Lines, count, Pacing::EveryLine));
+            paced.push_back(TimeLogView(Lines, count, Pacing::Every16ms));
+        }
+        const double oursUs = Median(ours) * 1e6;
+        const double unpacedUs = Median(unpaced) * 1e6;
+        const double pacedUs = Median(paced) * 1e6;
+        std::printf("%10zu %14.3f %18.3f %18.3f %12.2f %12.2f\n", count, oursUs, unpacedUs, pacedUs,
+                    oursUs / unpacedUs, oursUs / pacedUs);
+        std::fflush(stdout);
+    }
 }
 
 // Ours against the list view, wrap off, interleaved, at each size; wrap on against
@@ -448,6 +488,7 @@ int main(int argc, char** argv) {
                 paintSmall, paintLarge, paintLarge / paintSmall);
 
     ListViewFigures(lines, sizes, perLineUs);
+    LogViewFigures(lines, sizes);
 
     std::printf("\nTargets:\n");
     std::printf("  at least 30x faster than QPlainTextEdit per line: worst %.0fx: %s\n", worstRatio,

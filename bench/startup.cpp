@@ -1,8 +1,9 @@
 // Time from starting a process to the first paint of its window, each program started as a
 // process of its own, in turn: a console window that a program makes and shows, against a
-// plain Qt window of the same size with a QPlainTextEdit and a QLineEdit.
+// plain Qt window of the same size with a QPlainTextEdit and a QLineEdit, and against a bare
+// QWidget of the same size, the floor.
 //
-// Started with --console or --plain, this program is that program: when its output view has
+// Started with --console, --plain or --bare, this program is that program: when its output view has
 // been painted for the first time and the paint has gone to the screen, it prints the
 // monotonic clock's reading and ends. Otherwise it starts both in turn and prints medians.
 
@@ -94,6 +95,15 @@ int RunPlain(int argc, char** argv) {
     return QCoreApplication::exec();
 }
 
+int RunBare(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QWidget window;
+    window.resize(WindowWidth, WindowHeight);
+    FirstPaint paint(&window);
+    window.show();
+    return QCoreApplication::exec();
+}
+
 // Milliseconds from starting the program in Mode to its first painted window, or a negative
 // number when it did not report one.
 double TimeToFirstPaint(const QString& Program, const QString& Mode) {
@@ -124,31 +134,41 @@ int main(int argc, char** argv) {
         return RunConsole(argc, argv);
     if (argc == 2 && std::strcmp(argv[1], "--plain") == 0)
         return RunPlain(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "--bare") == 0)
+        return RunBare(argc, argv);
 
     QCoreApplication application(argc, argv);
     const QString program = QCoreApplication::applicationFilePath();
     std::vector<double> console;
     std::vector<double> plain;
+    std::vector<double> bare;
     // One of each first, not counted: the files the programs read are in the cache after it.
     TimeToFirstPaint(program, "--console");
     TimeToFirstPaint(program, "--plain");
+    TimeToFirstPaint(program, "--bare");
     for (int round = 0; round < Rounds; ++round) {
         const double c = TimeToFirstPaint(program, "--console");
         const double p = TimeToFirstPaint(program, "--plain");
-        if (c < 0 || p < 0) {
+        const double b = TimeToFirstPaint(program, "--bare");
+        if (c < 0 || p < 0 || b < 0) {
             std::printf("a program did not report its first paint\n");
             return 1;
         }
         console.push_back(c);
         plain.push_back(p);
+        bare.push_back(b);
     }
     const double consoleMs = Median(console);
     const double plainMs = Median(plain);
+    const double bareMs = Median(bare);
     std::printf("Process start to the first painted window, %dx%d, median of %d runs each:\n",
                 WindowWidth, WindowHeight, Rounds);
     std::printf("  console window (TConsole shown by a program):          %7.1f ms\n", consoleMs);
     std::printf("  plain Qt window with a QPlainTextEdit and a QLineEdit: %7.1f ms\n", plainMs);
-    std::printf("  ratio %.2f; goal within 1.1: %s\n", consoleMs / plainMs,
+    std::printf("  bare QWidget:                                          %7.1f ms\n", bareMs);
+    std::printf("  console / plain window %.2f; goal within 1.1: %s\n", consoleMs / plainMs,
                 consoleMs <= 1.1 * plainMs ? "met" : "NOT MET");
+    std::printf("  console / bare QWidget %.2f; goal within 1.2: %s\n", consoleMs / bareMs,
+                consoleMs <= 1.2 * bareMs ? "met" : "NOT MET");
     return 0;
 }

@@ -241,6 +241,10 @@ void TConsoleForm::ShowMaxLines(int Value) {
     Memo_Out->SetMaxLines(static_cast<std::size_t>(Value));
 }
 
+void TConsoleForm::ShowLineKindColor(TLineKind Kind, const QColor& Value) {
+    Memo_Out->SetLineKindColor(Kind, Value);
+}
+
 void TConsoleForm::ShowFindCommands(bool Value) {
     if (Value == (FFindBar != nullptr))
         return;

@@ -41,34 +41,34 @@ void TConsoleForm::EchoInput(const TLineFormat& Format) {
     ShowLine(line.str(), Format);
 }
 
-void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent) {
+void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent, TLineKind Kind) {
     const TLineFormat format = Console().LineFormat();
     if (Unsent == TUnsentInput::Flush && !Edit_In->Text().empty()) {
         // Input typed but not sent goes first; the line that follows it gets no time stamp.
         EchoInput(format);
         Edit_In->SetText("");
-        ShowLine(S.str(), format);
+        ShowLine(S.str(), format, Kind);
     } else {
-        ShowStamped(S.str(), format);
+        ShowStamped(S.str(), format, Kind);
     }
     AdjustOutput();
 }
 
-void TConsoleForm::ShowStamped(std::string_view Line, const TLineFormat& Format) {
+void TConsoleForm::ShowStamped(std::string_view Line, const TLineFormat& Format, TLineKind Kind) {
     // Without a time stamp the line is shown as it is: copying it would cost a good part of
     // adding it.
     if (Format.TimeStamp)
-        ShowLine((TimeStampPrefix(true) + ConsoleString(Line)).str(), Format);
+        ShowLine((TimeStampPrefix(true) + ConsoleString(Line)).str(), Format, Kind);
     else
-        ShowLine(Line, Format);
+        ShowLine(Line, Format, Kind);
 }
 
 TLineFormat TConsoleForm::QueuedLineFormat() const {
     return Console().LineFormat();
 }
 
-void TConsoleForm::AddQueuedLine(std::string_view Line, const TLineFormat& Format) {
-    ShowStamped(Line, Format);
+void TConsoleForm::AddQueuedLine(std::string_view Line, const TLineFormat& Format, TLineKind Kind) {
+    ShowStamped(Line, Format, Kind);
     ShowBothScrollBarsForWideLastLine();
 }
 
@@ -76,9 +76,9 @@ void TConsoleForm::AdjustAfterQueuedLines() {
     ScrollOutputByItsHeight();
 }
 
-void TConsoleForm::ShowLine(std::string_view Line, const TLineFormat& Format) {
+void TConsoleForm::ShowLine(std::string_view Line, const TLineFormat& Format, TLineKind Kind) {
     Line = Line.substr(0, WholeCharactersLength(Line, Format.Encoding));
-    Memo_Out->AppendLine(Line);
+    Memo_Out->AppendLine(Line, Kind);
     if (Format.Logging)
         JournalWriteText(Line);
 }

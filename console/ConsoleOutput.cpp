@@ -19,13 +19,18 @@ void TConsole::Write(const ConsoleString& S) {
 }
 
 void TConsole::WriteLn(const ConsoleString& S) {
+    WriteLn(S, lkPlain);
+}
+
+void TConsole::WriteLn(const ConsoleString& S, TLineKind Kind) {
     if (!FActive)
         return;
     if (!InGuiThread())
-        return FWorkerOutput->WriteLn(S);
+        return FWorkerOutput->WriteLn(S, Kind);
     Write(S);
     // A failure in AddLine leaves the pending text, to be shown again by the next WriteLn.
-    FConsoleForm->AddLine(FPendingText, FKeepInput ? TUnsentInput::Keep : TUnsentInput::Flush);
+    FConsoleForm->AddLine(FPendingText, FKeepInput ? TUnsentInput::Keep : TUnsentInput::Flush,
+                          Kind);
     FPendingText = ConsoleString();
 }
 

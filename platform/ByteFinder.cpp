@@ -1,7 +1,11 @@
 #include <vcl/ByteFinder.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -11,6 +15,8 @@ namespace vcl {
 namespace {
 
 constexpr std::size_t BlockSize = 16;
+// The starts that the scan skips at a time where the rare probe's byte stands at none of them.
+constexpr std::size_t SkipSize = 4 * BlockSize;
 // The bytes of 16 starts; a lane of a comparison's result is all ones where it holds.
 using TBlock = unsigned char __attribute__((vector_size(BlockSize)));
 
@@ -26,9 +32,13 @@ TBlock Splat(unsigned char C) {
     return block;
 }
 
-// The lanes set in Lanes, lane N as bit N: each half's lanes get the weights 1 to 128, and a
-// multiplication adds up the bytes of a half, whatever the byte order.
+// The lanes set in Lanes, lane N as bit N.
 std::uint32_t LaneBits(TBlock Lanes) {
+#if defined(__SSE2__)
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(Lanes)));
+#else
+    // Each half's lanes get the weights 1 to 128, and a multiplication adds up the bytes of a
+    // half, whatever the byte order.
     constexpr TBlock weights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
     const TBlock weighted = Lanes & weights;
     std::uint64_t halves[2];
@@ -36,6 +46,7 @@ std::uint32_t LaneBits(TBlock Lanes) {
     constexpr std::uint64_t addBytes = 0x0101010101010101u;
     return static_cast<std::uint32_t>((halves[0] * addBytes) >> 56) |
            static_cast<std::uint32_t>((halves[1] * addBytes) >> 56) << 8;
+#endif
 }
 
 // A guess at how often byte C stands in a program's output, higher for more often; it only
@@ -53,6 +64,18 @@ int Commonness(unsigned char C) {
     if (C > ' ' && C < 0x7F)
         return 30;
     return 10;
+}
+
+// Legacy SSE instructions, which the scan is made of unless the build targets AVX, run at a
+// fraction of their speed while the upper halves of the vector registers hold what AVX code
+// left there without clearing it. Code that runs in Qt's event processing leaves them so: the
+// scan of a million lines took 2.5 times as long after an event pass until they were cleared.
+void ClearUpperHalvesOfVectorRegisters() {
+#if defined(__x86_64__) && !defined(__AVX__)
+    static const bool avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+    if (avx)
+        asm volatile("vzeroupper");
+#endif
 }
 
 } // namespace
@@ -75,6 +98,26 @@ struct ByteFinder::TBlockTest {
     // Of the 32 starts from At, those where both probes are in place, start N as bit N.
     std::uint32_t Candidates(const unsigned char* At) const {
         return LaneBits(Hits(At)) | LaneBits(Hits(At + BlockSize)) << BlockSize;
+    }
+    // The first start from At, in steps of SkipSize, whose SkipSize starts hold one where the
+    // rare probe's byte is in place; Starts (or less) where none before it does. It calls
+    // nothing, so that the probe's bytes stay in registers: a loop that spills them and loads
+    // them back from the stack runs at the speed of store-to-load forwarding, which changes
+    // with what the core ran before (2.5 times slower once Qt had processed events).
+    std::size_t SkipToRare(const unsigned char* Text, std::size_t At, std::size_t Starts) const {
+        const TBlock rare0 = Rare[0];
+        const TBlock rare1 = Rare[1];
+        for (; At + SkipSize <= Starts; At += SkipSize) {
+            const unsigned char* block = Text + At + RareOffset;
+            TBlock any{};
+            for (std::size_t b = 0; b < SkipSize; b += BlockSize) {
+                const TBlock bytes = Load(block + b);
+                any |= (TBlock)((bytes == rare0) | (bytes == rare1));
+            }
+            if (LaneBits(any) != 0)
+                return At;
+        }
+        return At;
     }
 
     std::size_t RareOffset;
@@ -129,16 +172,24 @@ bool ByteFinder::MatchesAt(const unsigned char* At) const {
 std::size_t ByteFinder::First(std::string_view Text, std::size_t From) const {
     if (FNeedle.empty() || From > Text.size() || Text.size() - From < FNeedle.size())
         return std::string_view::npos;
+    ClearUpperHalvesOfVectorRegisters();
     const auto* text = reinterpret_cast<const unsigned char*>(Text.data());
     const std::size_t starts = Text.size() - FNeedle.size() + 1;
     const TBlockTest test(*this);
     std::size_t at = From;
-    for (; at + 2 * BlockSize <= starts; at += 2 * BlockSize)
-        for (std::uint32_t bits = test.Candidates(text + at); bits != 0; bits &= bits - 1) {
-            const std::size_t start = at + static_cast<std::size_t>(std::countr_zero(bits));
-            if (MatchesAt(text + start))
-                return start;
-        }
+    for (;;) {
+        at = test.SkipToRare(text, at, starts);
+        // Candidates in the SkipSize starts found, or past the skipped starts in the last ones.
+        const std::size_t end = std::min(at + SkipSize, starts);
+        if (at + 2 * BlockSize > end)
+            break;
+        for (; at + 2 * BlockSize <= end; at += 2 * BlockSize)
+            for (std::uint32_t bits = test.Candidates(text + at); bits != 0; bits &= bits - 1) {
+                const std::size_t start = at + static_cast<std::size_t>(std::countr_zero(bits));
+                if (MatchesAt(text + start))
+                    return start;
+            }
+    }
     for (; at < starts; ++at)
         if (MatchesAt(text + at))
             return at;
@@ -148,6 +199,7 @@ std::size_t ByteFinder::First(std::string_view Text, std::size_t From) const {
 std::size_t ByteFinder::Last(std::string_view Text) const {
     if (FNeedle.empty() || Text.size() < FNeedle.size())
         return std::string_view::npos;
+    ClearUpperHalvesOfVectorRegisters();
     const auto* text = reinterpret_cast<const unsigned char*>(Text.data());
     const TBlockTest test(*this);
     std::size_t starts = Text.size() - FNeedle.size() + 1;

@@ -31,14 +31,14 @@ std::string Upper(std::string Text) {
     return Text;
 }
 
-// The scan tests 32 starts at a time and the rest one by one: the needle is put at every
+// The scan skips 64 starts at a time, tests 32 at a time and the rest one by one: the needle is put at every
 // start of texts of every length around two blocks, in either case, alone or with a second
 // one a little after it (in the same block), and must be found where a plain search of the
 // folded text finds it.
 TEST(ByteFinder, FindsTheFirstAndLastOccurrenceAtEveryStart) {
     for (const std::string needle : {"q", "xq", "the", "zebra-crossing"}) {
         const ByteFinder finder(needle, AsciiCaseFold());
-        for (std::size_t length = 0; length <= 80; ++length)
+        for (std::size_t length = 0; length <= 160; ++length)
             for (std::size_t at = 0; at + needle.size() <= length; ++at)
                 for (const bool second : {false, true}) {
                     std::string text(length, 'e');

@@ -4,12 +4,16 @@
 #include <console/ConsoleForm.h>
 #include <console/ConsoleSignals.h>
 #include <console/ConsoleString.h>
+#include <console/LineKind.h>
 
 #include <vcl/Classes.h>
 #include <vcl/Controls.h>
 #include <vcl/TextEncoding.h>
 #include <vcl/TextSearch.h>
 
+#include <QColor>
+
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -93,6 +97,19 @@ public:
     // ConsoleString takes them.
     void Write(const QByteArray& S);
     void WriteLn(const QByteArray& S);
+    // WriteLn(S) as a line of Kind, which the output pane paints in the kind's colour (see
+    // SetLineKindColor); its text, as shown, copied, saved and journalled, is the same as
+    // WriteLn(S) gives. Safe from any thread, as WriteLn.
+    void WriteLn(const ConsoleString& S, TLineKind Kind);
+    void WriteLn(const QString& S, TLineKind Kind);
+    void WriteLn(const char* S, TLineKind Kind) { WriteLn(ConsoleString(S), Kind); }
+    // The colour of lines of Kind, lkInfo to lkDebug, in the output pane, lines shown already
+    // included. An invalid colour, the default for every kind, takes it from the pane's
+    // palette: blue, amber, red and grey, as dark or as light as it takes to read on the
+    // pane's background at a contrast ratio (WCAG 2) of at least 4.5:1. Mirrored into the
+    // output pane; lkPlain, or a kind out of range, raises vcl::Exception.
+    QColor LineKindColor(TLineKind Kind) const;
+    void SetLineKindColor(TLineKind Kind, const QColor& Value);
     // Shows every line that other threads have queued so far, now, rather than in the slices
     // of the event loop.
     void Flush();
@@ -132,6 +149,22 @@ public:
     // form definition does not store; the window is then without them.
     bool FindBar() const;
     void SetFindBar(bool Value);
+    // Shows in the output pane only the lines with a match of Text, matched as Find matches
+    // it (Options less foBackward), or with Invert only the lines without one; an empty Text
+    // shows every line again. The pane's text stays whole: Save As, the journal,
+    // Memo_Out->Lines() and Find see every line. While a filter is on, Select To Line and
+    // Delete are disabled, so that no hidden line is deleted, and Copy and Select All take the
+    // lines shown. Lines are checked a slice at a time between events, new lines as they come.
+    // An invalid regular expression raises vcl::Exception with Qt's message and leaves the
+    // filter as it was. No filter by default.
+    void SetFilter(const QString& Text, vcl::TFindOptions Options = {}, bool Invert = false);
+    // The filter's text; empty while every line is shown.
+    QString Filter() const;
+    vcl::TFindOptions FilterOptions() const;
+    bool FilterInvert() const;
+    // How many lines the pane shows: every line while no filter is on; while the lines are
+    // still being checked, those shown so far.
+    std::size_t ShownLines() const;
 
     // The window is visible; follows the window after every Show and Hide, and the user's
     // closing it. False after construction. Signals().activeChanged tells each change.
@@ -308,8 +341,12 @@ private:
     std::atomic<vcl::TTextEncoding> FTextEncoding = vcl::teLatin1;
     bool FAnsiColors = false;
     bool FFindBar = false;
+    QString FFilter;
+    vcl::TFindOptions FFilterOptions;
+    bool FFilterInvert = false;
     bool FKeepInput = false;
     int FZoom = 100;
+    std::array<QColor, lkDebug + 1> FLineKindColors;
 };
 
 } // namespace console

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <console/ConsoleString.h>
+#include <console/LineKind.h>
 
 #include <vcl/Classes.h>
 #include <vcl/Forms.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+class QColor;
 class QMenu;
 
 namespace vcl {
@@ -141,16 +143,22 @@ public:
     void ShowTextEncoding(vcl::TTextEncoding Value);
     void ShowAnsiColors(bool Value);
     void ShowMaxLines(int Value);
+    void ShowLineKindColor(TLineKind Kind, const QColor& Value);
     // The find bar and its menu items while the console's FindBar is on, else nullptr.
     TConsoleFindBar* FindBar() const { return FFindBar; }
     void ShowFindCommands(bool Value);
     // Selects the first match of Search after the selection, or with Backward the last one
     // before it, wrapping around the ends, and scrolls it into view; whether there was one.
     bool FindFromSelection(const vcl::TextSearch& Search, vcl::TFindDirection Direction);
+    // Shows only the lines that Search matches (with Invert those it does not); null shows every
+    // line. Forgets the block marked for deletion.
+    void ShowFilter(std::shared_ptr<const vcl::TextSearch> Search, bool Invert);
 
     // Output lines.
     // With TUnsentInput::Keep the line gets its time stamp and the input line is left as it is.
-    void AddLine(const ConsoleString& S, TUnsentInput Unsent = TUnsentInput::Flush);
+    // The line has Kind; unsent input echoed first is plain.
+    void AddLine(const ConsoleString& S, TUnsentInput Unsent = TUnsentInput::Flush,
+                 TLineKind Kind = lkPlain);
     void EchoInput();
     // The time of day and a space when TimeStamp is on, else nothing.
     static ConsoleString TimeStampPrefix(bool TimeStamp);
@@ -169,7 +177,7 @@ public:
     // and AdjustOutput's scroll done once, by AdjustAfterQueuedLines after the last of them. A
     // line too wide for the pane gives it both scroll bars at once, as AdjustOutput would.
     TLineFormat QueuedLineFormat() const;
-    void AddQueuedLine(std::string_view Line, const TLineFormat& Format);
+    void AddQueuedLine(std::string_view Line, const TLineFormat& Format, TLineKind Kind);
     void AdjustAfterQueuedLines();
 
     // The input line.
@@ -226,10 +234,11 @@ public:
 private:
     TConsole& Console() const;
     void EchoInput(const TLineFormat& Format);
-    // Adds Line, at most 255 bytes, to the output pane and the journal, as whole characters.
-    void ShowLine(std::string_view Line, const TLineFormat& Format);
+    // Adds Line, at most 255 bytes, to the output pane as a line of Kind and to the journal, as
+    // whole characters.
+    void ShowLine(std::string_view Line, const TLineFormat& Format, TLineKind Kind = lkPlain);
     // ShowLine of Line after the time stamp, when Format has one.
-    void ShowStamped(std::string_view Line, const TLineFormat& Format);
+    void ShowStamped(std::string_view Line, const TLineFormat& Format, TLineKind Kind);
     void JournalWriteText(std::string_view Line);
     // AdjustOutput's two steps: both scroll bars once the last display line is wider than the
     // pane, and the scroll that repaints it.
