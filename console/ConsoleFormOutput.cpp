@@ -41,15 +41,15 @@ void TConsoleForm::EchoInput(const TLineFormat& Format) {
     ShowLine(line.str(), Format);
 }
 
-void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent, TLineKind Kind) {
-    const TLineFormat format = Console().LineFormat();
-    if (Unsent == TUnsentInput::Flush && !Edit_In->Text().empty()) {
+void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent, TLineKind Kind,
+                           const TLineFormat& Format) {
+    if (Unsent == TUnsentInput::Flush && !Edit_In->TextEmpty()) {
         // Input typed but not sent goes first; the line that follows it gets no time stamp.
-        EchoInput(format);
+        EchoInput(Format);
         Edit_In->SetText("");
-        ShowLine(S.str(), format, Kind);
+        ShowLine(S.str(), Format, Kind);
     } else {
-        ShowStamped(S.str(), format, Kind);
+        ShowStamped(S.str(), Format, Kind);
     }
     AdjustOutput();
 }

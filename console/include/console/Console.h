@@ -291,6 +291,8 @@ protected:
     void ComponentRemoved(vcl::TComponent* AComponent) override;
 
 private:
+    // LineFormat for a caller that has checked the thread already.
+    TLineFormat ShownLineFormat() const;
     // Where the window's edge goes for Edge: measured from the owner form's OwnerEdge when
     // Position is cpForm and the owner is a form, else from the screen.
     int WindowEdge(std::int16_t Edge, int (vcl::TControl::*OwnerEdge)() const) const;

@@ -153,10 +153,11 @@ public:
     void ShowFilter(std::shared_ptr<const vcl::TextSearch> Search, bool Invert);
 
     // Output lines.
-    // With TUnsentInput::Keep the line gets its time stamp and the input line is left as it is.
-    // The line has Kind; unsent input echoed first is plain.
-    void AddLine(const ConsoleString& S, TUnsentInput Unsent = TUnsentInput::Flush,
-                 TLineKind Kind = lkPlain);
+    // S in Format, which is the console's LineFormat. With TUnsentInput::Keep the line gets its
+    // time stamp and the input line is left as it is. The line has Kind; unsent input echoed
+    // first is plain.
+    void AddLine(const ConsoleString& S, TUnsentInput Unsent, TLineKind Kind,
+                 const TLineFormat& Format);
     void EchoInput();
     // The time of day and a space when TimeStamp is on, else nothing.
     static ConsoleString TimeStampPrefix(bool TimeStamp);
