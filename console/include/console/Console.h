@@ -26,6 +26,7 @@ class TMainMenu;
 } // namespace vcl
 
 class QByteArray;
+class QProcess;
 class QString;
 class QWidget;
 
@@ -38,6 +39,7 @@ enum TConsolePosition : std::uint8_t { cpScreen = 0, cpForm = 1 };
 using TInputLineEvent = std::function<void(vcl::TObject* Sender, ConsoleString Line)>;
 
 class ConsoleEmbedding;
+class LineChunk;
 class WorkerOutput;
 
 // A non-visual component that gives its host a text console: it owns a console window, keeps
@@ -260,6 +262,25 @@ public:
     void StartLogging();
     void StopLogging();
 
+    // Shows what Process writes from now on: its standard output as plain lines and its
+    // standard error as lkError lines, in the order they are read, each a line of bytes as
+    // WriteLn(QByteArray) takes it (a carriage return before the line feed is dropped). Once
+    // the process ends, each channel's last line is shown even without a line break, then an
+    // lkInfo line that says how it ended (its exit code, or the signal that ended it); one that
+    // fails to start gets an lkInfo line with the reason. The lines leave the user's unsent
+    // input alone. The console never owns the process, and either may be destroyed first: a
+    // process destroyed while running gets its unfinished lines shown but no end line. A
+    // nullptr raises vcl::Exception.
+    void AttachProcess(QProcess* Process);
+    // Qt's messages (qDebug, qInfo, qWarning, qCritical, and qFatal before it aborts), from any
+    // thread, become lines of this console: lkDebug, lkInfo, lkWarning, lkError and lkError.
+    // The handler installed before still gets every message. Turning it off, or destroying the
+    // console, puts that handler back once no console captures any more; from then on no
+    // message reaches this console. The default is false, which a form definition does not
+    // store.
+    bool CaptureQtMessages() const;
+    void SetCaptureQtMessages(bool Value);
+
     // For Qt hosts: the console's signals, emitted beside its events (see TConsoleSignals). It
     // lives as long as the console.
     TConsoleSignals& Signals() const { return *FSignals; }
@@ -287,6 +308,11 @@ public:
     TLineFormat LineFormat() const;
 
 protected:
+    friend class ProcessOutput;
+    // Lines that came at once from a source on the GUI thread, as TConsoleForm::AddLines
+    // shows them; dropped while not active.
+    void WriteLines(const LineChunk& Lines, TLineKind Kind);
+
     // A window that the host destroys itself leaves the console inactive, without a window.
     void ComponentRemoved(vcl::TComponent* AComponent) override;
 
@@ -339,6 +365,7 @@ private:
     vcl::TFindOptions FFilterOptions;
     bool FFilterInvert = false;
     bool FKeepInput = false;
+    bool FCaptureQtMessages = false;
     std::array<QColor, lkDebug + 1> FLineKindColors;
 };
 

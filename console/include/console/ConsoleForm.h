@@ -178,6 +178,10 @@ public:
     TLineFormat QueuedLineFormat() const;
     void AddQueuedLine(std::string_view Line, const TLineFormat& Format, TLineKind Kind);
     void AdjustAfterQueuedLines();
+    // Lines that came at once (a process's output), each of Kind: shown as AddQueuedLine shows
+    // them, in one read of the format, with one scroll, their journal lines in one write. A
+    // line that fails raises, once the lines before it are shown and journalled.
+    void AddLines(const LineChunk& Lines, TLineKind Kind);
 
     // The input line.
     void Edit_InKeyPress(vcl::TObject* Sender, char& Key);
