@@ -9,6 +9,7 @@
 #include <vcl/TimeOfDay.h>
 #include <vcl/Utf8Text.h>
 
+#include <exception>
 #include <string_view>
 
 using namespace vcl;
@@ -35,40 +36,49 @@ void TConsoleForm::EchoInput() {
     EchoInput(Console().LineFormat());
 }
 
-void TConsoleForm::EchoInput(const TLineFormat& Format) {
+void TConsoleForm::EchoInput(const TLineFormat& Format, bool* Shown) {
     const ConsoleString line =
         TimeStampPrefix(Format.TimeStamp) + Format.InputMark + ConsoleString(Edit_In->Text());
-    ShowLine(line.str(), Format);
+    ShowLine(line.str(), Format, lkPlain, Shown);
 }
 
-void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent) {
-    const TLineFormat format = Console().LineFormat();
-    if (Unsent == TUnsentInput::Flush && !Edit_In->Text().empty()) {
+void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent, TLineKind Kind,
+                           const TLineFormat& Format, bool* Shown) {
+    if (Unsent == TUnsentInput::Flush && !Edit_In->TextEmpty()) {
         // Input typed but not sent goes first; the line that follows it gets no time stamp.
-        EchoInput(format);
+        // Once its echo is in the pane, it is not echoed again, whatever fails after.
+        bool echoed = false;
+        try {
+            EchoInput(Format, &echoed);
+        } catch (...) {
+            if (echoed)
+                Edit_In->SetText("");
+            throw;
+        }
         Edit_In->SetText("");
-        ShowLine(S.str(), format);
+        ShowLine(S.str(), Format, Kind, Shown);
     } else {
-        ShowStamped(S.str(), format);
+        ShowStamped(S.str(), Format, Kind, Shown);
     }
     AdjustOutput();
 }
 
-void TConsoleForm::ShowStamped(std::string_view Line, const TLineFormat& Format) {
+void TConsoleForm::ShowStamped(std::string_view Line, const TLineFormat& Format, TLineKind Kind,
+                               bool* Shown) {
     // Without a time stamp the line is shown as it is: copying it would cost a good part of
     // adding it.
     if (Format.TimeStamp)
-        ShowLine((TimeStampPrefix(true) + ConsoleString(Line)).str(), Format);
+        ShowLine((TimeStampPrefix(true) + ConsoleString(Line)).str(), Format, Kind, Shown);
     else
-        ShowLine(Line, Format);
+        ShowLine(Line, Format, Kind, Shown);
 }
 
 TLineFormat TConsoleForm::QueuedLineFormat() const {
     return Console().LineFormat();
 }
 
-void TConsoleForm::AddQueuedLine(std::string_view Line, const TLineFormat& Format) {
-    ShowStamped(Line, Format);
+void TConsoleForm::AddQueuedLine(std::string_view Line, const TLineFormat& Format, TLineKind Kind) {
+    ShowStamped(Line, Format, Kind);
     ShowBothScrollBarsForWideLastLine();
 }
 
@@ -76,9 +86,33 @@ void TConsoleForm::AdjustAfterQueuedLines() {
     ScrollOutputByItsHeight();
 }
 
-void TConsoleForm::ShowLine(std::string_view Line, const TLineFormat& Format) {
+void TConsoleForm::AddLines(const LineChunk& Lines, TLineKind Kind) {
+    const TLineFormat format = QueuedLineFormat();
+    LineChunk held;
+    HoldJournalLines(&held);
+    std::exception_ptr failure;
+    std::size_t shown = 0;
+    try {
+        for (; shown < Lines.Count(); ++shown)
+            AddQueuedLine(Lines.Line(shown), format, Kind);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    HoldJournalLines(nullptr);
+    if (shown > 0)
+        AdjustAfterQueuedLines();
+    if (held.Count() > 0)
+        JournalWriteHeld(held);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TConsoleForm::ShowLine(std::string_view Line, const TLineFormat& Format, TLineKind Kind,
+                            bool* Shown) {
     Line = Line.substr(0, WholeCharactersLength(Line, Format.Encoding));
-    Memo_Out->AppendLine(Line);
+    Memo_Out->AppendLine(Line, Kind);
+    if (Shown)
+        *Shown = true;
     if (Format.Logging)
         JournalWriteText(Line);
 }
@@ -90,9 +124,20 @@ void TConsoleForm::JournalWrite(const ConsoleString& S) {
 void TConsoleForm::JournalWriteText(std::string_view Line) {
     if (FHeldJournalLines)
         return FHeldJournalLines->Add(Line, "\r\n");
-    Append(JournalFile);
-    WriteLn(JournalFile, Line);
-    CloseFile(JournalFile);
+    try {
+        Append(JournalFile);
+        WriteLn(JournalFile, Line);
+        CloseFile(JournalFile);
+    } catch (...) {
+        StopLoggingAfterJournalFault();
+        throw;
+    }
+}
+
+void TConsoleForm::StopLoggingAfterJournalFault() {
+    // A journal that failed once (a full disk, a removed file) fails for every line after:
+    // logging stops, so that the fault is heard of once and not at every line.
+    Console().SetLogging(false);
 }
 
 void TConsoleForm::HoldJournalLines(LineChunk* Held) {
@@ -100,9 +145,14 @@ void TConsoleForm::HoldJournalLines(LineChunk* Held) {
 }
 
 void TConsoleForm::JournalWriteHeld(const LineChunk& Lines) {
-    Append(JournalFile);
-    WriteLines(JournalFile, Lines.Bytes());
-    CloseFile(JournalFile);
+    try {
+        Append(JournalFile);
+        WriteLines(JournalFile, Lines.Bytes());
+        CloseFile(JournalFile);
+    } catch (...) {
+        StopLoggingAfterJournalFault();
+        throw;
+    }
 }
 
 void TConsoleForm::AdjustOutput() {

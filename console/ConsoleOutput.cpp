@@ -19,14 +19,37 @@ void TConsole::Write(const ConsoleString& S) {
 }
 
 void TConsole::WriteLn(const ConsoleString& S) {
+    WriteLn(S, lkPlain);
+}
+
+void TConsole::WriteLn(const ConsoleString& S, TLineKind Kind) {
     if (!FActive)
         return;
     if (!InGuiThread())
-        return FWorkerOutput->WriteLn(S);
-    Write(S);
-    // A failure in AddLine leaves the pending text, to be shown again by the next WriteLn.
-    FConsoleForm->AddLine(FPendingText, FKeepInput ? TUnsentInput::Keep : TUnsentInput::Flush);
-    FPendingText = ConsoleString();
+        return FWorkerOutput->WriteLn(S, Kind);
+    const TUnsentInput unsent = FKeepInput ? TUnsentInput::Keep : TUnsentInput::Flush;
+    // A failure before the line is in the pane leaves it pending, to be shown by the next
+    // WriteLn; once it is there (the journal failed), it is never shown again.
+    bool shown = false;
+    if (FPendingText.size() > 0) {
+        FPendingText += S;
+        try {
+            FConsoleForm->AddLine(FPendingText, unsent, Kind, ShownLineFormat(), &shown);
+        } catch (...) {
+            if (shown)
+                FPendingText = ConsoleString();
+            throw;
+        }
+        FPendingText = ConsoleString();
+        return;
+    }
+    try {
+        FConsoleForm->AddLine(S, unsent, Kind, ShownLineFormat(), &shown);
+    } catch (...) {
+        if (!shown)
+            FPendingText = S;
+        throw;
+    }
 }
 
 void TConsole::Flush() {

@@ -39,6 +39,10 @@ void TConsole::WriteLn(const QString& S) {
     WriteLn(Encode(S));
 }
 
+void TConsole::WriteLn(const QString& S, TLineKind Kind) {
+    WriteLn(Encode(S), Kind);
+}
+
 void TConsole::Write(const QByteArray& S) {
     Write(ConsoleString(std::string_view(S.constData(), static_cast<std::size_t>(S.size()))));
 }
@@ -68,6 +72,29 @@ void TConsole::SetTextEncoding(TTextEncoding Value) {
     FTextEncoding = Value;
     if (FConsoleForm)
         FConsoleForm->ShowTextEncoding(Value);
+    // The filter matches characters by the encoding.
+    if (!FFilter.isEmpty())
+        SetFilter(FFilter, FFilterOptions, FFilterInvert);
+}
+
+namespace {
+std::size_t LineKindIndex(TLineKind Kind) {
+    if (Kind == lkPlain || Kind > lkDebug)
+        throw Exception("Invalid line kind " + std::to_string(Kind));
+    return Kind;
+}
+} // namespace
+
+QColor TConsole::LineKindColor(TLineKind Kind) const {
+    CheckConsoleThread();
+    return FLineKindColors.at(LineKindIndex(Kind));
+}
+
+void TConsole::SetLineKindColor(TLineKind Kind, const QColor& Value) {
+    CheckConsoleThread();
+    FLineKindColors.at(LineKindIndex(Kind)) = Value;
+    if (FConsoleForm)
+        FConsoleForm->ShowLineKindColor(Kind, Value);
 }
 
 void TConsole::SetAnsiColors(bool Value) {

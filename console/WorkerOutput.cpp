@@ -54,6 +54,25 @@ constexpr std::size_t AllLines = std::numeric_limits<std::size_t>::max();
 
 std::atomic<std::uint64_t> NextSerial{1};
 
+// A queued line that starts with KindFrame has its kind in the byte after it, and its text
+// after that. A plain line goes as it is unless it starts with that byte itself.
+constexpr char KindFrame = '\0';
+
+bool Framed(std::string_view Line, TLineKind Kind) {
+    return Kind != lkPlain || (!Line.empty() && Line.front() == KindFrame);
+}
+
+struct TQueuedLine {
+    std::string_view Text;
+    TLineKind Kind = lkPlain;
+};
+
+TQueuedLine Unframed(std::string_view Line) {
+    if (Line.empty() || Line.front() != KindFrame)
+        return {Line};
+    return {Line.substr(2), static_cast<TLineKind>(Line[1])};
+}
+
 struct ThreadPending {
     std::uint64_t Console;
     ConsoleString Text;
@@ -200,16 +219,24 @@ void WorkerOutput::Write(const ConsoleString& S) {
     PendingOfThisThread() += S;
 }
 
-void WorkerOutput::WriteLn(const ConsoleString& S) {
+void WorkerOutput::WriteLn(const ConsoleString& S, TLineKind Kind) {
     auto found = std::find_if(PendingTexts.begin(), PendingTexts.end(),
                               [this](const ThreadPending& P) { return P.Console == FSerial; });
-    if (found == PendingTexts.end()) {
-        FQueue.Push(S.str(), FWake);
-        return;
-    }
+    if (found == PendingTexts.end())
+        return Push(S.str(), Kind);
     const ConsoleString line = found->Text + S;
     DropPendingOfThisThread();
-    FQueue.Push(line.str(), FWake);
+    Push(line.str(), Kind);
+}
+
+void WorkerOutput::Push(std::string_view Line, TLineKind Kind) {
+    if (!Framed(Line, Kind)) {
+        FQueue.Push(Line, FWake);
+        return;
+    }
+    std::string framed{KindFrame, static_cast<char>(Kind)};
+    framed += Line;
+    FQueue.Push(framed, FWake);
 }
 
 void WorkerOutput::Flush() {
@@ -264,10 +291,10 @@ WorkerOutput::Carried WorkerOutput::CarryOut(std::size_t Lines, Clock::time_poin
                 break;
             }
         }
-        const std::string_view line = FChunk.Line(FNext++);
+        const TQueuedLine line = Unframed(FChunk.Line(FNext++));
         const std::size_t held = FHeld.Count();
         try {
-            FWindow->AddQueuedLine(line, format);
+            FWindow->AddQueuedLine(line.Text, format, line.Kind);
             shown = true;
             RecordOutcome({FHeld.Count() > held ? Outcome::Held : Outcome::Shown});
         } catch (const std::exception& e) {

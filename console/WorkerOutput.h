@@ -3,6 +3,7 @@
 #include "LineQueue.h"
 
 #include <console/ConsoleString.h>
+#include <console/LineKind.h>
 
 #include <chrono>
 #include <cstddef>
@@ -39,7 +40,7 @@ public:
     void Write(const ConsoleString& S);
     // From any thread but the GUI thread. Waits while the queue is full or a report is shown,
     // as LineQueue::Push does.
-    void WriteLn(const ConsoleString& S);
+    void WriteLn(const ConsoleString& S, TLineKind Kind);
     // On the GUI thread: carries out every line queued so far, now.
     void Flush();
     // On the GUI thread, when the window goes before its console: the lines queued, and any
@@ -64,6 +65,8 @@ private:
         std::size_t Lines = 1;
     };
 
+    // Queues Line of Kind.
+    void Push(std::string_view Line, TLineKind Kind);
     ConsoleString& PendingOfThisThread();
     void DropPendingOfThisThread();
     struct Carried {

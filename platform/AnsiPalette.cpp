@@ -14,6 +14,10 @@ constexpr std::array<std::uint32_t, 16> DarkTable{
     0x858585, 0xF14C4C, 0x23D18B, 0xF5F543, 0x3B8EEA, 0xD670D6, 0x29B8DB, 0xCCCCCC,
     0x9A9A9A, 0xFF6E6E, 0x5AF7B0, 0xFFFF8A, 0x6AAEFF, 0xF08CF0, 0x5CD6F0, 0xFFFFFF};
 
+constexpr std::array<std::uint32_t, 16> BackgroundTable{
+    0x000000, 0xA51D1D, 0x0DBC79, 0xE5E510, 0x1A4FA8, 0x8E2A8E, 0x11A8CD, 0xE5E5E5,
+    0x4D4D4D, 0xFF6B6B, 0x23D18B, 0xF5F543, 0x5C9EFF, 0xE07EE0, 0x29B8DB, 0xFFFFFF};
+
 std::uint32_t Rgb(unsigned R, unsigned G, unsigned B) {
     return R << 16 | G << 8 | B;
 }
@@ -23,6 +27,7 @@ std::uint32_t Rgb(unsigned R, unsigned G, unsigned B) {
 std::uint32_t AnsiColorRgb(const TAnsiColor& Color, TAnsiBackground Background) {
     switch (Color.Kind) {
     case TAnsiColor::Default:
+    case TAnsiColor::LineKind: // the view's to say
         return 0;
     case TAnsiColor::Rgb:
         return Rgb(Color.R, Color.G, Color.B);
@@ -39,6 +44,12 @@ std::uint32_t AnsiColorRgb(const TAnsiColor& Color, TAnsiBackground Background) 
     }
     const unsigned grey = 8 + 10 * (index - 232);
     return Rgb(grey, grey, grey);
+}
+
+std::uint32_t AnsiBackgroundRgb(const TAnsiColor& Color, TAnsiBackground Background) {
+    if (Color.Kind == TAnsiColor::Indexed && Color.Index < 16)
+        return BackgroundTable[Color.Index];
+    return AnsiColorRgb(Color, Background);
 }
 
 TAnsiColor ShownForeground(const TAnsiStyle& Style) {

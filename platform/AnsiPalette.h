@@ -19,6 +19,13 @@ enum class TAnsiBackground { Light, Dark };
 // Entries 16-255 are the usual 6x6x6 cube and grey ramp, and 24-bit colours are taken as given.
 std::uint32_t AnsiColorRgb(const TAnsiColor& Color, TAnsiBackground Background);
 
+// 0xRRGGBB of a background colour, 0 for the default one. The 16 standard and bright colours
+// come from a table of grounds of our own, the same under every palette, each either dark
+// enough for light text or light enough for dark text (relative luminance at most 0.1 or at
+// least 0.3), so that a palette's text or base colour reads on it; the others as
+// AnsiColorRgb gives them.
+std::uint32_t AnsiBackgroundRgb(const TAnsiColor& Color, TAnsiBackground Background);
+
 // The foreground that Style shows in: with bold, the standard colours 0-7 turn bright, as in
 // terminals.
 TAnsiColor ShownForeground(const TAnsiStyle& Style);

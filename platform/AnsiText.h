@@ -10,9 +10,10 @@
 namespace vcl {
 
 // A text colour as SGR sequences name it: the pane's own, an entry of the 256-colour palette
-// (0-7 standard, 8-15 bright, 16-231 a 6x6x6 cube, 232-255 greys), or 24-bit.
+// (0-7 standard, 8-15 bright, 16-231 a 6x6x6 cube, 232-255 greys), or 24-bit; or, never from a
+// sequence, the colour of the pane's line kind Index (see TMemo::SetLineKindColor).
 struct TAnsiColor {
-    enum TKind : std::uint8_t { Default, Indexed, Rgb };
+    enum TKind : std::uint8_t { Default, Indexed, Rgb, LineKind };
     TKind Kind = Default;
     std::uint8_t Index = 0;
     std::uint8_t R = 0;
@@ -23,6 +24,7 @@ struct TAnsiColor {
     static TAnsiColor FromRgb(std::uint8_t R, std::uint8_t G, std::uint8_t B) {
         return {Rgb, 0, R, G, B};
     }
+    static TAnsiColor FromLineKind(std::uint8_t Kind) { return {LineKind, Kind, 0, 0, 0}; }
     bool operator==(const TAnsiColor&) const = default;
 };
 

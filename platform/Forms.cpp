@@ -2,6 +2,7 @@
 
 #include "FrameExtents.h"
 
+#include <vcl/DesktopFont.h>
 #include <vcl/Events.h>
 #include <vcl/Guard.h>
 #include <vcl/Menus.h>
@@ -76,6 +77,8 @@ public:
 
 protected:
     bool event(QEvent* Event) override {
+        if (Event->type() == QEvent::ApplicationFontChange)
+            FollowDesktopFont(*this);
         if (Event->type() != FrameExtentsEvent)
             return QWidget::event(Event);
         Guarded([this] { FForm.AdoptReportedFrame(); });

@@ -10,9 +10,9 @@ namespace {
 constexpr std::size_t FirstCollection = 4096;
 
 std::uint64_t Packed(const TAnsiColor& Color) {
-    const std::uint64_t value = Color.Kind == TAnsiColor::Indexed
-                                    ? Color.Index
-                                    : std::uint64_t{Color.R} << 16 | Color.G << 8 | Color.B;
+    const std::uint64_t value = Color.Kind == TAnsiColor::Rgb
+                                    ? std::uint64_t{Color.R} << 16 | Color.G << 8 | Color.B
+                                    : Color.Index;
     return std::uint64_t{Color.Kind} << 24 | value;
 }
 

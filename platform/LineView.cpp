@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace vcl {
 
@@ -105,6 +106,28 @@ void TMemo::AppendLine(std::string_view Line) {
     // As Lines()->Add, which counts the lines first.
     FView->EnsureLaidOut();
     FView->AddLine(Line);
+}
+
+namespace {
+std::uint8_t CheckedLineKind(int Kind) {
+    if (Kind < 0 || Kind >= LineKindCount)
+        throw Exception("Invalid line kind " + std::to_string(Kind));
+    return static_cast<std::uint8_t>(Kind);
+}
+} // namespace
+
+void TMemo::AppendLine(std::string_view Line, int Kind) {
+    const std::uint8_t kind = CheckedLineKind(Kind);
+    FView->EnsureLaidOut();
+    FView->AddLine(Line, kind);
+}
+
+QColor TMemo::LineKindColor(int Kind) const {
+    return FView->LineKindColor(CheckedLineKind(Kind));
+}
+
+void TMemo::SetLineKindColor(int Kind, const QColor& Value) {
+    FView->SetLineKindColor(CheckedLineKind(Kind), Value);
 }
 
 std::string_view TMemo::LastDisplayLine() const {

@@ -1,6 +1,8 @@
 #include "LineViewWidget.h"
 
 #include "AnsiPalette.h"
+#include "RowPictures.h"
+#include "TextContrast.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -46,7 +48,43 @@ TParsedLines Parsed(std::string_view S) {
     return parsed;
 }
 
+// Runs as a line of Kind shows them: in the kind's colour wherever they leave the pane's.
+LineColors::TRuns WithKind(LineColors::TRuns Runs, std::uint8_t Kind) {
+    const TAnsiColor color = TAnsiColor::FromLineKind(Kind);
+    for (TAnsiRun& run : Runs)
+        if (run.Style.Foreground.Kind == TAnsiColor::Default)
+            run.Style.Foreground = color;
+    if (Runs.empty() || Runs.front().Start > 0)
+        Runs.insert(Runs.begin(), TAnsiRun{0, TAnsiStyle{color, {}, 0}});
+    return Runs;
+}
+
 } // namespace
+
+void LineViewWidget::AddKindLine(std::string_view S, std::uint8_t Kind) {
+    const bool parse = FAnsiColors && HasAnsiEscape(S);
+    TParsedLines parsed;
+    if (parse)
+        parsed = Parsed(S);
+    else
+        parsed.Runs.resize(LinesOf(S).size());
+    FBuffer.Add(parse ? std::string_view(parsed.Text) : S);
+    const std::size_t first = FBuffer.LineCount() - parsed.Runs.size();
+    for (std::size_t i = 0; i < parsed.Runs.size(); ++i)
+        FColors.Add(first + i, WithKind(std::move(parsed.Runs[i]), Kind));
+}
+
+QColor LineViewWidget::LineKindColor(int Kind) const {
+    const QColor& chosen = FLineKindColors.at(static_cast<std::size_t>(Kind));
+    return chosen.isValid() ? chosen : DefaultLineKindColor(Kind, palette().color(QPalette::Base));
+}
+
+void LineViewWidget::SetLineKindColor(int Kind, const QColor& Value) {
+    FLineKindColors.at(static_cast<std::size_t>(Kind)) = Value;
+    // The pictures kept of the rows know the runs, not the colours they stand for.
+    FRowPictures->Clear();
+    RepaintAll();
+}
 
 void LineViewWidget::AddAnsiLine(std::string_view S) {
     const TParsedLines parsed = Parsed(S);
@@ -91,19 +129,24 @@ std::vector<LineViewWidget::TRowLook> LineViewWidget::RowLooks(const LineBuffer:
     const QColor base = palette().color(QPalette::Base);
     const TAnsiBackground background =
         base.lightness() < 128 ? TAnsiBackground::Dark : TAnsiBackground::Light;
-    const auto shown = [&](const TAnsiColor& Color, const QColor& Default) {
+    const auto shown = [&](const TAnsiColor& Color, const QColor& Default, auto Table) {
+        if (Color.Kind == TAnsiColor::LineKind)
+            return LineKindColor(Color.Index);
         return Color.Kind == TAnsiColor::Default
                    ? Default
-                   : QColor::fromRgb(static_cast<QRgb>(AnsiColorRgb(Color, background)));
+                   : QColor::fromRgb(static_cast<QRgb>(Table(Color, background)));
     };
+    const QColor paletteText = palette().color(QPalette::Text);
     const auto lookOf = [&](const TAnsiStyle& Style, std::size_t End) {
-        TRowLook look{End, shown(ShownForeground(Style), Text), shown(Style.Background, QColor()),
-                      Style.Attributes};
+        TRowLook look{End, shown(ShownForeground(Style), Text, AnsiColorRgb),
+                      shown(Style.Background, QColor(), AnsiBackgroundRgb), Style.Attributes};
         if (Style.Attributes & aaInverse) {
             const QColor back = look.Back.isValid() ? look.Back : base;
             look.Back = look.Text;
             look.Text = back;
         }
+        if (look.Back.isValid())
+            look.Text = ReadableOn(look.Back, look.Text, paletteText, base);
         return look;
     };
     // Columns of the logical line, from where this display line starts.

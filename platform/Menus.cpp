@@ -1,5 +1,6 @@
 #include <vcl/Menus.h>
 
+#include <vcl/DesktopFont.h>
 #include <vcl/Events.h>
 #include <vcl/Guard.h>
 #include <vcl/TextCodec.h>
@@ -126,6 +127,7 @@ TMainMenu::TMainMenu(TComponent* AOwner)
     : TComponent(AOwner)
     , FMenuBar(std::make_unique<QMenuBar>()) {
     FMenuBar->hide();
+    UseDesktopFont(*FMenuBar);
 }
 
 TMainMenu::~TMainMenu() {

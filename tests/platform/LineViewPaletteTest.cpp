@@ -1,3 +1,4 @@
+#include "AnsiPalette.h"
 #include "LineViewWidget.h"
 #include <vcl/LineView.h>
 
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -190,5 +192,75 @@ INSTANTIATE_TEST_SUITE_P(
                                QColor(255, 236, 139), std::nullopt},
                     GroundCase{"dark", QColor(0x10, 0x10, 0x10), QColor(0xF0, 0xF0, 0xF0),
                                std::nullopt, std::nullopt}));
+
+// ANSI backgrounds: each of the 16 reads under a light and two dark palettes, with the default
+// text on it and with a foreground of its own colour, which the pane must not draw as given.
+struct BackgroundCase {
+    const char* Palette;
+    QColor Base;
+    QColor Text;
+    int Index;           // 0-15: SGR 40-47, then 100-107
+    bool SameForeground; // also SGR 30-37 / 90-97 of the same colour
+};
+void PrintTo(const BackgroundCase& C, std::ostream* Out) {
+    *Out << C.Palette << " " << C.Index << (C.SameForeground ? " on itself" : "");
+}
+
+class AnsiBackgrounds : public PanePalette, public testing::WithParamInterface<BackgroundCase> {};
+
+TEST_P(AnsiBackgrounds, TextReadsOnEveryBackground) {
+    const BackgroundCase& c = GetParam();
+    QPalette palette;
+    palette.setColor(QPalette::Base, c.Base);
+    palette.setColor(QPalette::Text, c.Text);
+    QApplication::setPalette(palette);
+    QCoreApplication::processEvents();
+    QFont font = View()->font();
+    font.setPixelSize(32);
+    View()->setFont(font);
+    View()->resize(500, 100);
+    Memo->SetAnsiColors(true);
+    const int sgr = c.Index < 8 ? 40 + c.Index : 100 + c.Index - 8;
+    std::string line = "\x1b[" + std::to_string(sgr);
+    if (c.SameForeground)
+        line += ";" + std::to_string(sgr - 10);
+    Memo->Lines()->Add(line + "m H  H\x1b[0m");
+
+    const QImage picture = View()->viewport()->grab().toImage();
+    const int row = QFontMetrics(View()->font()).lineSpacing();
+    const double advance = QFontMetricsF(View()->font()).horizontalAdvance(' ');
+    const auto x = [&](double Column) {
+        return static_cast<int>(vcl::LineViewWidget::TextMargin + advance * Column);
+    };
+    const QColor ground = picture.pixelColor(x(2.5), row / 2);
+    const auto table =
+        vcl::AnsiBackgroundRgb(vcl::TAnsiColor::FromIndex(c.Index), vcl::TAnsiBackground::Light);
+    EXPECT_EQ(ground.rgb() & 0xFFFFFF, table) << "not the colour of the background table";
+    for (const int column : {1, 4}) {
+        double best = 1;
+        for (int y = 0; y < row; ++y)
+            for (int px = x(column); px < x(column + 1); ++px)
+                best = std::max(best, Contrast(picture.pixelColor(px, y), ground));
+        EXPECT_GE(best, 4.5) << "column " << column << " on " << ground.name().toStdString();
+    }
+}
+
+std::vector<BackgroundCase> BackgroundCases() {
+    const struct {
+        const char* Name;
+        QColor Base;
+        QColor Text;
+    } palettes[] = {{"light", Qt::white, Qt::black},
+                    {"dark", QColor(0x10, 0x10, 0x10), QColor(0xF0, 0xF0, 0xF0)},
+                    {"dark grey", QColor(0x1E, 0x1E, 0x1E), QColor(0xD4, 0xD4, 0xD4)}};
+    std::vector<BackgroundCase> cases;
+    for (const auto& p : palettes)
+        for (int index = 0; index < 16; ++index)
+            for (const bool same : {false, true})
+                cases.push_back({p.Name, p.Base, p.Text, index, same});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Palettes, AnsiBackgrounds, testing::ValuesIn(BackgroundCases()));
 
 } // namespace

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <console/ConsoleString.h>
+#include <console/LineKind.h>
 
 #include <vcl/Classes.h>
+#include <vcl/Export.h>
 #include <vcl/Forms.h>
 #include <vcl/MouseEvents.h>
 #include <vcl/TextEncoding.h>
@@ -13,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+class QColor;
 
 namespace vcl {
 class TBitBtn;
@@ -37,7 +41,7 @@ enum class TUnsentInput { Flush, Keep };
 
 // What the window needs of its console's properties to show lines: read once per line it
 // shows, or once for a batch of the lines that other threads wrote.
-struct TLineFormat {
+struct TEXTCONSOLEKIT_EXPORT TLineFormat {
     bool TimeStamp = false;
     bool Logging = false;
     vcl::TTextEncoding Encoding = vcl::teLatin1;
@@ -53,7 +57,7 @@ struct TLineFormat {
 // the operations under "What the console's writers show". The window reads the console's
 // properties through TConsole::LineFormat (see TLineFormat), and changes them only through the
 // console's writers, so that the state lives in the console.
-class TConsoleForm : public vcl::TForm {
+class TEXTCONSOLEKIT_EXPORT TConsoleForm : public vcl::TForm {
 public:
     explicit TConsoleForm(vcl::TComponent* AOwner);
     ~TConsoleForm() override;
@@ -138,16 +142,24 @@ public:
     void ShowTextEncoding(vcl::TTextEncoding Value);
     void ShowAnsiColors(bool Value);
     void ShowMaxLines(int Value);
+    void ShowLineKindColor(TLineKind Kind, const QColor& Value);
     // The find bar and its menu items while the console's FindBar is on, else nullptr.
     TConsoleFindBar* FindBar() const { return FFindBar; }
     void ShowFindCommands(bool Value);
     // Selects the first match of Search after the selection, or with Backward the last one
     // before it, wrapping around the ends, and scrolls it into view; whether there was one.
     bool FindFromSelection(const vcl::TextSearch& Search, vcl::TFindDirection Direction);
+    // Shows only the lines that Search matches (with Invert those it does not); null shows every
+    // line. Forgets the block marked for deletion.
+    void ShowFilter(std::shared_ptr<const vcl::TextSearch> Search, bool Invert);
 
     // Output lines.
-    // With TUnsentInput::Keep the line gets its time stamp and the input line is left as it is.
-    void AddLine(const ConsoleString& S, TUnsentInput Unsent = TUnsentInput::Flush);
+    // S in Format, which is the console's LineFormat. With TUnsentInput::Keep the line gets its
+    // time stamp and the input line is left as it is. The line has Kind; unsent input echoed
+    // first is plain. Shown, when given, is set once S is in the pane: a failure after that is
+    // the journal's, and S is not to be shown again.
+    void AddLine(const ConsoleString& S, TUnsentInput Unsent, TLineKind Kind,
+                 const TLineFormat& Format, bool* Shown = nullptr);
     void EchoInput();
     // The time of day and a space when TimeStamp is on, else nothing.
     static ConsoleString TimeStampPrefix(bool TimeStamp);
@@ -158,7 +170,7 @@ public:
     // appending it; JournalWriteHeld appends such lines at once. nullptr ends the holding.
     void HoldJournalLines(LineChunk* Held);
     // Appends Lines, each with its line end, in one open, one write and one close; when that
-    // fails, the journal is left as it was.
+    // fails, the journal is left as it was. A failure of either stops logging.
     void JournalWriteHeld(const LineChunk& Lines);
     void AdjustOutput();
     // Lines that other threads wrote, shown many at a time: each as AddLine(Line,
@@ -166,8 +178,12 @@ public:
     // and AdjustOutput's scroll done once, by AdjustAfterQueuedLines after the last of them. A
     // line too wide for the pane gives it both scroll bars at once, as AdjustOutput would.
     TLineFormat QueuedLineFormat() const;
-    void AddQueuedLine(std::string_view Line, const TLineFormat& Format);
+    void AddQueuedLine(std::string_view Line, const TLineFormat& Format, TLineKind Kind);
     void AdjustAfterQueuedLines();
+    // Lines that came at once (a process's output), each of Kind: shown as AddQueuedLine shows
+    // them, in one read of the format, with one scroll, their journal lines in one write. A
+    // line that fails raises, once the lines before it are shown and journalled.
+    void AddLines(const LineChunk& Lines, TLineKind Kind);
 
     // The input line.
     void Edit_InKeyPress(vcl::TObject* Sender, char& Key);
@@ -211,12 +227,16 @@ public:
 
 private:
     TConsole& Console() const;
-    void EchoInput(const TLineFormat& Format);
-    // Adds Line, at most 255 bytes, to the output pane and the journal, as whole characters.
-    void ShowLine(std::string_view Line, const TLineFormat& Format);
+    void EchoInput(const TLineFormat& Format, bool* Shown = nullptr);
+    // Adds Line, at most 255 bytes, to the output pane as a line of Kind and to the journal, as
+    // whole characters; sets Shown, when given, between the two.
+    void ShowLine(std::string_view Line, const TLineFormat& Format, TLineKind Kind = lkPlain,
+                  bool* Shown = nullptr);
     // ShowLine of Line after the time stamp, when Format has one.
-    void ShowStamped(std::string_view Line, const TLineFormat& Format);
+    void ShowStamped(std::string_view Line, const TLineFormat& Format, TLineKind Kind,
+                     bool* Shown = nullptr);
     void JournalWriteText(std::string_view Line);
+    void StopLoggingAfterJournalFault();
     // AdjustOutput's two steps: both scroll bars once the last display line is wider than the
     // pane, and the scroll that repaints it.
     void ShowBothScrollBarsForWideLastLine();

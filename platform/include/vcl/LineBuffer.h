@@ -35,6 +35,7 @@
 
 #include <vcl/BlockDeque.h>
 #include <vcl/CharAdvances.h>
+#include <vcl/Export.h>
 #include <vcl/TextChunks.h>
 #include <vcl/TextEncoding.h>
 #include <vcl/Utf8Text.h>
@@ -73,7 +74,7 @@ class Utf8Layout;
 //
 // With the UTF-8 encoding, lines that hold bytes beyond ASCII are measured and wrapped by
 // characters (see Utf8Layout), and breaks fall between characters; positions still count bytes.
-class LineBuffer {
+class TEXTCONSOLEKIT_EXPORT LineBuffer {
 public:
     // The most characters the text may hold, line breaks included: 1 GiB.
     static constexpr std::size_t DefaultCapacity = std::size_t{1} << 30;
@@ -256,7 +257,8 @@ private:
     void UpdateWrapLimits();
     // Display sums for lines 0 to Lines - 1, each of them one display line so far.
     void SumsForSingleLines(std::size_t Lines) const;
-    // The display lines of Text; under UTF-8 with wrapping on, where they start goes to Starts.
+    // The display lines of Text; where they start goes to Starts when it wraps, or under UTF-8
+    // with wrapping on.
     std::size_t CountDisplayLines(std::string_view Text, std::vector<std::size_t>& Starts) const;
     // The end of the display line that starts at Begin.
     std::size_t WrapEnd(std::string_view Text, std::size_t Begin) const;
@@ -314,7 +316,7 @@ private:
 // Reads every display line of a buffer followed by carriage return and line feed, in time for
 // the text rather than for the display lines: between the breaks that wrapping makes the text
 // is copied as it is stored, line breaks included. The buffer must not change while it reads.
-class LineBuffer::SavedTextReader {
+class TEXTCONSOLEKIT_EXPORT LineBuffer::SavedTextReader {
 public:
     explicit SavedTextReader(const LineBuffer& Buffer);
 

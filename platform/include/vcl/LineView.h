@@ -2,6 +2,7 @@
 
 #include <vcl/Classes.h>
 #include <vcl/Controls.h>
+#include <vcl/Export.h>
 #include <vcl/FillAhead.h>
 #include <vcl/LineBuffer.h>
 #include <vcl/MouseEvents.h>
@@ -9,6 +10,8 @@
 #include <vcl/TextEncoding.h>
 #include <vcl/TextHighlight.h>
 #include <vcl/TextSearch.h>
+
+#include <QColor>
 
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +36,7 @@ class LineViewWidget;
 //
 // The user selects with mouse and keyboard and copies with Ctrl+C; the view takes no typed
 // text. Adding a line while the last line is visible keeps the last line visible.
-class TMemo : public TControl {
+class TEXTCONSOLEKIT_EXPORT TMemo : public TControl {
 public:
     // Characters the view holds at most, line breaks included, unless SetCapacity says else.
     static constexpr std::size_t DefaultCapacity = LineBuffer::DefaultCapacity;
@@ -51,6 +54,17 @@ public:
     TStrings* Lines() const { return FLines.get(); }
     // Appends Line as Lines()->Add does, without a copy of it or the count of the lines.
     void AppendLine(std::string_view Line);
+    // Appends Line as AppendLine(Line) does, painted in the colour of line kind Kind, 1 to 4
+    // (0 is a plain line; another raises vcl::Exception): its text, and everything that reads
+    // it, is the same as a plain line's. Under AnsiColors a run that its SGR sequences colour
+    // keeps that colour; the rest of the line has the kind's.
+    void AppendLine(std::string_view Line, int Kind);
+    // The colour that lines of Kind (1 to 4) are painted in, lines shown already included. An
+    // invalid colour, the default, takes it from the palette: blue, amber, red and grey, as
+    // dark or as light as it takes to read on the Base colour at a contrast ratio (WCAG 2) of
+    // at least 4.5:1.
+    QColor LineKindColor(int Kind) const;
+    void SetLineKindColor(int Kind, const QColor& Value);
     // The last display line's text, as Lines()->Strings(Lines()->Count() - 1) reads it but
     // without a copy: valid until the text changes. Empty without lines.
     std::string_view LastDisplayLine() const;
@@ -148,6 +162,19 @@ public:
     // Highlights drawn under the text of the rows shown; an empty source draws none.
     void SetHighlights(THighlightSource Source);
 
+    // Shows only the lines that Search matches, or with Invert those it does not; null, the
+    // default, shows every line. The text stays whole: Lines(), Text(), saving and finding
+    // see every line, while the rows, the caret's moves and copying take the lines shown.
+    // The lines are checked a slice at a time between events, lines added later as they
+    // come; OnFilterChecked is told once every line is checked. LineViewFilter.cpp holds these.
+    void SetFilter(std::shared_ptr<const TextSearch> Search, bool Invert);
+    bool Filtered() const;
+    // The lines shown so far (every line without a filter), and whether every line is checked.
+    std::size_t ShownLines() const;
+    bool FilterDone() const;
+    TNotifyEvent OnFilterChecked() const { return FOnFilterChecked; }
+    void SetOnFilterChecked(TNotifyEvent Value) { FOnFilterChecked = std::move(Value); }
+
     // Repaints the view; its first visible line, caret and selection stay where they are.
     void ScrollBy(int DeltaX, int DeltaY);
     // The display line shown at the top.
@@ -166,6 +193,7 @@ private:
     std::unique_ptr<TStrings> FLines;
     TMouseEvent FOnMouseUp;
     TKeyEvent FOnKeyUp;
+    TNotifyEvent FOnFilterChecked;
 };
 
 } // namespace vcl
