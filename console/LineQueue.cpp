@@ -157,7 +157,6 @@ void LineQueue::WriteSpillTail(std::unique_lock<std::mutex>& Lock) {
         if (error == 0) {
             FSpilledLines += FSpillTail.Count();
             FSpillTail.Clear();
-            FSpillFailing = false;
             return;
         }
         if (!FSpillFailing)
@@ -245,6 +244,8 @@ bool LineQueue::TakeAfterFilling(LineChunk& Out) {
         OpenRingIfFree();
         return true;
     }
+    // The backlog is gone: a later failure of the spill file is news again.
+    FSpillFailing = false;
     FWakeDue.store(true);
     // A writer that took its slot before the wake was due does not wake the taker.
     FRing.AwaitFilling();

@@ -38,8 +38,8 @@ namespace console {
 // lines that follow go to a spill file (see LineSpill) and come back from it in order, and
 // those after them follow them there until it is drained. Only when the spill file cannot grow
 // (disk full, a file-size limit) do writers wait, for as long as that lasts, with no limit:
-// the first failure of each such time is kept for TakeSpillFault. Once a queue that held much
-// is drained, its memory is handed back to the system.
+// the first failure until the taker next finds the queue empty is kept for TakeSpillFault. Once a
+// queue that held much is drained, its memory is handed back to the system.
 class LineQueue {
 public:
     using Clock = std::chrono::steady_clock;
@@ -85,7 +85,8 @@ public:
     std::size_t MostBytesInMemory() const;
     // Lines in the spill file now.
     std::size_t LinesSpilled() const;
-    // The errno value of the spill file's first failure since it last worked, once; else 0.
+    // The errno value of the spill file's first failure since the taker last found the queue
+    // empty, once; else 0.
     int TakeSpillFault();
 
 private:
@@ -137,7 +138,7 @@ private:
     std::size_t FSpilledLines = 0;
     LineChunk FSpillTail;
     std::condition_variable FSpillRoom; // writers wait here while the spill file takes nothing
-    bool FSpillFailing = false;
+    bool FSpillFailing = false;         // since the taker last found the queue empty
     std::atomic<int> FSpillFault{0};
     // The queue held enough to hand memory back once it is drained.
     std::atomic<bool> FTrimDue{false};

@@ -26,7 +26,8 @@ class TConsoleForm;
 // lines of a slice appended at once. A line that fails is reported to the application's error
 // handler once per run of lines that fail alike, when the run ends or the lines stop coming (a
 // lasting fault under a flood at most once a second), with writers held while the report is
-// shown. A spill file that cannot grow, which makes writers wait, is reported once each time.
+// shown. A spill file that cannot grow, which makes writers wait, is reported once until the
+// backlog is gone.
 class WorkerOutput {
 public:
     // Made on the GUI thread; the lines go to Window, which outlives this.

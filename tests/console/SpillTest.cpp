@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -128,6 +129,20 @@ protected:
     bool SpillFolderEmpty() const {
         return std::filesystem::is_empty(SpillFolder.path().toStdString());
     }
+    // The size of the largest unnamed file there, which the spill file is.
+    std::uintmax_t SpillFileBytes() const {
+        const std::string prefix = SpillFolder.path().toStdString() + "/#";
+        std::uintmax_t largest = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            if (std::filesystem::read_symlink(entry.path(), error).string().starts_with(prefix)) {
+                const std::uintmax_t size = std::filesystem::file_size(entry.path(), error);
+                if (!error)
+                    largest = std::max(largest, size);
+            }
+        }
+        return largest;
+    }
     int UnnamedSpillFiles() const {
         const std::string prefix = SpillFolder.path().toStdString() + "/#";
         int found = 0;
@@ -241,7 +256,8 @@ TEST_F(ThreadsSpillFull, ASpillFileThatCannotGrowHoldsTheWritersAndIsReportedOnc
     constexpr int linesPerWriter = 200000;
     Console->SetLogging(false); // the limit would stop the journal too
     Console->SetMaxLines(0);
-    FileSizeLimited limit(2 * 1024 * 1024);
+    constexpr std::uintmax_t spillLimit = 2 * 1024 * 1024;
+    FileSizeLimited limit(spillLimit);
     ModalAnswerer answerer;
     const auto first = answerer.AcceptMessageBox();
     const auto second = answerer.AcceptMessageBox();
@@ -253,12 +269,10 @@ TEST_F(ThreadsSpillFull, ASpillFileThatCannotGrowHoldsTheWritersAndIsReportedOnc
             ++Finished;
         });
     {
-        // A long handler, until the writers have stopped short of their last lines.
-        HangWatchdog watchdog(std::chrono::seconds(120), "the writers coming to a stop");
-        for (int seen = -1; seen != written && Finished == 0;) {
-            seen = written;
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        }
+        // A long handler, until the spill file has reached the limit, where the writers stop.
+        HangWatchdog watchdog(std::chrono::seconds(120), "the spill file reaching the limit");
+        while (SpillFileBytes() < spillLimit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_LT(written, WriterCount * linesPerWriter);
     {
@@ -267,7 +281,9 @@ TEST_F(ThreadsSpillFull, ASpillFileThatCannotGrowHoldsTheWritersAndIsReportedOnc
         while (Finished < WriterCount && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         Console->Flush();
-        QCoreApplication::processEvents();
+        // The report is shown from the event loop.
+        while (!first->Shown && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     ASSERT_EQ(Finished, WriterCount);
     EXPECT_TRUE(first->Shown);
