@@ -132,6 +132,7 @@ void LineViewWidget::mousePressEvent(QMouseEvent* Event) {
     Guarded([&] {
         if (Event->button() != Qt::LeftButton)
             return;
+        LinkPressed(Event->position().toPoint());
         FlushLayout();
         const bool extend = Event->modifiers() & Qt::ShiftModifier;
         FDesiredX = -1;
@@ -143,6 +144,8 @@ void LineViewWidget::mousePressEvent(QMouseEvent* Event) {
 
 void LineViewWidget::mouseMoveEvent(QMouseEvent* Event) {
     Guarded([&] {
+        if (Event->buttons() == Qt::NoButton)
+            PointerMoved(Event->position().toPoint());
         if (!FDragging || !(Event->buttons() & Qt::LeftButton))
             return;
         FDragPoint = Event->position().toPoint();
@@ -169,7 +172,14 @@ void LineViewWidget::mouseReleaseEvent(QMouseEvent* Event) {
             const QPoint at = Event->position().toPoint();
             MouseUp(button, ShiftStateOf(Event->modifiers(), Event->buttons()), at.x(), at.y());
         }
+        // Last: the host's answer to a link may destroy the view.
+        LinkReleased(*Event);
     });
+}
+
+void LineViewWidget::leaveEvent(QEvent* Event) {
+    QAbstractScrollArea::leaveEvent(Event);
+    Guarded([&] { PointerMoved(std::nullopt); });
 }
 
 void LineViewWidget::mouseDoubleClickEvent(QMouseEvent* Event) {
