@@ -44,6 +44,8 @@ TConsole::TConsole(TComponent* AOwner)
 }
 
 TConsole::~TConsole() {
+    // No source writes to the console from here on.
+    SetCaptureQtMessages(false);
     // Lines that other threads write from here on are dropped; those queued are shown, and
     // reach the journal, while the window is still there.
     FActive = false;
@@ -117,7 +119,10 @@ const TClassInfo& TConsole::StaticClassInfo() {
              false),
          WithDefault(
              BooleanProperty<TConsole>("KeepInput", &TConsole::KeepInput, &TConsole::SetKeepInput),
-             false)},
+             false),
+         WithDefault(BooleanProperty<TConsole>("CaptureQtMessages", &TConsole::CaptureQtMessages,
+                                               &TConsole::SetCaptureQtMessages),
+                     false)},
         Creator<TConsole>()};
     return info;
 }

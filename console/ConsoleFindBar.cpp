@@ -102,6 +102,10 @@ TConsoleFindBar::TConsoleFindBar(TConsoleForm& Form)
     CheckBox_MatchCase = option("Match case");
     CheckBox_WholeWord = option("Whole words");
     CheckBox_RegularExpression = option("Regular expression");
+    CheckBox_Filter = option("Filter");
+    CheckBox_Filter->SetOnClick(notify(&TConsoleFindBar::CheckBox_FilterClick));
+    CheckBox_Invert = option("Invert");
+    FMemo.SetOnFilterChecked([this](TObject*) { ShowFilterCount(); });
     Panel_Find->SetOnResize(notify(&TConsoleFindBar::Panel_FindResize));
     Panel_FindResize(Panel_Find);
 
@@ -113,6 +117,7 @@ TConsoleFindBar::TConsoleFindBar(TConsoleForm& Form)
 // The window may be going already; its pane goes after this, which it made first.
 TConsoleFindBar::~TConsoleFindBar() {
     FMemo.SetHighlights({});
+    FMemo.SetOnFilterChecked({});
 }
 
 bool TConsoleFindBar::Opened() const {
@@ -163,6 +168,10 @@ void TConsoleFindBar::Button_FindCloseClick(TObject*) {
 // Typing and the options find from the current match's start, so that a longer text keeps
 // the match it extends.
 void TConsoleFindBar::Edit_FindChange(TObject*) {
+    if (Filtering()) {
+        ApplyFilter();
+        return;
+    }
     const TMemo& memo = FMemo;
     const std::optional<TTextMatch> current = CurrentMatch();
     SearchFrom(current ? current->Start : static_cast<std::size_t>(memo.SelStart()));
@@ -190,7 +199,8 @@ void TConsoleFindBar::Panel_FindResize(TObject*) {
     Label_FindCount->SetBounds(right + 4, 4, count - 4, RowHeight - 4);
     Edit_Find->SetBounds(0, 0, std::max(right, 0), RowHeight);
     int left = 0;
-    for (TCheckBox* box : {CheckBox_MatchCase, CheckBox_WholeWord, CheckBox_RegularExpression}) {
+    for (TCheckBox* box : {CheckBox_MatchCase, CheckBox_WholeWord, CheckBox_RegularExpression,
+                           CheckBox_Filter, CheckBox_Invert}) {
         const int boxWidth =
             QFontMetrics(box->Widget()->font()).horizontalAdvance(Latin1(box->Caption())) + 28;
         box->SetBounds(left, RowHeight, boxWidth, RowHeight);
@@ -227,7 +237,7 @@ void TConsoleFindBar::FindAgain(TFindDirection Direction) {
         Open();
         return;
     }
-    if (!FSearch)
+    if (!FSearch || Filtering())
         return;
     const TMemo& memo = FMemo;
     const auto start = static_cast<std::size_t>(memo.SelStart());
@@ -268,6 +278,10 @@ void TConsoleFindBar::ShowCount() {
 }
 
 void TConsoleFindBar::Timer_FindCountTimer(TObject*) {
+    if (Filtering()) {
+        ShowFilterCount();
+        return;
+    }
     if (!FCount || !Opened()) {
         Timer_FindCount->SetEnabled(false);
         return;

@@ -30,8 +30,10 @@ void TConsoleForm::SetSelectedLine(int Value) {
 void TConsoleForm::Enable_Edit_Functions() {
     bool hasSelection = Memo_Out->SelLength() > 0;
     MainMenu_Edit_Copy->SetEnabled(hasSelection);
-    MainMenu_Edit_SelectToLine->SetEnabled(hasSelection && SelectedLine() < 0);
-    MainMenu_Edit_Delete->SetEnabled(SelectedLine() >= 0);
+    // A filter hides lines that the trimming commands would delete unseen.
+    const bool trimming = !Memo_Out->Filtered();
+    MainMenu_Edit_SelectToLine->SetEnabled(trimming && hasSelection && SelectedLine() < 0);
+    MainMenu_Edit_Delete->SetEnabled(trimming && SelectedLine() >= 0);
     SpeedButton_EditCopy->SetEnabled(hasSelection);
     SpeedButton_Edit_SelectToLine->SetEnabled(MainMenu_Edit_SelectToLine->Enabled());
     SpeedButton_EditDelete->SetEnabled(MainMenu_Edit_Delete->Enabled());
@@ -70,7 +72,7 @@ void TConsoleForm::MainMenu_Edir_SelectAllClick(TObject*) {
 
 void TConsoleForm::MainMenu_Edit_SelectToLineClick(TObject*) {
     const int length = Memo_Out->GetTextLen();
-    if (length == 0)
+    if (length == 0 || Memo_Out->Filtered())
         return;
     // A copy as a zero-terminated buffer of length characters: the zero takes the place of the
     // last character. Positions at or past the end of the copy count as no line break.
@@ -100,6 +102,8 @@ void TConsoleForm::MainMenu_Edit_SelectToLineClick(TObject*) {
 }
 
 void TConsoleForm::MainMenu_Edit_DeleteClick(TObject*) {
+    if (Memo_Out->Filtered())
+        return;
     Memo_Out->SetReadOnly(false);
     // Removing lines SelectedLine down to 0 is removing the top block in one step.
     if (const int marked = SelectedLine(); marked >= 0)

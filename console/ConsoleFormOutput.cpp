@@ -9,6 +9,7 @@
 #include <vcl/TimeOfDay.h>
 #include <vcl/Utf8Text.h>
 
+#include <exception>
 #include <string_view>
 
 using namespace vcl;
@@ -41,15 +42,15 @@ void TConsoleForm::EchoInput(const TLineFormat& Format) {
     ShowLine(line.str(), Format);
 }
 
-void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent, TLineKind Kind) {
-    const TLineFormat format = Console().LineFormat();
-    if (Unsent == TUnsentInput::Flush && !Edit_In->Text().empty()) {
+void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent, TLineKind Kind,
+                           const TLineFormat& Format) {
+    if (Unsent == TUnsentInput::Flush && !Edit_In->TextEmpty()) {
         // Input typed but not sent goes first; the line that follows it gets no time stamp.
-        EchoInput(format);
+        EchoInput(Format);
         Edit_In->SetText("");
-        ShowLine(S.str(), format, Kind);
+        ShowLine(S.str(), Format, Kind);
     } else {
-        ShowStamped(S.str(), format, Kind);
+        ShowStamped(S.str(), Format, Kind);
     }
     AdjustOutput();
 }
@@ -74,6 +75,27 @@ void TConsoleForm::AddQueuedLine(std::string_view Line, const TLineFormat& Forma
 
 void TConsoleForm::AdjustAfterQueuedLines() {
     ScrollOutputByItsHeight();
+}
+
+void TConsoleForm::AddLines(const LineChunk& Lines, TLineKind Kind) {
+    const TLineFormat format = QueuedLineFormat();
+    LineChunk held;
+    HoldJournalLines(&held);
+    std::exception_ptr failure;
+    std::size_t shown = 0;
+    try {
+        for (; shown < Lines.Count(); ++shown)
+            AddQueuedLine(Lines.Line(shown), format, Kind);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    HoldJournalLines(nullptr);
+    if (shown > 0)
+        AdjustAfterQueuedLines();
+    if (held.Count() > 0)
+        JournalWriteHeld(held);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TConsoleForm::ShowLine(std::string_view Line, const TLineFormat& Format, TLineKind Kind) {

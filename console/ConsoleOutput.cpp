@@ -27,11 +27,20 @@ void TConsole::WriteLn(const ConsoleString& S, TLineKind Kind) {
         return;
     if (!InGuiThread())
         return FWorkerOutput->WriteLn(S, Kind);
-    Write(S);
+    const TUnsentInput unsent = FKeepInput ? TUnsentInput::Keep : TUnsentInput::Flush;
     // A failure in AddLine leaves the pending text, to be shown again by the next WriteLn.
-    FConsoleForm->AddLine(FPendingText, FKeepInput ? TUnsentInput::Keep : TUnsentInput::Flush,
-                          Kind);
-    FPendingText = ConsoleString();
+    if (FPendingText.size() > 0) {
+        FPendingText += S;
+        FConsoleForm->AddLine(FPendingText, unsent, Kind, ShownLineFormat());
+        FPendingText = ConsoleString();
+        return;
+    }
+    try {
+        FConsoleForm->AddLine(S, unsent, Kind, ShownLineFormat());
+    } catch (...) {
+        FPendingText = S;
+        throw;
+    }
 }
 
 void TConsole::Flush() {

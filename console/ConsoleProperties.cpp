@@ -160,6 +160,10 @@ ConsoleString TConsole::PendingText() const {
 
 TLineFormat TConsole::LineFormat() const {
     CheckConsoleThread();
+    return ShownLineFormat();
+}
+
+TLineFormat TConsole::ShownLineFormat() const {
     return {FTimeStamp, FLogging, FTextEncoding, FInputMark};
 }
 

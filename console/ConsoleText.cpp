@@ -72,6 +72,9 @@ void TConsole::SetTextEncoding(TTextEncoding Value) {
     FTextEncoding = Value;
     if (FConsoleForm)
         FConsoleForm->ShowTextEncoding(Value);
+    // The filter matches characters by the encoding.
+    if (!FFilter.isEmpty())
+        SetFilter(FFilter, FFilterOptions, FFilterInvert);
 }
 
 namespace {

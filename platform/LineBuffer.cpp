@@ -250,11 +250,12 @@ void LineBuffer::AddLine(std::string_view S) {
 
 void LineBuffer::AppendLine(std::string_view S) {
     const std::size_t count = FLayout.Applied ? CountDisplayLines(S, FLayout.Counted) : 0;
-    // Counting found the new line's breaks and characters; output asks for its last display
-    // line next.
-    const bool counted = FLayout.Applied && FWordWrap && Utf8Text(S);
+    // Counting found the new line's breaks (and under UTF-8 its characters) when it wraps;
+    // output asks for its last display line next.
+    const bool utf8 = FLayout.Applied && FWordWrap && Utf8Text(S);
+    const bool counted = utf8 || (FLayout.Applied && FWordWrap && S.size() > FFitChars);
     const double width = !FLayout.WidestKnown ? 0
-                         : counted            ? FUtf8->BrokenTextWidth(FAdvances)
+                         : utf8               ? FUtf8->BrokenTextWidth(FAdvances)
                                               : TextWidth(S);
     const std::size_t line = LineCount();
     const std::uint64_t offset = FBytes.End();
@@ -569,10 +570,10 @@ std::size_t LineBuffer::CountDisplayLines(std::string_view Text,
     }
     if (!FWordWrap || Text.size() <= FFitChars)
         return 1;
-    std::size_t count = 0;
-    for (std::size_t p = 0; p < Text.size(); p = WrapEnd(Text, p))
-        ++count;
-    return count;
+    Starts.assign(1, 0);
+    for (std::size_t p = WrapEnd(Text, 0); p < Text.size(); p = WrapEnd(Text, p))
+        Starts.push_back(p);
+    return Starts.size();
 }
 
 std::size_t LineBuffer::WrapEnd(std::string_view Text, std::size_t Begin) const {

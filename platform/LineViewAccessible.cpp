@@ -124,10 +124,9 @@ LineViewAccessible::UnitAt(std::size_t Offset, QAccessible::TextBoundaryType Bou
         return {0, count};
     if (Offset >= count)
         return {count, count};
-    const LineBuffer& buffer = View()->Buffer();
     if (Boundary == QAccessible::LineBoundary) {
-        const std::size_t row = buffer.DisplayLineAt(characters.PositionOf(Offset));
-        const LineBuffer::TDisplayLine line = buffer.DisplayLine(row);
+        const LineViewRows& rows = View()->Rows();
+        const LineBuffer::TDisplayLine line = rows.Row(rows.RowAt(characters.PositionOf(Offset)));
         return {characters.OffsetOf(line.Start),
                 characters.OffsetOf(line.Start + line.Length + (line.LastOfLine ? 2 : 0))};
     }
@@ -223,12 +222,11 @@ QString LineViewAccessible::attributes(int Offset, int* StartOffset, int* EndOff
 
 QRect LineViewWidget::CharacterRect(std::size_t Position) {
     FlushLayout();
-    const std::size_t row = FBuffer.DisplayLineAt(Position);
+    const std::size_t row = FRows.RowAt(Position);
     const auto top = static_cast<std::size_t>(verticalScrollBar()->value());
-    if (row < top || row >= FBuffer.DisplayCount() ||
-        row > top + static_cast<std::size_t>(FullRows()))
+    if (row < top || row >= FRows.Count() || row > top + static_cast<std::size_t>(FullRows()))
         return {};
-    const LineBuffer::TDisplayLine line = FBuffer.DisplayLine(row);
+    const LineBuffer::TDisplayLine line = FRows.Row(row);
     const std::string_view shown = FBuffer.DisplayText(line);
     const std::size_t from = std::min(Position - line.Start, line.Length);
     const double left = FBuffer.TextWidth(shown.substr(0, from));
@@ -249,7 +247,7 @@ std::size_t LineViewWidget::PositionAt(QPoint Point) {
 void LineViewWidget::ShowPosition(std::size_t Position) {
     FlushLayout();
     QScrollBar* vertical = verticalScrollBar();
-    const int row = static_cast<int>(FBuffer.DisplayLineAt(Position));
+    const int row = static_cast<int>(FRows.RowAt(Position));
     if (row < vertical->value())
         vertical->setValue(row);
     else if (row >= vertical->value() + FullRows())

@@ -25,8 +25,19 @@ std::vector<TTextHighlight> LineViewWidget::HighlightsOfRows(std::size_t First,
                                                              std::size_t Last) const {
     if (!FHighlights || First >= Last)
         return {};
-    const LineBuffer::TDisplayLine last = FBuffer.DisplayLine(Last - 1);
-    return FHighlights(FBuffer.DisplayLine(First).Start, last.Start + last.Length);
+    // Under a filter the rows may lie far apart in the text: each is asked for on its own.
+    if (FRows.Filter()) {
+        std::vector<TTextHighlight> highlights;
+        for (std::size_t row = First; row < Last; ++row) {
+            const LineBuffer::TDisplayLine line = FRows.Row(row);
+            const std::vector<TTextHighlight> inRow =
+                FHighlights(line.Start, line.Start + line.Length);
+            highlights.insert(highlights.end(), inRow.begin(), inRow.end());
+        }
+        return highlights;
+    }
+    const LineBuffer::TDisplayLine last = FRows.Row(Last - 1);
+    return FHighlights(FRows.Row(First).Start, last.Start + last.Length);
 }
 
 void LineViewWidget::PaintHighlights(QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,

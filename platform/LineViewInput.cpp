@@ -38,22 +38,22 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Butto
 } // namespace
 
 std::size_t LineViewWidget::CaretRow() const {
-    return FBuffer.DisplayLineAt(FCaret, FCaretAtLineEnd);
+    return FRows.RowAt(FCaret, FCaretAtLineEnd);
 }
 
 double LineViewWidget::CaretX() const {
     const std::size_t row = CaretRow();
-    if (row >= FBuffer.DisplayCount())
+    if (row >= FRows.Count())
         return 0;
-    const LineBuffer::TDisplayLine line = FBuffer.DisplayLine(row);
+    const LineBuffer::TDisplayLine line = FRows.Row(row);
     const std::size_t offset = std::min(FCaret - line.Start, line.Length);
     return FBuffer.TextWidth(FBuffer.DisplayText(line).substr(0, offset));
 }
 
 LineViewWidget::TPlace LineViewWidget::PlaceInRow(std::size_t Row, double X) const {
-    if (Row >= FBuffer.DisplayCount())
+    if (Row >= FRows.Count())
         return {FBuffer.TextLength(), false};
-    const LineBuffer::TDisplayLine line = FBuffer.DisplayLine(Row);
+    const LineBuffer::TDisplayLine line = FRows.Row(Row);
     const std::string_view bytes = FBuffer.DisplayText(line);
     if (FBuffer.Utf8Text(bytes))
         return PlaceInUtf8Row(line, X);
@@ -222,7 +222,7 @@ std::size_t LineViewWidget::PreviousPosition(std::size_t Position) const {
     // Stepping back over a line break lands after the characters of its line.
     const std::size_t line = FBuffer.LineOf(Position - 1);
     const std::size_t contentEnd = FBuffer.LineStart(line) + FBuffer.Line(line).size();
-    return CharacterStart(std::min(Position - 1, contentEnd));
+    return ShownBackward(CharacterStart(std::min(Position - 1, contentEnd)));
 }
 
 std::size_t LineViewWidget::NextPosition(std::size_t Position) const {
@@ -230,7 +230,7 @@ std::size_t LineViewWidget::NextPosition(std::size_t Position) const {
     if (line == FBuffer.LineCount())
         return Position;
     const std::size_t contentEnd = FBuffer.LineStart(line) + FBuffer.Line(line).size();
-    return Position >= contentEnd ? contentEnd + 2 : CharacterEnd(Position + 1);
+    return ShownForward(Position >= contentEnd ? contentEnd + 2 : CharacterEnd(Position + 1));
 }
 
 // Arrows, Home, End, Page Up and Page Down move the caret, Ctrl+Home and Ctrl+End to the ends
@@ -240,7 +240,7 @@ bool LineViewWidget::HandleMovementKey(QKeyEvent* Event) {
     const bool control = Event->modifiers() & Qt::ControlModifier;
     const TMove move = extend ? TMove::Extend : TMove::Jump;
     const std::size_t row = CaretRow();
-    const std::size_t count = FBuffer.DisplayCount();
+    const std::size_t count = FRows.Count();
     const bool collapse = !extend && SelLength() > 0;
     const auto vertically = [&](std::size_t target) {
         if (FDesiredX < 0)
@@ -279,13 +279,13 @@ bool LineViewWidget::HandleMovementKey(QKeyEvent* Event) {
         if (control || row == count)
             horizontally(control ? 0 : FCaret, false);
         else
-            horizontally(FBuffer.DisplayLine(row).Start, false);
+            horizontally(FRows.Row(row).Start, false);
         break;
     case Qt::Key_End:
         if (control || row == count) {
             horizontally(control ? FBuffer.TextLength() : FCaret, false);
         } else {
-            const LineBuffer::TDisplayLine line = FBuffer.DisplayLine(row);
+            const LineBuffer::TDisplayLine line = FRows.Row(row);
             horizontally(line.Start + line.Length, !line.LastOfLine);
         }
         break;
@@ -324,6 +324,8 @@ void LineViewWidget::timerEvent(QTimerEvent* Event) {
     Guarded([&] {
         if (Event->timerId() == FFrame.timerId()) {
             PaintPendingFrame();
+        } else if (Event->timerId() == FFilterSlice.timerId()) {
+            FilterSlice();
         } else if (Event->timerId() == FBlink.timerId()) {
             FCaretShown = !FCaretShown;
             RepaintAll();

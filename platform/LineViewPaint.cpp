@@ -119,7 +119,7 @@ void LineViewWidget::paintEvent(QPaintEvent* Event) {
         QPainter painter(viewport());
         const auto top = static_cast<std::size_t>(verticalScrollBar()->value());
         const QRect area = Event->rect();
-        const std::size_t count = FBuffer.DisplayCount();
+        const std::size_t count = FRows.Count();
         const std::size_t first =
             top + static_cast<std::size_t>(std::max(0, area.top()) / FLineHeight);
         const std::size_t last =
@@ -131,7 +131,7 @@ void LineViewWidget::paintEvent(QPaintEvent* Event) {
         TRowPictureKey key = RowPictureKey();
         FRowPictures->Reserve(static_cast<std::size_t>(viewport()->height() / FLineHeight + 2));
         for (std::size_t row = first; row < last; ++row) {
-            const LineBuffer::TDisplayLine line = FBuffer.DisplayLine(row);
+            const LineBuffer::TDisplayLine line = FRows.Row(row);
             const std::size_t lineBreak = line.Start + line.Length;
             key.Start = line.Start;
             key.LastOfLine = line.LastOfLine;

@@ -1,5 +1,6 @@
 #include "LineViewWidget.h"
 
+#include "LineFilter.h"
 #include "LineViewAccessible.h"
 #include "LineViewAnnouncer.h"
 #include "LineViewCharacters.h"
@@ -42,7 +43,10 @@ LineViewWidget::LineViewWidget()
     LineViewAccessible::InstallFactory();
     FBuffer.SetOnRemoving(
         [this](std::size_t Start, std::size_t End) { ColorsRemoving(Start, End); });
-    FBuffer.SetOnDroppingOldest([this](std::size_t End) { FAnnouncer->DroppingTop(End); });
+    FBuffer.SetOnDroppingOldest([this](std::size_t End) {
+        FAnnouncer->DroppingTop(End);
+        FilterDroppingTop(End);
+    });
     viewport()->setCursor(Qt::IBeamCursor);
     // Every paint covers its area with rows and the base colour below them.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -68,7 +72,7 @@ void LineViewWidget::RepaintAll() {
     FState.RepaintPending = true;
     // Rows added from here on are painted by the whole repaint, if it comes after them, or
     // else by the frame after them.
-    FState.PaintedRows = FBuffer.LayoutApplied() ? FBuffer.DisplayCount() : 0;
+    FState.PaintedRows = FBuffer.LayoutApplied() ? FRows.Count() : 0;
     viewport()->update();
 }
 
@@ -101,7 +105,7 @@ void LineViewWidget::PaintPendingFrame() {
 // The rows added since the picture was last brought up to date are blank in it; the rows
 // above them are right, wherever a scroll has moved them.
 void LineViewWidget::RepaintNewRows() {
-    const std::size_t count = FBuffer.DisplayCount();
+    const std::size_t count = FRows.Count();
     if (!FState.RepaintPending && FState.PaintedRows < count) {
         const auto top = static_cast<std::size_t>(verticalScrollBar()->value());
         const std::size_t rowsAbove = std::max(FState.PaintedRows, top) - top;
@@ -116,18 +120,19 @@ void LineViewWidget::RepaintNewRows() {
 
 void LineViewWidget::MarkLayoutDirty() {
     FState.LayoutDirty = true;
+    FRows.Invalidate();
     FRowPictures->Clear();
     RepaintAll();
 }
 
 std::size_t LineViewWidget::ViewTop() const {
-    return FState.TopAnchor ? FBuffer.DisplayLineAt(*FState.TopAnchor)
+    return FState.TopAnchor ? FRows.RowAt(*FState.TopAnchor)
                             : static_cast<std::size_t>(verticalScrollBar()->value());
 }
 
 // Whether the view, Rows display lines high, shows the last line where the next layout puts it.
 bool LineViewWidget::LastLineVisible(int Rows) const {
-    return FState.FollowEnd || ViewTop() + static_cast<std::size_t>(Rows) >= FBuffer.DisplayCount();
+    return FState.FollowEnd || ViewTop() + static_cast<std::size_t>(Rows) >= FRows.Count();
 }
 
 void LineViewWidget::KeepEndInSight() {
@@ -139,7 +144,7 @@ std::size_t LineViewWidget::TopPosition() const {
     if (FState.TopAnchor)
         return *FState.TopAnchor;
     const auto top = static_cast<std::size_t>(verticalScrollBar()->value());
-    return top < FBuffer.DisplayCount() ? FBuffer.DisplayLine(top).Start : FBuffer.TextLength();
+    return top < FRows.Count() ? FRows.Row(top).Start : FBuffer.TextLength();
 }
 
 void LineViewWidget::SaveTopAnchor() {
@@ -162,7 +167,7 @@ void LineViewWidget::FlushLayout() {
         return;
     FState.LayoutDirty = false;
     const QScopedValueRollback byProgram(FState.ScrollingByProgram, true);
-    const int count = static_cast<int>(FBuffer.DisplayCount());
+    const int count = static_cast<int>(FRows.Count());
     const int rows = FullRows();
     QScrollBar* vertical = verticalScrollBar();
     const int maximum = std::max(0, count - rows);
@@ -189,7 +194,7 @@ void LineViewWidget::FlushLayout() {
     if (FState.FollowEnd)
         vertical->setValue(vertical->maximum());
     else if (FState.TopAnchor)
-        vertical->setValue(static_cast<int>(FBuffer.DisplayLineAt(*FState.TopAnchor)));
+        vertical->setValue(static_cast<int>(FRows.RowAt(*FState.TopAnchor)));
     FState.FollowEnd = false;
     FState.TopAnchor.reset();
     FState.Rows = rows;
@@ -214,6 +219,7 @@ void LineViewWidget::AddLine(std::string_view S, std::uint8_t Kind) {
         AddAnsiLine(S);
     else
         FBuffer.Add(S);
+    FilterLinesAdded();
     AfterDroppingTop(origin);
     // The new text starts where the text ended, unless the cap dropped that too.
     FAnnouncer->TextAdded(
@@ -257,6 +263,7 @@ void LineViewWidget::InsertLine(std::size_t Position, std::string_view S) {
     const std::size_t length = FBuffer.TextLength();
     const std::size_t after = std::min(InsertText(Position, S), FBuffer.TextLength());
     FAnnouncer->TextInserted(after - (FBuffer.TextLength() - length), after);
+    FilterAfterEdit();
     FAnchor = FCaret = after;
     FCaretAtLineEnd = false;
     FAnnouncer->SelectionChanged();
@@ -268,6 +275,7 @@ void LineViewWidget::RemoveText(std::size_t Start, std::size_t End) {
     FAnnouncer->BeforeRemoval(Start, End);
     FBuffer.Remove(Start, End);
     FAnnouncer->AfterRemoval();
+    FilterAfterEdit();
     AfterRemoval(Start, top);
 }
 
@@ -278,6 +286,7 @@ void LineViewWidget::DeleteDisplayLine(std::size_t Index) {
     FAnnouncer->BeforeRemoval(line.Start, line.Start + line.Length + (line.LastOfLine ? 2 : 0));
     FBuffer.DeleteDisplayLine(Index);
     FAnnouncer->AfterRemoval();
+    FilterAfterEdit();
     AfterRemoval(line.Start, top);
 }
 
@@ -292,6 +301,7 @@ void LineViewWidget::DeleteFirstDisplayLines(std::size_t Count) {
     FAnnouncer->BeforeRemoval(0, last.Start + last.Length + (last.LastOfLine ? 2 : 0));
     FBuffer.DeleteFirstDisplayLines(Count);
     FAnnouncer->AfterRemoval();
+    FilterAfterEdit();
     AfterRemoval(0, top);
 }
 
@@ -310,6 +320,7 @@ void LineViewWidget::ClearText() {
     FBuffer.Clear();
     FAnnouncer->AfterRemoval();
     FColors.Clear();
+    FilterAfterEdit();
     ResetToStart();
 }
 
@@ -335,7 +346,7 @@ void LineViewWidget::SetSelection(std::size_t Anchor, std::size_t Caret) {
 void LineViewWidget::CopySelection() const {
     if (SelLength() == 0)
         return;
-    const std::string text = WithLinuxLineEnds(FBuffer.Text(SelStart(), SelLength()));
+    const std::string text = WithLinuxLineEnds(ShownText(SelStart(), SelLength()));
     QGuiApplication::clipboard()->setText(DecodeText(text, FBuffer.TextEncoding()));
 }
 

@@ -3,10 +3,12 @@
 #include "LineColors.h"
 #include "LineKindColors.h"
 #include "LinkFinder.h"
+#include "LineViewRows.h"
 #include <vcl/LineBuffer.h>
 #include <vcl/MouseEvents.h>
 #include <vcl/ScrollStyle.h>
 #include <vcl/TextHighlight.h>
+#include <vcl/TextSearch.h>
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -30,6 +32,7 @@
 
 namespace vcl {
 
+class LineFilter;
 class LineViewAnnouncer;
 class LineViewCharacters;
 class RowPictures;
@@ -51,6 +54,8 @@ public:
     // The text and its display lines. While the view is hidden they are at the width of its
     // last layout: call EnsureLaidOut first to read display lines at the current size.
     const LineBuffer& Buffer() const { return FBuffer; }
+    // The rows shown: every display line, or those of the lines that the filter shows.
+    const LineViewRows& Rows() const { return FRows; }
     // Qt lays out a hidden scroll area only when it is shown; this lays it out now when its
     // size changed since, so that display lines follow a size given while hidden.
     void EnsureLaidOut();
@@ -134,6 +139,18 @@ public:
     void SetHighlights(THighlightSource Source);
     // Selects from Anchor to Caret and scrolls the caret into view as the user's own moves do.
     void SelectAndShow(std::size_t Anchor, std::size_t Caret);
+
+    // The filter (LineViewFilter.cpp): shows only the lines that Search matches, or with
+    // Invert those it does not; null shows every line. The lines are checked a slice at a
+    // time between events, lines added later as they come; FilterChecked is called once every
+    // line is checked.
+    void SetFilter(std::shared_ptr<const TextSearch> Search, bool Invert);
+    const LineFilter* Filter() const { return FFilter.get(); }
+    // The lines shown so far: every line without a filter.
+    std::size_t ShownLines() const;
+    // Whether every line is checked by the filter; true without one.
+    bool FilterDone() const;
+    std::function<void()> FilterChecked;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -243,6 +260,20 @@ private:
     void AddKindLine(std::string_view S, std::uint8_t Kind);
     // Keeps the colour runs in step with the text.
     void ColorsRemoving(std::size_t Start, std::size_t End);
+
+    // The filter's side of the changes of the text (LineViewFilter.cpp).
+    void FilterLinesAdded();
+    void FilterDroppingTop(std::size_t End);
+    // After an edit that renumbers the lines: every line is checked anew.
+    void FilterAfterEdit();
+    // Checks a slice of lines, and asks for the next slice unless all are checked.
+    void FilterSlice();
+    // The shown text from Start, Length characters, as copying takes it.
+    std::string ShownText(std::size_t Start, std::size_t Length) const;
+    // Position, or when it lies in a hidden line the start of the next shown row; and the end
+    // of the previous shown row.
+    std::size_t ShownForward(std::size_t Position) const;
+    std::size_t ShownBackward(std::size_t Position) const;
     // Inserts as LineBuffer::Insert does, S parsed as AddAnsiLine parses it when AnsiColors.
     std::size_t InsertText(std::size_t Position, std::string_view S);
 
@@ -271,6 +302,9 @@ private:
     QString DisplayString(std::string_view Bytes) const;
 
     LineBuffer FBuffer;
+    std::unique_ptr<LineFilter> FFilter;
+    LineViewRows FRows{FBuffer};
+    QBasicTimer FFilterSlice;
     std::unique_ptr<LineViewCharacters> FCharacters;
     std::unique_ptr<LineViewAnnouncer> FAnnouncer;
     LineColors FColors;

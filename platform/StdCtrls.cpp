@@ -312,6 +312,10 @@ std::string TComboBox::Text() const {
     return EncodeText(ComboBox()->currentText(), FTextEncoding);
 }
 
+bool TComboBox::TextEmpty() const {
+    return ComboBox()->currentText().isEmpty();
+}
+
 void TComboBox::SetText(const std::string& Value) {
     QComboBox* combo = ComboBox();
     if (combo->isEditable()) {

@@ -159,4 +159,22 @@ std::size_t TextSearch::CountInLines(const LineBuffer& Buffer, std::size_t First
     return count;
 }
 
+std::size_t TextSearch::FirstLineWithMatch(const LineBuffer& Buffer, std::size_t First,
+                                           std::size_t End) const {
+    const auto match = FirstBetween(Buffer, StartOfLine(Buffer, First), StartOfLine(Buffer, End));
+    if (!match)
+        return End;
+    // The last line from First to End - 1 that starts at or before the match.
+    std::size_t low = First;
+    std::size_t high = End;
+    while (high - low > 1) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (Buffer.LineStart(middle) <= match->Start)
+            low = middle;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 } // namespace vcl

@@ -56,12 +56,13 @@ protected:
     }
 
     // Writes Count numbered lines from a thread of its own, as fast as the console takes them,
-    // and waits until the pane holds them all.
-    void Flood(int Count) {
+    // and waits until the pane holds them all; with Hidden, every other one reads "hidden".
+    void Flood(int Count, bool Hidden = false) {
         const int before = LineCount();
         std::thread writer([&] {
             for (int i = 0; i < Count; ++i)
-                Console->WriteLn("flood line " + std::to_string(i));
+                Console->WriteLn((Hidden && i % 2 ? "hidden line " : "flood line ") +
+                                 std::to_string(i));
         });
         EXPECT_TRUE(QTest::qWaitFor([&] { return LineCount() == before + Count; }, 60'000))
             << LineCount();
@@ -93,6 +94,30 @@ TEST_F(PaneOnScreen, AScrolledUpViewDoesNotMoveUnderAFlood) {
     ASSERT_TRUE(ScreenCatchesUp());
     const QImage before = OnScreen();
     Flood(FloodLines);
+    ASSERT_TRUE(ScreenCatchesUp());
+    EXPECT_EQ(Console->ConsoleForm()->Memo_Out->TopLine(), 100);
+    EXPECT_TRUE(OnScreen() == before) << "the scrolled-up view changed on screen";
+}
+
+// Under a filter the view at the end follows the lines shown as they come, and a view scrolled
+// up keeps its rows on screen.
+TEST_F(PaneOnScreen, AFilteredViewAtTheEndFollowsTheLinesShown) {
+    Console->SetFilter("flood");
+    Flood(FloodLines, true);
+    ASSERT_TRUE(ScreenCatchesUp());
+    EXPECT_EQ(Console->ShownLines(), static_cast<std::size_t>(FloodLines / 2));
+    EXPECT_EQ(Console->ConsoleForm()->Memo_Out->TopLine(), FloodLines / 2 - Rows());
+    EXPECT_EQ(OnScreen(), Painted()) << "the view moved after the screen caught up";
+}
+
+TEST_F(PaneOnScreen, AScrolledUpFilteredViewDoesNotMoveUnderAFlood) {
+    Console->SetFilter("flood");
+    Flood(1000, true);
+    ASSERT_TRUE(ScreenCatchesUp());
+    Pane()->verticalScrollBar()->setValue(100);
+    ASSERT_TRUE(ScreenCatchesUp());
+    const QImage before = OnScreen();
+    Flood(FloodLines, true);
     ASSERT_TRUE(ScreenCatchesUp());
     EXPECT_EQ(Console->ConsoleForm()->Memo_Out->TopLine(), 100);
     EXPECT_TRUE(OnScreen() == before) << "the scrolled-up view changed on screen";

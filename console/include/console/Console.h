@@ -26,6 +26,7 @@ class TMainMenu;
 } // namespace vcl
 
 class QByteArray;
+class QProcess;
 class QString;
 class QWidget;
 
@@ -42,6 +43,7 @@ using TLinkClickEvent = std::function<void(vcl::TObject* Sender, ConsoleString T
                                            int Column, bool& Handled)>;
 
 class ConsoleEmbedding;
+class LineChunk;
 class WorkerOutput;
 
 // A non-visual component that gives its host a text console: it owns a console window, keeps
@@ -164,6 +166,22 @@ public:
     // form definition does not store; the window is then without them.
     bool FindBar() const;
     void SetFindBar(bool Value);
+    // Shows in the output pane only the lines with a match of Text, matched as Find matches
+    // it (Options less foBackward), or with Invert only the lines without one; an empty Text
+    // shows every line again. The pane's text stays whole: Save As, the journal,
+    // Memo_Out->Lines() and Find see every line. While a filter is on, Select To Line and
+    // Delete are disabled, so that no hidden line is deleted, and Copy and Select All take the
+    // lines shown. Lines are checked a slice at a time between events, new lines as they come.
+    // An invalid regular expression raises vcl::Exception with Qt's message and leaves the
+    // filter as it was. No filter by default.
+    void SetFilter(const QString& Text, vcl::TFindOptions Options = {}, bool Invert = false);
+    // The filter's text; empty while every line is shown.
+    QString Filter() const;
+    vcl::TFindOptions FilterOptions() const;
+    bool FilterInvert() const;
+    // How many lines the pane shows: every line while no filter is on; while the lines are
+    // still being checked, those shown so far.
+    std::size_t ShownLines() const;
 
     // The window is visible; follows the window after every Show and Hide, and the user's
     // closing it. False after construction. Signals().activeChanged tells each change.
@@ -259,6 +277,25 @@ public:
     void StartLogging();
     void StopLogging();
 
+    // Shows what Process writes from now on: its standard output as plain lines and its
+    // standard error as lkError lines, in the order they are read, each a line of bytes as
+    // WriteLn(QByteArray) takes it (a carriage return before the line feed is dropped). Once
+    // the process ends, each channel's last line is shown even without a line break, then an
+    // lkInfo line that says how it ended (its exit code, or the signal that ended it); one that
+    // fails to start gets an lkInfo line with the reason. The lines leave the user's unsent
+    // input alone. The console never owns the process, and either may be destroyed first: a
+    // process destroyed while running gets its unfinished lines shown but no end line. A
+    // nullptr raises vcl::Exception.
+    void AttachProcess(QProcess* Process);
+    // Qt's messages (qDebug, qInfo, qWarning, qCritical, and qFatal before it aborts), from any
+    // thread, become lines of this console: lkDebug, lkInfo, lkWarning, lkError and lkError.
+    // The handler installed before still gets every message. Turning it off, or destroying the
+    // console, puts that handler back once no console captures any more; from then on no
+    // message reaches this console. The default is false, which a form definition does not
+    // store.
+    bool CaptureQtMessages() const;
+    void SetCaptureQtMessages(bool Value);
+
     // For Qt hosts: the console's signals, emitted beside its events (see TConsoleSignals). It
     // lives as long as the console.
     TConsoleSignals& Signals() const { return *FSignals; }
@@ -286,10 +323,17 @@ public:
     TLineFormat LineFormat() const;
 
 protected:
+    friend class ProcessOutput;
+    // Lines that came at once from a source on the GUI thread, as TConsoleForm::AddLines
+    // shows them; dropped while not active.
+    void WriteLines(const LineChunk& Lines, TLineKind Kind);
+
     // A window that the host destroys itself leaves the console inactive, without a window.
     void ComponentRemoved(vcl::TComponent* AComponent) override;
 
 private:
+    // LineFormat for a caller that has checked the thread already.
+    TLineFormat ShownLineFormat() const;
     // Where the window's edge goes for Edge: measured from the owner form's OwnerEdge when
     // Position is cpForm and the owner is a form, else from the screen.
     int WindowEdge(std::int16_t Edge, int (vcl::TControl::*OwnerEdge)() const) const;
@@ -334,7 +378,11 @@ private:
     bool FLinks = false;
     TLinkClickEvent FOnLinkClick;
     bool FFindBar = false;
+    QString FFilter;
+    vcl::TFindOptions FFilterOptions;
+    bool FFilterInvert = false;
     bool FKeepInput = false;
+    bool FCaptureQtMessages = false;
     std::array<QColor, lkDebug + 1> FLineKindColors;
 };
 

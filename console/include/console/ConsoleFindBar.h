@@ -34,6 +34,10 @@ class TConsoleForm;
 // at a time between events, showing "n of m" once known. Escape closes the bar and gives the
 // input line the focus back. A regular expression that is not valid yet shows Qt's message
 // in place of the count.
+//
+// With "Filter" checked, the bar's text filters the pane instead (see TConsole::SetFilter):
+// only the lines with a match are shown, with "Invert" only those without one, and the count
+// shows "n of m lines" once every line is checked. Unchecking it shows every line again.
 class TConsoleFindBar : public vcl::TComponent {
 public:
     explicit TConsoleFindBar(TConsoleForm& Form);
@@ -52,6 +56,8 @@ public:
     vcl::TCheckBox* CheckBox_MatchCase = nullptr;
     vcl::TCheckBox* CheckBox_WholeWord = nullptr;
     vcl::TCheckBox* CheckBox_RegularExpression = nullptr;
+    vcl::TCheckBox* CheckBox_Filter = nullptr;
+    vcl::TCheckBox* CheckBox_Invert = nullptr;
     vcl::TTimer* Timer_FindCount = nullptr;
 
     // The bar is shown.
@@ -69,6 +75,7 @@ public:
     void Edit_FindKeyPress(vcl::TObject* Sender, char& Key);
     void Panel_FindResize(vcl::TObject* Sender);
     void Timer_FindCountTimer(vcl::TObject* Sender);
+    void CheckBox_FilterClick(vcl::TObject* Sender);
 
 private:
     // Makes the search of the field's text and options anew and finds its first match from
@@ -81,6 +88,11 @@ private:
     std::optional<vcl::TTextMatch> CurrentMatch() const;
     void ShowCount();
     void Highlight();
+    // Filtering (ConsoleFindBarFilter.cpp): the pane shows the lines of the field's text and
+    // options, or every line when the field is empty.
+    bool Filtering() const;
+    void ApplyFilter();
+    void ShowFilterCount();
 
     TConsoleForm& FForm;
     vcl::TMemo& FMemo;

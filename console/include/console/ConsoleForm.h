@@ -149,12 +149,16 @@ public:
     // Selects the first match of Search after the selection, or with Backward the last one
     // before it, wrapping around the ends, and scrolls it into view; whether there was one.
     bool FindFromSelection(const vcl::TextSearch& Search, vcl::TFindDirection Direction);
+    // Shows only the lines that Search matches (with Invert those it does not); null shows every
+    // line. Forgets the block marked for deletion.
+    void ShowFilter(std::shared_ptr<const vcl::TextSearch> Search, bool Invert);
 
     // Output lines.
-    // With TUnsentInput::Keep the line gets its time stamp and the input line is left as it is.
-    // The line has Kind; unsent input echoed first is plain.
-    void AddLine(const ConsoleString& S, TUnsentInput Unsent = TUnsentInput::Flush,
-                 TLineKind Kind = lkPlain);
+    // S in Format, which is the console's LineFormat. With TUnsentInput::Keep the line gets its
+    // time stamp and the input line is left as it is. The line has Kind; unsent input echoed
+    // first is plain.
+    void AddLine(const ConsoleString& S, TUnsentInput Unsent, TLineKind Kind,
+                 const TLineFormat& Format);
     void EchoInput();
     // The time of day and a space when TimeStamp is on, else nothing.
     static ConsoleString TimeStampPrefix(bool TimeStamp);
@@ -175,6 +179,10 @@ public:
     TLineFormat QueuedLineFormat() const;
     void AddQueuedLine(std::string_view Line, const TLineFormat& Format, TLineKind Kind);
     void AdjustAfterQueuedLines();
+    // Lines that came at once (a process's output), each of Kind: shown as AddQueuedLine shows
+    // them, in one read of the format, with one scroll, their journal lines in one write. A
+    // line that fails raises, once the lines before it are shown and journalled.
+    void AddLines(const LineChunk& Lines, TLineKind Kind);
 
     // The input line.
     void Edit_InKeyPress(vcl::TObject* Sender, char& Key);

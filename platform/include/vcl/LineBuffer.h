@@ -256,7 +256,8 @@ private:
     void UpdateWrapLimits();
     // Display sums for lines 0 to Lines - 1, each of them one display line so far.
     void SumsForSingleLines(std::size_t Lines) const;
-    // The display lines of Text; under UTF-8 with wrapping on, where they start goes to Starts.
+    // The display lines of Text; where they start goes to Starts when it wraps, or under UTF-8
+    // with wrapping on.
     std::size_t CountDisplayLines(std::string_view Text, std::vector<std::size_t>& Starts) const;
     // The end of the display line that starts at Begin.
     std::size_t WrapEnd(std::string_view Text, std::size_t Begin) const;

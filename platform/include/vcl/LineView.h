@@ -167,6 +167,19 @@ public:
     // Highlights drawn under the text of the rows shown; an empty source draws none.
     void SetHighlights(THighlightSource Source);
 
+    // Shows only the lines that Search matches, or with Invert those it does not; null, the
+    // default, shows every line. The text stays whole: Lines(), Text(), saving and finding
+    // see every line, while the rows, the caret's moves and copying take the lines shown.
+    // The lines are checked a slice at a time between events, lines added later as they
+    // come; OnFilterChecked is told once every line is checked. LineViewFilter.cpp holds these.
+    void SetFilter(std::shared_ptr<const TextSearch> Search, bool Invert);
+    bool Filtered() const;
+    // The lines shown so far (every line without a filter), and whether every line is checked.
+    std::size_t ShownLines() const;
+    bool FilterDone() const;
+    TNotifyEvent OnFilterChecked() const { return FOnFilterChecked; }
+    void SetOnFilterChecked(TNotifyEvent Value) { FOnFilterChecked = std::move(Value); }
+
     // Repaints the view; its first visible line, caret and selection stay where they are.
     void ScrollBy(int DeltaX, int DeltaY);
     // The display line shown at the top.
@@ -196,6 +209,7 @@ private:
     TMouseEvent FOnMouseUp;
     TKeyEvent FOnKeyUp;
     TLinkEvent FOnLinkClick;
+    TNotifyEvent FOnFilterChecked;
 };
 
 } // namespace vcl

@@ -157,6 +157,8 @@ public:
     // the item of that text (or none).
     std::string Text() const;
     void SetText(const std::string& Value);
+    // Whether Text is empty, told without converting it.
+    bool TextEmpty() const;
 
     // A live view of the combo box's items. Inserting past ItemsCapacity raises
     // Exception("Unable to insert a line") and inserts nothing.

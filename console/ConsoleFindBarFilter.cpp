@@ -1,0 +1,79 @@
+#include <console/ConsoleFindBar.h>
+
+#include <console/Console.h>
+
+#include <vcl/ExtCtrls.h>
+#include <vcl/LineView.h>
+#include <vcl/MatchCount.h>
+#include <vcl/StdCtrls.h>
+#include <vcl/SysUtils.h>
+#include <vcl/TextCodec.h>
+
+#include <string>
+
+using namespace vcl;
+
+namespace console {
+
+namespace {
+
+// Lines added later are counted when next looked at.
+constexpr int FilterCountInterval = 250;
+
+} // namespace
+
+bool TConsoleFindBar::Filtering() const {
+    return CheckBox_Filter->Checked();
+}
+
+void TConsoleFindBar::CheckBox_FilterClick(TObject* Sender) {
+    const bool filtering = Filtering();
+    Button_FindNext->SetEnabled(!filtering);
+    Button_FindPrevious->SetEnabled(!filtering);
+    if (filtering) {
+        ApplyFilter();
+        return;
+    }
+    auto* console = dynamic_cast<TConsole*>(FForm.Owner());
+    if (console)
+        console->SetFilter("");
+    Edit_FindChange(Sender);
+}
+
+void TConsoleFindBar::ApplyFilter() {
+    auto* console = dynamic_cast<TConsole*>(FForm.Owner());
+    if (!console)
+        return;
+    FCurrent.reset();
+    FCount.reset();
+    FSearch.reset();
+    const QString text = DecodeText(Edit_Find->Text(), Edit_Find->TextEncoding());
+    try {
+        console->SetFilter(text, Options(), CheckBox_Invert->Checked());
+        if (!text.isEmpty())
+            FSearch = std::make_shared<TextSearch>(text, Options(), FMemo.TextEncoding());
+    } catch (const Exception& Error) {
+        // A pattern being typed is often not valid yet: the pane keeps the filter before it.
+        Label_FindCount->SetCaption(Latin1Bytes(QString::fromStdString(Error.Message())));
+        Timer_FindCount->SetEnabled(false);
+        return;
+    }
+    Highlight();
+    ShowFilterCount();
+    Timer_FindCount->SetInterval(FilterCountInterval);
+    Timer_FindCount->SetEnabled(true);
+}
+
+void TConsoleFindBar::ShowFilterCount() {
+    if (!Filtering() || !FMemo.Filtered()) {
+        if (Filtering())
+            Label_FindCount->SetCaption("");
+        return;
+    }
+    Label_FindCount->SetCaption(FMemo.FilterDone()
+                                    ? std::to_string(FMemo.ShownLines()) + " of " +
+                                          std::to_string(FMemo.Lines()->Count()) + " lines"
+                                    : "");
+}
+
+} // namespace console
