@@ -122,7 +122,10 @@ const TClassInfo& TConsole::StaticClassInfo() {
              false),
          WithDefault(BooleanProperty<TConsole>("CaptureQtMessages", &TConsole::CaptureQtMessages,
                                                &TConsole::SetCaptureQtMessages),
-                     false)},
+                     false),
+
+         WithDefault(IntegerProperty<TConsole>("Zoom", &TConsole::Zoom, &TConsole::SetZoom),
+                     std::int64_t{100})},
         Creator<TConsole>()};
     return info;
 }

@@ -78,6 +78,13 @@ TMemo::TMemo(TComponent* AOwner)
     FView->LinkActivated = [this](const TTextLink& Link) {
         RaiseEvent(FOnLinkClick, this, Link.Target, Link.Line, Link.Column);
     };
+    FView->ContextMenu = [this](QPoint At) { RaiseEvent(FOnContextPopup, this, At.x(), At.y()); };
+    FView->ZoomRequested = [this](int Percent) {
+        if (FOnZoomRequest)
+            RaiseEvent(FOnZoomRequest, this, Percent);
+        else
+            SetZoom(Percent);
+    };
 }
 
 TMemo::~TMemo() {
@@ -85,6 +92,8 @@ TMemo::~TMemo() {
     FView->MouseUp = nullptr;
     FView->KeyUp = nullptr;
     FView->LinkActivated = nullptr;
+    FView->ContextMenu = nullptr;
+    FView->ZoomRequested = nullptr;
 }
 
 const TClassInfo& TMemo::StaticClassInfo() {
@@ -307,6 +316,22 @@ void TMemo::ScrollBy(int, int) {
 
 int TMemo::TopLine() const {
     return static_cast<int>(FView->TopLine());
+}
+
+int TMemo::Zoom() const {
+    return FView->Zoom();
+}
+
+void TMemo::SetZoom(int Value) {
+    FView->SetZoom(Value);
+}
+
+QPoint TMemo::ClientToScreen(int X, int Y) const {
+    return FView->viewport()->mapToGlobal(QPoint(X, Y));
+}
+
+void TMemo::ShowEnd() {
+    FView->ShowEnd();
 }
 
 void TMemo::WindowRecreated() {

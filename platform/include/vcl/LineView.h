@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include <QPoint>
+
 namespace vcl {
 
 class LineViewWidget;
@@ -29,6 +31,7 @@ class LineViewWidget;
 // column, 0 where it has none.
 using TLinkEvent =
     std::function<void(TObject* Sender, const std::string& Target, int Line, int Column)>;
+using TZoomEvent = std::function<void(TObject* Sender, int Percent)>;
 
 // A read-only multi-line text view made for many lines.
 //
@@ -185,6 +188,11 @@ public:
     void ScrollBy(int DeltaX, int DeltaY);
     // The display line shown at the top.
     int TopLine() const;
+    // A point of the text area, as the mouse events give it, on the screen.
+    QPoint ClientToScreen(int X, int Y) const;
+    // Brings the last line into view and follows new lines again, as the user's own scroll to
+    // the end does.
+    void ShowEnd();
 
     void WindowRecreated() override;
 
@@ -203,6 +211,17 @@ public:
     // After a key was released while the view had the focus, as after keys that select.
     TKeyEvent OnKeyUp() const { return FOnKeyUp; }
     void SetOnKeyUp(TKeyEvent Value) { FOnKeyUp = std::move(Value); }
+    // The text's size in percent of the font's, from 50 to 400; the font stays as it is. The
+    // view keeps its top line at the top, or the end in view. The default is 100.
+    int Zoom() const;
+    void SetZoom(int Value);
+    // Ctrl with the wheel, plus, equals, minus or 0 ask for a zoom, within 50 and 400; without
+    // a handler the memo takes it itself.
+    TZoomEvent OnZoomRequest() const { return FOnZoomRequest; }
+    void SetOnZoomRequest(TZoomEvent Value) { FOnZoomRequest = std::move(Value); }
+    // After a right-button release (and its OnMouseUp) and for the Menu key and Shift+F10.
+    TContextPopupEvent OnContextPopup() const { return FOnContextPopup; }
+    void SetOnContextPopup(TContextPopupEvent Value) { FOnContextPopup = std::move(Value); }
 
 private:
     LineViewWidget* FView;
@@ -210,6 +229,8 @@ private:
     TMouseEvent FOnMouseUp;
     TKeyEvent FOnKeyUp;
     TLinkEvent FOnLinkClick;
+    TContextPopupEvent FOnContextPopup;
+    TZoomEvent FOnZoomRequest;
     TNotifyEvent FOnFilterChecked;
 };
 
