@@ -133,8 +133,15 @@ void TConsoleForm::MainMenu_File_SaveAsClick(TObject*) {
     // The dialog ran events, which may have destroyed this window.
     if (!self)
         return;
-    if (chosen)
-        SaveContents(OpenDialog1->FileName());
+    // A failed save must not leave the user without the window (docked, an empty panel): it
+    // comes back before the error reaches the message box.
+    try {
+        if (chosen)
+            SaveContents(OpenDialog1->FileName());
+    } catch (...) {
+        Show();
+        throw;
+    }
     Show();
 }
 

@@ -36,32 +36,41 @@ void TConsoleForm::EchoInput() {
     EchoInput(Console().LineFormat());
 }
 
-void TConsoleForm::EchoInput(const TLineFormat& Format) {
+void TConsoleForm::EchoInput(const TLineFormat& Format, bool* Shown) {
     const ConsoleString line =
         TimeStampPrefix(Format.TimeStamp) + Format.InputMark + ConsoleString(Edit_In->Text());
-    ShowLine(line.str(), Format);
+    ShowLine(line.str(), Format, lkPlain, Shown);
 }
 
 void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent, TLineKind Kind,
-                           const TLineFormat& Format) {
+                           const TLineFormat& Format, bool* Shown) {
     if (Unsent == TUnsentInput::Flush && !Edit_In->TextEmpty()) {
         // Input typed but not sent goes first; the line that follows it gets no time stamp.
-        EchoInput(Format);
+        // Once its echo is in the pane, it is not echoed again, whatever fails after.
+        bool echoed = false;
+        try {
+            EchoInput(Format, &echoed);
+        } catch (...) {
+            if (echoed)
+                Edit_In->SetText("");
+            throw;
+        }
         Edit_In->SetText("");
-        ShowLine(S.str(), Format, Kind);
+        ShowLine(S.str(), Format, Kind, Shown);
     } else {
-        ShowStamped(S.str(), Format, Kind);
+        ShowStamped(S.str(), Format, Kind, Shown);
     }
     AdjustOutput();
 }
 
-void TConsoleForm::ShowStamped(std::string_view Line, const TLineFormat& Format, TLineKind Kind) {
+void TConsoleForm::ShowStamped(std::string_view Line, const TLineFormat& Format, TLineKind Kind,
+                               bool* Shown) {
     // Without a time stamp the line is shown as it is: copying it would cost a good part of
     // adding it.
     if (Format.TimeStamp)
-        ShowLine((TimeStampPrefix(true) + ConsoleString(Line)).str(), Format, Kind);
+        ShowLine((TimeStampPrefix(true) + ConsoleString(Line)).str(), Format, Kind, Shown);
     else
-        ShowLine(Line, Format, Kind);
+        ShowLine(Line, Format, Kind, Shown);
 }
 
 TLineFormat TConsoleForm::QueuedLineFormat() const {
@@ -98,9 +107,12 @@ void TConsoleForm::AddLines(const LineChunk& Lines, TLineKind Kind) {
         std::rethrow_exception(failure);
 }
 
-void TConsoleForm::ShowLine(std::string_view Line, const TLineFormat& Format, TLineKind Kind) {
+void TConsoleForm::ShowLine(std::string_view Line, const TLineFormat& Format, TLineKind Kind,
+                            bool* Shown) {
     Line = Line.substr(0, WholeCharactersLength(Line, Format.Encoding));
     Memo_Out->AppendLine(Line, Kind);
+    if (Shown)
+        *Shown = true;
     if (Format.Logging)
         JournalWriteText(Line);
 }
@@ -112,9 +124,20 @@ void TConsoleForm::JournalWrite(const ConsoleString& S) {
 void TConsoleForm::JournalWriteText(std::string_view Line) {
     if (FHeldJournalLines)
         return FHeldJournalLines->Add(Line, "\r\n");
-    Append(JournalFile);
-    WriteLn(JournalFile, Line);
-    CloseFile(JournalFile);
+    try {
+        Append(JournalFile);
+        WriteLn(JournalFile, Line);
+        CloseFile(JournalFile);
+    } catch (...) {
+        StopLoggingAfterJournalFault();
+        throw;
+    }
+}
+
+void TConsoleForm::StopLoggingAfterJournalFault() {
+    // A journal that failed once (a full disk, a removed file) fails for every line after:
+    // logging stops, so that the fault is heard of once and not at every line.
+    Console().SetLogging(false);
 }
 
 void TConsoleForm::HoldJournalLines(LineChunk* Held) {
@@ -122,9 +145,14 @@ void TConsoleForm::HoldJournalLines(LineChunk* Held) {
 }
 
 void TConsoleForm::JournalWriteHeld(const LineChunk& Lines) {
-    Append(JournalFile);
-    WriteLines(JournalFile, Lines.Bytes());
-    CloseFile(JournalFile);
+    try {
+        Append(JournalFile);
+        WriteLines(JournalFile, Lines.Bytes());
+        CloseFile(JournalFile);
+    } catch (...) {
+        StopLoggingAfterJournalFault();
+        throw;
+    }
 }
 
 void TConsoleForm::AdjustOutput() {

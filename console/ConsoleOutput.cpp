@@ -28,17 +28,26 @@ void TConsole::WriteLn(const ConsoleString& S, TLineKind Kind) {
     if (!InGuiThread())
         return FWorkerOutput->WriteLn(S, Kind);
     const TUnsentInput unsent = FKeepInput ? TUnsentInput::Keep : TUnsentInput::Flush;
-    // A failure in AddLine leaves the pending text, to be shown again by the next WriteLn.
+    // A failure before the line is in the pane leaves it pending, to be shown by the next
+    // WriteLn; once it is there (the journal failed), it is never shown again.
+    bool shown = false;
     if (FPendingText.size() > 0) {
         FPendingText += S;
-        FConsoleForm->AddLine(FPendingText, unsent, Kind, ShownLineFormat());
+        try {
+            FConsoleForm->AddLine(FPendingText, unsent, Kind, ShownLineFormat(), &shown);
+        } catch (...) {
+            if (shown)
+                FPendingText = ConsoleString();
+            throw;
+        }
         FPendingText = ConsoleString();
         return;
     }
     try {
-        FConsoleForm->AddLine(S, unsent, Kind, ShownLineFormat());
+        FConsoleForm->AddLine(S, unsent, Kind, ShownLineFormat(), &shown);
     } catch (...) {
-        FPendingText = S;
+        if (!shown)
+            FPendingText = S;
         throw;
     }
 }

@@ -3,7 +3,8 @@
 namespace vcl {
 
 // Raises EInOutError with ErrorCode, an errno value, and its message: "File not found",
-// "Disk full", ..., or "I/O error N" for a code without one.
+// "Disk full", ..., "File access denied" for a refused link, or "I/O error N" for a code
+// without one.
 [[noreturn]] void RaiseInOutError(int ErrorCode);
 
 } // namespace vcl

@@ -34,11 +34,13 @@
 
 #include <cmath>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -615,59 +617,117 @@ struct SaveFaultCase {
     const char* Message;
     bool Exists;           // the dialog asks before replacing it
     QStringList Left = {}; // what the folder holds after
+    rlim_t SizeLimit = RLIM_INFINITY;
 };
 void PrintTo(const SaveFaultCase& Case, std::ostream* Out) {
     *Out << Case.Name;
 }
 
-class SaveAsFault : public CommandsFixture, public ::testing::WithParamInterface<SaveFaultCase> {};
+enum class Placed { Floating, Docked };
 
-TEST_P(SaveAsFault, ShowsItsMessageAndLeavesTheWindowHiddenWhileActiveReadsTrue) {
-    const SaveFaultCase& c = GetParam();
-    Add({"one", "two"});
+class SaveAsFault : public CommandsFixture,
+                    public ::testing::WithParamInterface<std::tuple<SaveFaultCase, Placed>> {};
+
+// 44,000 bytes, more than the size limit below, which leaves room for what Qt writes of its
+// own (the file dialog's settings): the save fails part-way.
+const std::vector<std::string> LinesOverTheLimit(2000, "a line of twenty-two");
+constexpr rlim_t SizeLimit = 16 * 1024;
+
+TEST_P(SaveAsFault, ShowsTheWindowAgainThenItsMessageWhileTheFileKeepsWhatItHad) {
+    const auto& [c, placed] = GetParam();
+    QWidget dock;
+    if (placed == Placed::Docked) {
+        dock.show();
+        Console->Embed(&dock);
+        ASSERT_TRUE(Window().Visible());
+    }
+    Add(LinesOverTheLimit);
     const std::string target = c.Target(Folder.path().toStdString());
+    // A device has no bytes to keep.
+    const bool regular = std::filesystem::is_regular_file(target);
+    const std::string before = regular ? FileBytes(target) : std::string();
     AnswerSaveDialog(target);
     if (c.Exists)
         AnswerReplace(QMessageBox::Yes);
-    auto seen = Answerer.AcceptMessageBox();
-    ChooseSaveAs();
-    ASSERT_TRUE(seen->Shown);
-    EXPECT_EQ(seen->Text.toStdString(), c.Message);
-    EXPECT_EQ(seen->Icon, QMessageBox::Critical);
-    EXPECT_EQ(seen->Title.toStdString(), Application->Title());
-    EXPECT_FALSE(Window().Visible());
+    bool shownAtTheMessage = false;
+    std::string message;
+    Answerer.Then([&](QWidget* Modal) {
+        auto* box = qobject_cast<QMessageBox*>(Modal);
+        if (!box)
+            return Refuse(Modal, "the error's message box");
+        shownAtTheMessage = Window().Visible();
+        message = box->text().toStdString();
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        box->button(QMessageBox::Ok)->click();
+    });
+    {
+        FileSizeLimited limit(c.SizeLimit);
+        ChooseSaveAs();
+    }
+    EXPECT_EQ(message, c.Message);
+    EXPECT_TRUE(shownAtTheMessage);
+    EXPECT_TRUE(Window().Visible());
     EXPECT_TRUE(Console->Active());
+    if (placed == Placed::Docked) {
+        EXPECT_EQ(Console->Embedded()->parentWidget(), &dock);
+    }
+    if (regular) {
+        EXPECT_EQ(FileBytes(target), before);
+    }
     EXPECT_EQ(QDir(Folder.path())
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
               c.Left);
-
-    // Writing Active true changes nothing; Show brings the window back.
-    Console->SetActive(true);
-    EXPECT_FALSE(Window().Visible());
-    EXPECT_TRUE(Console->Show());
-    EXPECT_TRUE(Window().Visible());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, SaveAsFault,
-    ::testing::Values(SaveFaultCase{"FullDevice",
-                                    [](const std::string& Folder) {
-                                        const std::string full = Folder + "/full";
-                                        EXPECT_TRUE(MakeFullDevice(full))
-                                            << "needs root to make a device node";
-                                        return full;
-                                    },
-                                    "Disk full.", true, QStringList{"full"}},
-                      SaveFaultCase{
-                          "MissingFolder",
-                          [](const std::string& Folder) { return Folder + "/missing/saved.txt"; },
-                          "File not found.", false},
-                      SaveFaultCase{"NameLongerThan255Characters",
-                                    [](const std::string& Folder) {
-                                        return Folder + "/" + std::string(255 - Folder.size(), 'n');
-                                    },
-                                    "Invalid filename.", false}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+    ::testing::Combine(
+        ::testing::Values(SaveFaultCase{"FullDevice",
+                                        [](const std::string& Folder) {
+                                            const std::string full = Folder + "/full";
+                                            EXPECT_TRUE(MakeFullDevice(full))
+                                                << "needs root to make a device node";
+                                            return full;
+                                        },
+                                        "Disk full.", true, QStringList{"full"}},
+                          SaveFaultCase{"MissingFolder",
+                                        [](const std::string& Folder) {
+                                            return Folder + "/missing/saved.txt";
+                                        },
+                                        "File not found.", false},
+                          SaveFaultCase{"NameLongerThan255Characters",
+                                        [](const std::string& Folder) {
+                                            return Folder + "/" +
+                                                   std::string(255 - Folder.size(), 'n');
+                                        },
+                                        "Invalid filename.", false},
+                          SaveFaultCase{
+                              "NewFileOverTheSizeLimit",
+                              [](const std::string& Folder) { return Folder + "/new.txt"; },
+                              "Disk full.", false, QStringList{}, SizeLimit},
+                          SaveFaultCase{"ReplacedByRenameOverTheSizeLimit",
+                                        [](const std::string& Folder) {
+                                            WriteBytes(Folder + "/old.txt", "old\r\n");
+                                            return Folder + "/old.txt";
+                                        },
+                                        "Disk full.", true, QStringList{"old.txt"}, SizeLimit},
+                          // A second link keeps the file from being replaced: it is rewritten in
+                          // place.
+                          SaveFaultCase{"RewrittenInPlaceOverTheSizeLimit",
+                                        [](const std::string& Folder) {
+                                            WriteBytes(Folder + "/old.txt", "old\r\n");
+                                            EXPECT_EQ(::link((Folder + "/old.txt").c_str(),
+                                                             (Folder + "/link.txt").c_str()),
+                                                      0);
+                                            return Folder + "/old.txt";
+                                        },
+                                        "Disk full.", true, QStringList{"link.txt", "old.txt"},
+                                        SizeLimit}),
+        ::testing::Values(Placed::Floating, Placed::Docked)),
+    [](const auto& Info) {
+        return std::string(std::get<0>(Info.param).Name) +
+               (std::get<1>(Info.param) == Placed::Docked ? "Docked" : "Floating");
+    });
 
 TEST_F(CommandsFixture, AFailedSaveOverAnExistingFileLeavesItsOldBytesAndNoTemporaryFile) {
     for (int i = 0; i < 50; ++i)

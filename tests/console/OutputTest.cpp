@@ -309,26 +309,48 @@ TEST_F(OutputFixture, AdjustingRepaintsThePaneAndKeepsItsViewAndSelection) {
     EXPECT_EQ(Pane().SelLength(), 5);
 }
 
-// Breaks a journal that logged its first line, and repairs it again.
+// A small file system of its own, unmounted when it goes.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const std::string& Folder)
+        : FFolder(Folder) {
+        fs::create_directory(Folder);
+        FMounted = ::mount("tmpfs", Folder.c_str(), "tmpfs", 0, "size=8k") == 0;
+    }
+    ~SmallFileSystem() {
+        if (FMounted)
+            ::umount2(FFolder.c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool Mounted() const { return FMounted; }
+
+private:
+    std::string FFolder;
+    bool FMounted = false;
+};
+
+// Breaks a journal that logged its first line for good: what it returns holds the fault
+// until it goes.
 struct JournalFault {
     const char* Name;
-    std::function<void(TConsole&, const std::string& Journal)> Break;
-    std::function<void(TConsole&, const std::string& Journal)> Repair;
+    std::function<std::shared_ptr<void>(TConsole&, const std::string& Journal)> Break;
     const char* Message;
-    // The lines written before the fault are still in the journal after the repair.
-    bool KeepsEarlierLines;
 };
+void PrintTo(const JournalFault& C, std::ostream* Out) {
+    *Out << C.Name;
+}
 
 class JournalFaults : public OutputFixture, public ::testing::WithParamInterface<JournalFault> {};
 
-TEST_P(JournalFaults, AreShownAndTheLineIsWrittenAgainInFrontOfTheNext) {
+TEST_P(JournalFaults, RaiseOnceAndStopLoggingWhileThePaneShowsEachLineOnce) {
     const JournalFault& c = GetParam();
-    if (c.Name == std::string("DiskFull") && ::geteuid() != 0)
-        GTEST_SKIP() << "needs root to make a device node";
     const std::string journal = InFolder("journal.txt");
     StartLogging(journal);
     Console->WriteLn("one");
-    c.Break(*Console, journal);
+    const std::shared_ptr<void> fault = c.Break(*Console, journal);
+    if (!fault)
+        GTEST_SKIP() << "cannot make the fault here (needs root)";
     // A wide line that would bring the horizontal scroll bar, were the line finished.
     Pane().SetWordWrap(false);
     Pane().SetScrollBars(ssVertical);
@@ -341,50 +363,63 @@ TEST_P(JournalFaults, AreShownAndTheLineIsWrittenAgainInFrontOfTheNext) {
     EXPECT_EQ(seen->Text.toStdString(), c.Message);
     EXPECT_EQ(seen->Icon, QMessageBox::Critical);
     EXPECT_EQ(seen->Title.toStdString(), Application->Title());
-    EXPECT_EQ(ShownLines(Pane()), (std::vector<std::string>{"one", wide}));
     EXPECT_EQ(Pane().ScrollBars(), ssVertical);
-    EXPECT_EQ(Console->PendingText(), ConsoleString(wide));
-
-    c.Repair(*Console, journal);
-    Console->WriteLn("three");
-    EXPECT_EQ(ShownLines(Pane()), (std::vector<std::string>{"one", wide, wide + "three"}));
-    EXPECT_EQ(Pane().ScrollBars(), ssBoth);
     EXPECT_TRUE(Console->PendingText().empty());
-    EXPECT_EQ(FileBytes(journal), (c.KeepsEarlierLines ? "one\r\n" : "") + wide + "three\r\n");
-}
+    EXPECT_FALSE(Console->Logging());
+    EXPECT_EQ(Window().SpeedButton_File_Logging->Hint(), Window().SpeedButton_StartLogging->Hint());
+    Window().MainMenu_FileClick(nullptr);
+    EXPECT_TRUE(Window().MainMenu_File_StartLogging->Enabled());
+    EXPECT_FALSE(Window().MainMenu_File_StopLogging->Enabled());
 
-void CreateEmpty(TConsole&, const std::string& Journal) {
-    WriteBytes(Journal, "");
+    // The lines after it raise nothing, and each line is shown once.
+    auto next = answerer.AcceptMessageBox();
+    RunAsEvent([&] {
+        Console->WriteLn("three");
+        Console->WriteLn("four");
+    });
+    EXPECT_FALSE(next->Shown) << next->Text.toStdString();
+    EXPECT_EQ(ShownLines(Pane()), (std::vector<std::string>{"one", wide, "three", "four"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Output, JournalFaults,
     ::testing::Values(
-        JournalFault{"DiskFull",
-                     [](TConsole& c, const std::string& journal) {
-                         const std::string full = fs::path(journal).parent_path() / "full";
-                         ASSERT_TRUE(MakeFullDevice(full));
-                         c.SetJournal(full);
+        JournalFault{"FileRemoved",
+                     [](TConsole&, const std::string& Journal) -> std::shared_ptr<void> {
+                         fs::remove(Journal);
+                         return std::make_shared<int>();
                      },
-                     [](TConsole& c, const std::string& journal) { c.SetJournal(journal); },
-                     "Disk full.", true},
-        JournalFault{"FileRemoved", [](TConsole&, const std::string& j) { fs::remove(j); },
-                     CreateEmpty, "File not found.", false},
+                     "File not found."},
         JournalFault{"FolderInItsPlace",
-                     [](TConsole&, const std::string& j) {
-                         fs::remove(j);
-                         fs::create_directory(j);
+                     [](TConsole&, const std::string& Journal) -> std::shared_ptr<void> {
+                         fs::remove(Journal);
+                         fs::create_directory(Journal);
+                         return std::make_shared<int>();
                      },
-                     [](TConsole& c, const std::string& j) {
-                         fs::remove(j);
-                         CreateEmpty(c, j);
+                     "File access denied."},
+        JournalFault{"FileSizeLimit",
+                     [](TConsole&, const std::string& Journal) -> std::shared_ptr<void> {
+                         return std::make_shared<FileSizeLimited>(fs::file_size(Journal));
                      },
-                     "File access denied.", false}),
+                     "Disk full."},
+        JournalFault{"SmallFileSystemFull",
+                     [](TConsole& C, const std::string& Journal) -> std::shared_ptr<void> {
+                         const std::string folder = fs::path(Journal).parent_path() / "small";
+                         auto small = std::make_shared<SmallFileSystem>(folder);
+                         if (!small->Mounted())
+                             return nullptr;
+                         C.SetJournal(folder + "/journal.txt");
+                         // Takes every page the file system has left.
+                         std::ofstream(folder + "/filler") << std::string(64 * 1024, 'f');
+                         return small;
+                     },
+                     "Disk full."}),
     [](const ::testing::TestParamInfo<JournalFault>& Info) {
         return std::string(Info.param.Name);
     });
 
-TEST_F(OutputFixture, AJournalFaultWhileFlushingInputEndsTheLineBeforeItsText) {
+TEST_F(OutputFixture,
+       AJournalFaultWhileFlushingInputEndsTheLineBeforeItsTextAndEchoesTheInputOnce) {
     const std::string journal = InFolder("journal.txt");
     StartLogging(journal);
     fs::remove(journal);
@@ -395,15 +430,17 @@ TEST_F(OutputFixture, AJournalFaultWhileFlushingInputEndsTheLineBeforeItsText) {
     RunAsEvent([&] { Console->WriteLn("x"); });
     ASSERT_TRUE(seen->Shown);
     EXPECT_EQ(seen->Text.toStdString(), "File not found.");
+    // The echo is in the pane, so the input line is emptied; the line never got there.
     EXPECT_EQ(ShownLines(Pane()), std::vector<std::string>{"==>ab"});
-    EXPECT_EQ(Window().Edit_In->Text(), "ab");
+    EXPECT_EQ(Window().Edit_In->Text(), "");
     EXPECT_EQ(Console->PendingText(), ConsoleString("x"));
+    EXPECT_FALSE(Console->Logging());
 
-    // The input is still unsent, so the next line flushes it again.
     WriteBytes(journal, "");
+    Console->SetLogging(true);
     Console->WriteLn("y");
-    EXPECT_EQ(ShownLines(Pane()), (std::vector<std::string>{"==>ab", "==>ab", "xy"}));
-    EXPECT_EQ(FileBytes(journal), "==>ab\r\nxy\r\n");
+    EXPECT_EQ(ShownLines(Pane()), (std::vector<std::string>{"==>ab", "xy"}));
+    EXPECT_EQ(FileBytes(journal), "xy\r\n");
 }
 
 TEST_F(OutputFixture, AFullPaneStopsTheLineBeforeTheJournal) {
@@ -453,27 +490,6 @@ void PrintTo(const PartWayFault& C, std::ostream* Out) {
     *Out << C.Name;
 }
 
-// A small file system of its own, unmounted when it goes.
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(const std::string& Folder)
-        : FFolder(Folder) {
-        fs::create_directory(Folder);
-        FMounted = ::mount("tmpfs", Folder.c_str(), "tmpfs", 0, "size=8k") == 0;
-    }
-    ~SmallFileSystem() {
-        if (FMounted)
-            ::umount2(FFolder.c_str(), MNT_DETACH);
-    }
-    SmallFileSystem(const SmallFileSystem&) = delete;
-    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-    bool Mounted() const { return FMounted; }
-
-private:
-    std::string FFolder;
-    bool FMounted = false;
-};
-
 class JournalFullPartWay : public OutputFixture,
                            public ::testing::WithParamInterface<PartWayFault> {
 protected:
@@ -512,19 +528,14 @@ TEST_P(JournalFullPartWay, LeavesOnlyWholeLinesAndTheNextLineWhole) {
     ASSERT_TRUE(seen->Shown);
     EXPECT_EQ(seen->Text.toStdString(), "Disk full.");
     EXPECT_EQ(FileBytes(journal), earlier + "one\r\n");
-    EXPECT_EQ(Console->PendingText(), ConsoleString(wide));
+    EXPECT_TRUE(Console->PendingText().empty());
 
+    // Logging stopped at the fault; once started again, the next line goes in whole.
     repair();
+    Console->SetLogging(true);
     Console->WriteLn("three");
-    EXPECT_EQ(FileBytes(journal), earlier + "one\r\n" + wide + "three\r\n");
-    // The journal shows what the pane shows, but for the line it could not take.
-    std::vector<std::string> shown = ShownLines(Pane());
-    ASSERT_EQ(shown, (std::vector<std::string>{"one", wide, wide + "three"}));
-    shown.erase(shown.begin() + 1);
-    std::string journalled = earlier;
-    for (const std::string& line : shown)
-        journalled += line + "\r\n";
-    EXPECT_EQ(FileBytes(journal), journalled);
+    EXPECT_EQ(ShownLines(Pane()), (std::vector<std::string>{"one", wide, "three"}));
+    EXPECT_EQ(FileBytes(journal), earlier + "one\r\nthree\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -81,7 +81,7 @@ TEST_F(PlainQtHost, AnErrorInTheHostsInputHandlerIsShownInAStopBoxAndTheProgramG
     QCoreApplication::setApplicationName(savedName);
 }
 
-TEST_F(PlainQtHost, AFailedSaveAsShowsItsErrorAndLeavesTheWindowHiddenWhileActiveReadsTrue) {
+TEST_F(PlainQtHost, AFailedSaveAsShowsTheWindowAgainAndItsError) {
     QTemporaryDir folder;
     const QString full = folder.filePath("full");
     if (!MakeFullDevice(full.toStdString()))
@@ -106,10 +106,8 @@ TEST_F(PlainQtHost, AFailedSaveAsShowsItsErrorAndLeavesTheWindowHiddenWhileActiv
     Window().MainMenu_File_SaveAs->Action()->trigger();
     EXPECT_EQ(Answerer.Pending(), 0);
     ExpectStopBox(*seen, "Disk full.");
-    EXPECT_FALSE(Window().Visible());
-    EXPECT_TRUE(Console->Active());
-    EXPECT_TRUE(Console->Show());
     EXPECT_TRUE(Window().Visible());
+    EXPECT_TRUE(Console->Active());
 }
 
 enum class ConsoleState { Shown, Hidden };

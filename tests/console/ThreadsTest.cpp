@@ -276,7 +276,19 @@ TEST_F(ThreadsFixture, TextTypedDuringAFloodStaysInTheInputLineAndIsSubmittedWho
     EXPECT_EQ(next, written);
 }
 
-TEST_F(ThreadsFixture, AJournalFaultDuringAFloodIsShownOnceWithTheLinesTheJournalMissed) {
+// The lines of other threads that a journal fault kept out of it, from the one report of
+// Box; 0 when Box says something else.
+int MissedLines(const ModalAnswerer::MessageBoxSeen& Box) {
+    const std::regex report("File not found: (1 line written by another thread is|([0-9]+) "
+                            "lines written by other threads are) missing from the journal\\.");
+    std::smatch parts;
+    const std::string text = Box.Text.toStdString();
+    if (!std::regex_match(text, parts, report))
+        return 0;
+    return parts[2].matched ? std::stoi(parts[2]) : 1;
+}
+
+TEST_F(ThreadsFixture, AJournalFaultDuringAFloodIsShownOnceAndStopsLogging) {
     constexpr int Before = 5'000;
     constexpr int Total = 10'000;
     StartLogging();
@@ -285,12 +297,13 @@ TEST_F(ThreadsFixture, AJournalFaultDuringAFloodIsShownOnceWithTheLinesTheJourna
     ASSERT_TRUE(StartFloodHeldAt(Before, Total, faulted));
 
     ModalAnswerer answerer;
-    QString boxText;
+    auto first = std::make_shared<ModalAnswerer::MessageBoxSeen>();
     answerer.Then([&](QWidget* Modal) {
         auto* box = qobject_cast<QMessageBox*>(Modal);
         ASSERT_NE(box, nullptr);
-        boxText = box->text();
-        // The repair, made while the box is open.
+        first->Shown = true;
+        first->Text = box->text();
+        // A repair made while the box is open brings no line back: logging has stopped.
         ASSERT_EQ(std::rename(aside.c_str(), JournalName().c_str()), 0);
         box->button(QMessageBox::Ok)->click();
     });
@@ -301,25 +314,20 @@ TEST_F(ThreadsFixture, AJournalFaultDuringAFloodIsShownOnceWithTheLinesTheJourna
     ASSERT_TRUE(ProcessUntilPaneHolds(Total));
     TearDown();
     // The run is reported when it ends or once no line has come for a while.
-    ASSERT_TRUE(ProcessUntil([&] { return !boxText.isEmpty(); })) << "no box came up";
+    ASSERT_TRUE(ProcessUntil([&] { return first->Shown; })) << "no box came up";
     // A second box would come up in this time.
     QTest::qWait(500);
 
     EXPECT_FALSE(second->Shown) << second->Text.toStdString();
-    ASSERT_EQ(PaneLines().Count(), Total);
-    for (int i = 0; i < Total; ++i)
-        ASSERT_EQ(PaneLines().Strings(i), Numbered(0, i));
-
-    // The lines that came while the journal was away are missing from it, and the box says
-    // how many.
-    const std::string journal = FileBytes(JournalName());
-    const int missed = Total - static_cast<int>(std::count(journal.begin(), journal.end(), '\n'));
-    ASSERT_GT(missed, 0);
-    EXPECT_EQ(journal, NumberedLineFile(0, Before) + NumberedLineFile(Before + missed, Total));
-    EXPECT_EQ(boxText.toStdString(), MissingFromJournal("File not found", missed));
+    EXPECT_TRUE(PaneHoldsFirstLines(Total));
+    EXPECT_FALSE(Console->Logging());
+    const int missed = MissedLines(*first);
+    EXPECT_GE(missed, 1) << first->Text.toStdString();
+    EXPECT_LE(missed, Total - Before);
+    EXPECT_EQ(FileBytes(JournalName()), NumberedLineFile(0, Before));
 }
 
-TEST_F(ThreadsFixture, ALastingJournalFaultUnderAFloodIsNotShownOnceASlice) {
+TEST_F(ThreadsFixture, ALastingJournalFaultUnderAFloodIsShownOnce) {
     constexpr int Before = 5'000;
     constexpr int Total = 20'000;
     StartLogging();
@@ -340,26 +348,12 @@ TEST_F(ThreadsFixture, ALastingJournalFaultUnderAFloodIsNotShownOnceASlice) {
     ASSERT_TRUE(ProcessUntil([&] { return boxes.front()->Shown; })) << "no box came up";
     QTest::qWait(500);
 
-    int shown = 0;
-    int missed = 0;
-    for (const auto& box : boxes) {
-        if (!box->Shown)
-            continue;
-        ++shown;
-        const std::regex report("File not found: (1 line written by another thread is|([0-9]+) "
-                                "lines written by other threads are) missing from the journal\\.");
-        std::smatch parts;
-        const std::string text = box->Text.toStdString();
-        ASSERT_TRUE(std::regex_match(text, parts, report)) << text;
-        missed += parts[2].matched ? std::stoi(parts[2]) : 1;
-    }
-    // Slices of a few milliseconds would each have had their box.
-    EXPECT_LE(shown, 3);
-    EXPECT_EQ(missed, Total - Before);
-    std::string expected;
-    for (int i = 0; i < Before; ++i)
-        expected += Numbered(0, i) + "\r\n";
-    EXPECT_EQ(FileBytes(aside), expected);
+    const auto shown =
+        std::count_if(boxes.begin(), boxes.end(), [](const auto& B) { return B->Shown; });
+    EXPECT_EQ(shown, 1);
+    EXPECT_GE(MissedLines(*boxes.front()), 1) << boxes.front()->Text.toStdString();
+    EXPECT_FALSE(Console->Logging());
+    EXPECT_EQ(FileBytes(aside), NumberedLineFile(0, Before));
 }
 
 // Whether thread Tid sleeps in the kernel, as a thread waiting on a condition does, in three
@@ -601,6 +595,8 @@ TEST_F(ThreadsFixture, EachKindOfFailureHasAReportOfItsOwnSayingHowManyLinesItCo
     writeLines(0, 3);
     Console->Flush();
     ASSERT_EQ(std::rename(aside.c_str(), JournalName().c_str()), 0);
+    // The fault stopped logging.
+    Console->SetLogging(true);
     {
         FileSizeLimited limit(FileBytes(JournalName()).size());
         writeLines(3, 4);
@@ -672,6 +668,8 @@ TEST_F(ThreadsFixture, TheConsoleDeletedWhileItsErrorBoxIsOpenReleasesItsWriterA
     std::string firstText;
     answerer.Then([&](QWidget* Modal) {
         firstText = qobject_cast<QMessageBox*>(Modal)->text().toStdString();
+        // The fault stopped logging; the line held while the box is open is to be logged.
+        Console->SetLogging(true);
         boxOpen = true;
         EXPECT_TRUE(ProcessUntil([&] { return ThreadSleeps(writer); }));
         // From the answerer's timer, as a host's timer would.

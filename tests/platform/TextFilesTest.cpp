@@ -469,7 +469,7 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::create_symlink("loop", Dir / "loop");
                         return Dir / "loop";
                     },
-                    {ELOOP, "I/O error 40"}}),
+                    {ELOOP, "File access denied"}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // Lowers the soft limit of open descriptors so that the next open fails; restores it.
@@ -921,11 +921,11 @@ INSTANTIATE_TEST_SUITE_P(
                                "b/new.txt", false}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
-TEST_F(TextFileTest, ReplacingWriteThroughALinkLoopRaisesIOError40AndChangesNothing) {
+TEST_F(TextFileTest, ReplacingWriteThroughALinkLoopRaisesFileAccessDeniedAndChangesNothing) {
     fs::create_symlink("second", PathOf("first"));
     fs::create_symlink("first", PathOf("second"));
     EXPECT_EQ(InOutErrorOf([&] { SaveReplacing(PathOf("first"), {"new"}); }),
-              (Raised{ELOOP, "I/O error 40"}));
+              (Raised{ELOOP, "File access denied"}));
     EXPECT_EQ(fs::read_symlink(PathOf("first")), "second");
     EXPECT_EQ(fs::read_symlink(PathOf("second")), "first");
     EXPECT_EQ(NamesIn(Dir.Path()), (std::vector<std::string>{"first", "second"}));

@@ -4,6 +4,7 @@
 #include <console/LineKind.h>
 
 #include <vcl/Classes.h>
+#include <vcl/Export.h>
 #include <vcl/Forms.h>
 #include <vcl/MouseEvents.h>
 #include <vcl/TextEncoding.h>
@@ -40,7 +41,7 @@ enum class TUnsentInput { Flush, Keep };
 
 // What the window needs of its console's properties to show lines: read once per line it
 // shows, or once for a batch of the lines that other threads wrote.
-struct TLineFormat {
+struct TEXTCONSOLEKIT_EXPORT TLineFormat {
     bool TimeStamp = false;
     bool Logging = false;
     vcl::TTextEncoding Encoding = vcl::teLatin1;
@@ -56,7 +57,7 @@ struct TLineFormat {
 // the operations under "What the console's writers show". The window reads the console's
 // properties through TConsole::LineFormat (see TLineFormat), and changes them only through the
 // console's writers, so that the state lives in the console.
-class TConsoleForm : public vcl::TForm {
+class TEXTCONSOLEKIT_EXPORT TConsoleForm : public vcl::TForm {
 public:
     explicit TConsoleForm(vcl::TComponent* AOwner);
     ~TConsoleForm() override;
@@ -155,9 +156,10 @@ public:
     // Output lines.
     // S in Format, which is the console's LineFormat. With TUnsentInput::Keep the line gets its
     // time stamp and the input line is left as it is. The line has Kind; unsent input echoed
-    // first is plain.
+    // first is plain. Shown, when given, is set once S is in the pane: a failure after that is
+    // the journal's, and S is not to be shown again.
     void AddLine(const ConsoleString& S, TUnsentInput Unsent, TLineKind Kind,
-                 const TLineFormat& Format);
+                 const TLineFormat& Format, bool* Shown = nullptr);
     void EchoInput();
     // The time of day and a space when TimeStamp is on, else nothing.
     static ConsoleString TimeStampPrefix(bool TimeStamp);
@@ -168,7 +170,7 @@ public:
     // appending it; JournalWriteHeld appends such lines at once. nullptr ends the holding.
     void HoldJournalLines(LineChunk* Held);
     // Appends Lines, each with its line end, in one open, one write and one close; when that
-    // fails, the journal is left as it was.
+    // fails, the journal is left as it was. A failure of either stops logging.
     void JournalWriteHeld(const LineChunk& Lines);
     void AdjustOutput();
     // Lines that other threads wrote, shown many at a time: each as AddLine(Line,
@@ -225,13 +227,16 @@ public:
 
 private:
     TConsole& Console() const;
-    void EchoInput(const TLineFormat& Format);
+    void EchoInput(const TLineFormat& Format, bool* Shown = nullptr);
     // Adds Line, at most 255 bytes, to the output pane as a line of Kind and to the journal, as
-    // whole characters.
-    void ShowLine(std::string_view Line, const TLineFormat& Format, TLineKind Kind = lkPlain);
+    // whole characters; sets Shown, when given, between the two.
+    void ShowLine(std::string_view Line, const TLineFormat& Format, TLineKind Kind = lkPlain,
+                  bool* Shown = nullptr);
     // ShowLine of Line after the time stamp, when Format has one.
-    void ShowStamped(std::string_view Line, const TLineFormat& Format, TLineKind Kind);
+    void ShowStamped(std::string_view Line, const TLineFormat& Format, TLineKind Kind,
+                     bool* Shown = nullptr);
     void JournalWriteText(std::string_view Line);
+    void StopLoggingAfterJournalFault();
     // AdjustOutput's two steps: both scroll bars once the last display line is wider than the
     // pane, and the scroll that repaints it.
     void ShowBothScrollBarsForWideLastLine();

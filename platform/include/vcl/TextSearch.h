@@ -1,6 +1,7 @@
 #pragma once
 
 #include <vcl/ByteFinder.h>
+#include <vcl/Export.h>
 #include <vcl/FlagSet.h>
 #include <vcl/TextEncoding.h>
 
@@ -21,14 +22,14 @@ using TFindOptions = TFlagSet<TFindOption>;
 enum class TFindDirection { Forward, Backward };
 
 // A match in a buffer's text, in text positions.
-struct TTextMatch {
+struct TEXTCONSOLEKIT_EXPORT TTextMatch {
     std::size_t Start = 0;
     std::size_t Length = 0;
     bool operator==(const TTextMatch&) const = default;
 };
 
 // A match in one line, in byte offsets from the line's start.
-struct TLineMatch {
+struct TEXTCONSOLEKIT_EXPORT TLineMatch {
     std::size_t Start = 0;
     std::size_t End = 0;
 };
@@ -43,7 +44,7 @@ struct TLineMatch {
 // regular expression, and under UTF-8 without foMatchCase for lines beyond ASCII. In a buffer
 // (Next, Previous, CountInLines) the scan runs over whole pieces of the store at a time; only
 // the lines that are decoded are taken one by one.
-class TextSearch {
+class TEXTCONSOLEKIT_EXPORT TextSearch {
 public:
     // Raises vcl::Exception with Qt's message when Text is not a valid regular expression.
     TextSearch(const QString& Text, TFindOptions Options, TTextEncoding Encoding);
