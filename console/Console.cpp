@@ -123,7 +123,9 @@ const TClassInfo& TConsole::StaticClassInfo() {
          WithDefault(BooleanProperty<TConsole>("CaptureStandardStreams",
                                                &TConsole::CaptureStandardStreams,
                                                &TConsole::SetCaptureStandardStreams),
-                     false)},
+                     false),
+         WithDefault(IntegerProperty<TConsole>("Zoom", &TConsole::Zoom, &TConsole::SetZoom),
+                     std::int64_t{100})},
         Creator<TConsole>()};
     return info;
 }

@@ -248,6 +248,14 @@ public:
     // false (the unsent input is echoed first), which a form definition does not store.
     bool KeepInput() const;
     void SetKeepInput(bool Value);
+    // The output pane's text size in percent of the window's font, from 50 to 400; Ctrl with
+    // the wheel, plus, equals, minus or 0 over the pane set it too. The window's font and its
+    // measurements stay as they are. The default is 100, which a form definition does not
+    // store; a value outside raises vcl::Exception.
+    static constexpr int MinZoom = 50;
+    static constexpr int MaxZoom = 400;
+    int Zoom() const;
+    void SetZoom(int Value);
 
     // Binds the journal to FileName, asking the user for a name when it is empty. A name longer
     // than a ConsoleString holds is refused whole, as by SetJournal.
@@ -378,6 +386,7 @@ private:
     bool FKeepInput = false;
     bool FCaptureQtMessages = false;
     bool FCaptureStandardStreams = false;
+    int FZoom = 100;
     std::array<QColor, lkDebug + 1> FLineKindColors;
 };
 
