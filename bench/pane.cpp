@@ -13,7 +13,10 @@
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGlyphRun>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QTest>
 
@@ -223,6 +226,75 @@ const char* Verdict(bool Met) {
     return Met ? "met" : "NOT MET";
 }
 
+// The floor for painting rows not painted before: a widget of the view's size that fills its
+// background and draws one glyph run a row, the runs made beforehand from the lines' characters
+// that fit in its width; each repaint shows the next page of them.
+class GlyphRunFloor : public QWidget {
+public:
+    GlyphRunFloor(const std::vector<std::string>& Lines, int Pages) {
+        setFont(PaneFont());
+        resize(WindowWidth, WindowHeight);
+        const QRawFont raw = QRawFont::fromFont(PaneFont());
+        const QFontMetricsF metrics(PaneFont());
+        FLineHeight = QFontMetrics(PaneFont()).lineSpacing();
+        FAscent = metrics.ascent();
+        FRows = WindowHeight / FLineHeight + 1;
+        const auto fit = static_cast<std::size_t>(WindowWidth / metrics.averageCharWidth()) + 1;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(Pages * FRows); ++i) {
+            const std::string& line = Lines[i % Lines.size()];
+            const QString text = QString::fromLatin1(
+                line.data(), static_cast<qsizetype>(std::min(line.size(), fit)));
+            QGlyphRun run;
+            run.setRawFont(raw);
+            const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+            const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+            QList<QPointF> positions;
+            QPointF at(0, 0);
+            for (const QPointF& advance : advances) {
+                positions.push_back(at);
+                at += advance;
+            }
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            FRuns.push_back(run);
+        }
+    }
+    void ShowPage(int Page) { FFirst = static_cast<std::size_t>(Page * FRows); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().base());
+        painter.setPen(palette().text().color());
+        for (int row = 0; row < FRows; ++row)
+            painter.drawGlyphRun(QPointF(2, row * FLineHeight + FAscent),
+                                 FRuns[FFirst + static_cast<std::size_t>(row)]);
+    }
+
+private:
+    std::vector<QGlyphRun> FRuns;
+    std::size_t FFirst = 0;
+    int FLineHeight = 1;
+    double FAscent = 0;
+    int FRows = 1;
+};
+
+// Microseconds per synchronous repaint of the floor, a new page each time.
+double TimeGlyphRunFloor(const std::vector<std::string>& Lines) {
+    constexpr int repaints = 200;
+    GlyphRunFloor floor(Lines, repaints + 1);
+    floor.show();
+    if (!QTest::qWaitForWindowExposed(&floor))
+        std::fprintf(stderr, "window not exposed\n");
+    floor.repaint();
+    const auto start = Clock::now();
+    for (int i = 0; i < repaints; ++i) {
+        floor.ShowPage(i + 1);
+        floor.repaint();
+    }
+    return Seconds(Clock::now() - start) * 1e6 / repaints;
+}
+
 double TimeLogView(const std::vector<std::string>& Lines, std::size_t Count,
                    bench::LogView::Pacing Pacing) {
     bench::LogView view(Pacing);
@@ -324,8 +396,10 @@ void ListViewFigures(
     std::printf("One repaint of the full view at %zu lines, wrap off: ours %.1f us, QListView "
                 "%.1f us: %.2f of it; goal at most 0.5: %s\n",
                 count, oursUs, peerUs, oursUs / peerUs, Verdict(oursUs <= 0.5 * peerUs));
-    std::printf("  ours with every row new to it (a page scrolled before each): %.1f us\n",
-                oursPagedUs);
+    const double floorUs = TimeGlyphRunFloor(Lines);
+    std::printf("  ours with every row new to it (a page scrolled before each): %.1f us; glyph "
+                "runs drawn directly: %.1f us: %.2f of it; goal at most 1.3: %s\n",
+                oursPagedUs, floorUs, oursPagedUs / floorUs, Verdict(oursPagedUs <= 1.3 * floorUs));
 }
 
 } // namespace

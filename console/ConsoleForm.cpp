@@ -3,6 +3,8 @@
 #include <console/Console.h>
 #include <console/ConsoleFindBar.h>
 
+#include "ConsoleResources.h"
+
 #include <vcl/Buttons.h>
 #include <vcl/Dialogs.h>
 #include <vcl/Events.h>
@@ -92,6 +94,7 @@ TConsoleForm::TConsoleForm(TComponent* AOwner)
         .VCL_METHOD(MainMenu_Options_StayOnTopClick)
         .VCL_METHOD(MainMenu_Options_ToolBarClick)
         .VCL_METHOD(SpeedButton_MainMenuClick);
+    RegisterConsoleResources();
     ReadComponentResource(*this, ":/console/ConsoleForm.form", published);
     Memo_Out->SetOnKeyUp([this](TObject* Sender, int& Key, TShiftState Shift) {
         Memo_OutKeyUp(Sender, Key, Shift);

@@ -8,6 +8,7 @@
 
 #include <vcl/Classes.h>
 #include <vcl/Controls.h>
+#include <vcl/Export.h>
 #include <vcl/TextEncoding.h>
 #include <vcl/TextSearch.h>
 
@@ -66,7 +67,7 @@ class WorkerOutput;
 // it is shown is decided when it is written. Such a WriteLn waits while many lines are queued,
 // or while an error box about such lines is open, but never for a GUI thread that takes no
 // lines (one that joins or waits for the writer): then the queue grows instead.
-class TConsole : public vcl::TComponent {
+class TEXTCONSOLEKIT_EXPORT TConsole : public vcl::TComponent {
 public:
     // Makes the window at once, hidden: ConsoleForm() is valid for the console's whole life,
     // unless the host destroys the window itself, which leaves nullptr and an inactive console.

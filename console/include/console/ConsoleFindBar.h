@@ -1,6 +1,7 @@
 #pragma once
 
 #include <vcl/Classes.h>
+#include <vcl/Export.h>
 #include <vcl/TextSearch.h>
 
 #include <cstdint>
@@ -38,7 +39,7 @@ class TConsoleForm;
 // With "Filter" checked, the bar's text filters the pane instead (see TConsole::SetFilter):
 // only the lines with a match are shown, with "Invert" only those without one, and the count
 // shows "n of m lines" once every line is checked. Unchecking it shows every line again.
-class TConsoleFindBar : public vcl::TComponent {
+class TEXTCONSOLEKIT_EXPORT TConsoleFindBar : public vcl::TComponent {
 public:
     explicit TConsoleFindBar(TConsoleForm& Form);
     ~TConsoleFindBar() override;

@@ -4,6 +4,7 @@
 #include <console/LineKind.h>
 
 #include <vcl/Classes.h>
+#include <vcl/Export.h>
 #include <vcl/Forms.h>
 #include <vcl/MouseEvents.h>
 #include <vcl/TextEncoding.h>
@@ -40,7 +41,7 @@ enum class TUnsentInput { Flush, Keep };
 
 // What the window needs of its console's properties to show lines: read once per line it
 // shows, or once for a batch of the lines that other threads wrote.
-struct TLineFormat {
+struct TEXTCONSOLEKIT_EXPORT TLineFormat {
     bool TimeStamp = false;
     bool Logging = false;
     vcl::TTextEncoding Encoding = vcl::teLatin1;
@@ -56,7 +57,7 @@ struct TLineFormat {
 // the operations under "What the console's writers show". The window reads the console's
 // properties through TConsole::LineFormat (see TLineFormat), and changes them only through the
 // console's writers, so that the state lives in the console.
-class TConsoleForm : public vcl::TForm {
+class TEXTCONSOLEKIT_EXPORT TConsoleForm : public vcl::TForm {
 public:
     explicit TConsoleForm(vcl::TComponent* AOwner);
     ~TConsoleForm() override;

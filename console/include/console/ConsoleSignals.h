@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vcl/Export.h>
+
 #include <QChar>
 #include <QObject>
 #include <QString>
@@ -9,7 +11,7 @@ namespace console {
 // The signals of a TConsole (TConsole::Signals()), for Qt hosts that connect rather than assign
 // handlers. Each is emitted on the GUI thread beside its event, after it: the events stay the
 // only way to change or drop a key, and a signal cannot change what the console does next.
-class TConsoleSignals : public QObject {
+class TEXTCONSOLEKIT_EXPORT TConsoleSignals : public QObject {
     Q_OBJECT
 
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vcl/Export.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -9,7 +11,7 @@ namespace console {
 // A counted string of at most 255 bytes: every text of the console is one. Under UTF-8 a
 // character takes one to four of them (85 CJK characters fill it). Building one from a longer
 // text, or a concatenation that would grow past the limit, keeps the first 255 bytes.
-class ConsoleString {
+class TEXTCONSOLEKIT_EXPORT ConsoleString {
 public:
     static constexpr std::size_t MaxLength = 255;
 

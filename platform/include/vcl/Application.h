@@ -2,6 +2,7 @@
 
 #include <vcl/Classes.h>
 #include <vcl/ExceptionHandler.h>
+#include <vcl/Export.h>
 #include <vcl/Forms.h>
 #include <vcl/MessageBoxes.h>
 
@@ -16,7 +17,9 @@ namespace vcl {
 // The program's application object: it owns the forms, runs the message loop and shows the
 // errors that reach it: while it lives, it is the layer's exception handler. Exactly one exists
 // at a time; the global Application points to it.
-class TApplication : public TComponent, public TExceptionHandler, public TProgram {
+class TEXTCONSOLEKIT_EXPORT TApplication : public TComponent,
+                                           public TExceptionHandler,
+                                           public TProgram {
 public:
     TApplication(int& argc, char** argv);
     ~TApplication() override;
@@ -64,6 +67,6 @@ private:
     bool FRunning = false;
 };
 
-extern TApplication* Application;
+extern TEXTCONSOLEKIT_EXPORT TApplication* Application;
 
 } // namespace vcl

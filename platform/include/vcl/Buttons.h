@@ -1,6 +1,7 @@
 #pragma once
 
 #include <vcl/Controls.h>
+#include <vcl/Export.h>
 #include <vcl/Graphics.h>
 
 #include <string>
@@ -12,7 +13,7 @@ namespace vcl {
 
 // A flat tool-bar button with a picture. It never takes the keyboard focus, so clicking it
 // leaves the focus where it was and the Tab key passes it by.
-class TSpeedButton : public TControl {
+class TEXTCONSOLEKIT_EXPORT TSpeedButton : public TControl {
 public:
     explicit TSpeedButton(TComponent* AOwner);
 
@@ -46,7 +47,7 @@ private:
 };
 
 // A push button with a picture and an optional caption.
-class TBitBtn : public TControl {
+class TEXTCONSOLEKIT_EXPORT TBitBtn : public TControl {
 public:
     explicit TBitBtn(TComponent* AOwner);
 

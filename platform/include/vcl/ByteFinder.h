@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vcl/Export.h>
+
 #include <array>
 #include <cstddef>
 #include <string>
@@ -14,7 +16,7 @@ namespace vcl {
 // compares the whole needle only where both are in place. A fold table maps at most two bytes
 // onto each byte of the needle, as both case foldings of TextSearch do; the constructor throws
 // std::invalid_argument for one that maps more.
-class ByteFinder {
+class TEXTCONSOLEKIT_EXPORT ByteFinder {
 public:
     using TFold = std::array<unsigned char, 256>;
 

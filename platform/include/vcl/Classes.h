@@ -1,5 +1,6 @@
 #pragma once
 
+#include <vcl/Export.h>
 #include <vcl/FlagSet.h>
 
 #include <cstdint>
@@ -12,7 +13,7 @@ namespace vcl {
 
 struct TClassInfo;
 
-class TObject {
+class TEXTCONSOLEKIT_EXPORT TObject {
 public:
     virtual ~TObject() = default;
     // The run-time class description: its name and published properties.
@@ -26,7 +27,7 @@ using TComponentState = TFlagSet<TComponentStateFlag>;
 
 // A component is owned by another component (or by nobody) and destroys the components it
 // owns when it is destroyed. This ownership is independent of Qt's parent-child tree.
-class TComponent : public TObject {
+class TEXTCONSOLEKIT_EXPORT TComponent : public TObject {
 public:
     explicit TComponent(TComponent* AOwner);
     ~TComponent() override;
@@ -108,7 +109,7 @@ private:
 };
 
 // An ordered list of byte strings.
-class TStrings : public TObject {
+class TEXTCONSOLEKIT_EXPORT TStrings : public TObject {
 public:
     virtual int Count() const = 0;
     virtual std::string Strings(int Index) const = 0;
@@ -126,7 +127,7 @@ protected:
     static void CheckIndex(int Index, int Count);
 };
 
-class TStringList : public TStrings {
+class TEXTCONSOLEKIT_EXPORT TStringList : public TStrings {
 public:
     TStringList() = default;
     explicit TStringList(std::vector<std::string> Items)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <vcl/Classes.h>
+#include <vcl/Export.h>
 
 #include <QRect>
 #include <QWidget>
@@ -23,7 +24,7 @@ class TWinControl;
 
 // A visible control. It keeps its Qt widget and destroys it with itself; its visible state
 // (geometry, visibility, enabled state, hint) lives in that widget and is read back from it.
-class TControl : public TComponent {
+class TEXTCONSOLEKIT_EXPORT TControl : public TComponent {
 public:
     ~TControl() override;
 
@@ -81,7 +82,7 @@ private:
 };
 
 // A control that holds other controls and lays out the aligned ones.
-class TWinControl : public TControl {
+class TEXTCONSOLEKIT_EXPORT TWinControl : public TControl {
 public:
     ~TWinControl() override;
 

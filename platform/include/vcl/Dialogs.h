@@ -1,6 +1,7 @@
 #pragma once
 
 #include <vcl/Classes.h>
+#include <vcl/Export.h>
 #include <vcl/FlagSet.h>
 #include <vcl/TextEncoding.h>
 
@@ -13,7 +14,7 @@ enum TOpenOption { ofOverwritePrompt };
 using TOpenOptions = TFlagSet<TOpenOption>;
 
 // The toolkit's own file dialog for choosing a file name, which need not exist yet.
-class TOpenDialog : public TComponent {
+class TEXTCONSOLEKIT_EXPORT TOpenDialog : public TComponent {
 public:
     explicit TOpenDialog(TComponent* AOwner);
 

@@ -2,6 +2,7 @@
 
 #include <vcl/Classes.h>
 #include <vcl/Controls.h>
+#include <vcl/Export.h>
 
 #include <memory>
 #include <string>
@@ -16,7 +17,7 @@ class PanelWidget;
 
 // A container with an optional bevelled frame and a caption centred in it. Aligned children
 // are placed inside the frame.
-class TPanel : public TWinControl {
+class TEXTCONSOLEKIT_EXPORT TPanel : public TWinControl {
 public:
     explicit TPanel(TComponent* AOwner);
 
@@ -39,7 +40,7 @@ enum TBevelStyle { bsLowered, bsRaised };
 class BevelWidget;
 
 // A decorative sunken or raised frame, or a line two pixels wide along one edge.
-class TBevel : public TControl {
+class TEXTCONSOLEKIT_EXPORT TBevel : public TControl {
 public:
     explicit TBevel(TComponent* AOwner);
 
@@ -59,7 +60,7 @@ private:
 
 // A non-visual component that calls OnTimer every Interval milliseconds while it is enabled.
 // It runs only while Enabled is true, Interval is above 0 and OnTimer is assigned.
-class TTimer : public TComponent {
+class TEXTCONSOLEKIT_EXPORT TTimer : public TComponent {
 public:
     explicit TTimer(TComponent* AOwner);
     ~TTimer() override;

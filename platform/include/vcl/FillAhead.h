@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vcl/Export.h>
+
 #include <array>
 #include <condition_variable>
 #include <cstddef>
@@ -20,7 +22,7 @@ using TFill = std::function<std::size_t(char* Out, std::size_t Capacity)>;
 // the caller uses the other. The filler is called one call at a time and must not touch what
 // the calling thread uses meanwhile. Destroying a FillAhead waits for the call in progress and
 // calls no more.
-class FillAhead {
+class TEXTCONSOLEKIT_EXPORT FillAhead {
 public:
     FillAhead(const TFill& Fill, std::size_t ChunkSize);
     ~FillAhead();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <vcl/Export.h>
 #include <vcl/FormSyntax.h>
 
 #include <QString>
@@ -28,10 +29,11 @@ class TPublished;
 // Every fault raises EReadError naming the line, also a vcl::Exception raised by a property
 // writer. Components created before the fault stay owned by Root, and csLoading is cleared on
 // all of them and on Root.
-void ReadComponentFromText(TComponent& Root, std::string_view Text, const TPublished& Published);
+TEXTCONSOLEKIT_EXPORT void ReadComponentFromText(TComponent& Root, std::string_view Text,
+                                                 const TPublished& Published);
 
 // The same for a definition compiled in as a Qt resource (or any file QFile can open).
-void ReadComponentResource(TComponent& Root, const QString& ResourcePath,
-                           const TPublished& Published);
+TEXTCONSOLEKIT_EXPORT void ReadComponentResource(TComponent& Root, const QString& ResourcePath,
+                                                 const TPublished& Published);
 
 } // namespace vcl

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <vcl/Export.h>
 #include <vcl/SysUtils.h>
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 namespace vcl {
 
 // A form definition that cannot be read. Line is the line of the fault, 0 when there is none.
-class EReadError : public Exception {
+class TEXTCONSOLEKIT_EXPORT EReadError : public Exception {
 public:
     EReadError(int Line, const std::string& Detail)
         : Exception("Line " + std::to_string(Line) + ": " + Detail)
@@ -24,7 +25,7 @@ private:
 };
 
 // A property value as written, before any class is consulted.
-struct TFormValue {
+struct TEXTCONSOLEKIT_EXPORT TFormValue {
     enum class TKind { Integer, Identifier, String, StringList, Set };
     TKind Kind = TKind::Integer;
     std::int64_t Integer = 0;
@@ -32,14 +33,14 @@ struct TFormValue {
     std::vector<std::string> Items; // StringList items and Set elements
 };
 
-struct TFormProperty {
+struct TEXTCONSOLEKIT_EXPORT TFormProperty {
     std::string Name; // as written, dots included (Font.Height)
     TFormValue Value;
     int Line = 0;
 };
 
 // One object block: its header, its properties in written order, then its nested objects.
-struct TFormObject {
+struct TEXTCONSOLEKIT_EXPORT TFormObject {
     std::string Name;
     std::string ClassName;
     int Line = 0;
@@ -51,6 +52,6 @@ struct TFormObject {
 constexpr int MaxFormNesting = 64;
 
 // Parses a whole definition; raises EReadError naming the line on any syntax error.
-TFormObject ParseFormText(std::string_view Text);
+TEXTCONSOLEKIT_EXPORT TFormObject ParseFormText(std::string_view Text);
 
 } // namespace vcl

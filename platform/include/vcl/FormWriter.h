@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vcl/Export.h>
+
 #include <string>
 
 namespace vcl {
@@ -12,6 +14,6 @@ class TComponent;
 // Boolean, integer, enumeration and set properties always; strings and string lists when not
 // empty; component references when set; events when assigned and bound to a method by name.
 // Name is the header's.
-std::string WriteComponentToText(TComponent& Root);
+TEXTCONSOLEKIT_EXPORT std::string WriteComponentToText(TComponent& Root);
 
 } // namespace vcl

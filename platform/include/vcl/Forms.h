@@ -1,6 +1,7 @@
 #pragma once
 
 #include <vcl/Controls.h>
+#include <vcl/Export.h>
 #include <vcl/TextEncoding.h>
 
 #include <QFont>
@@ -28,7 +29,7 @@ enum TCloseAction { caNone, caHide };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 
 // Measures text in the form's font.
-class TCanvas {
+class TEXTCONSOLEKIT_EXPORT TCanvas {
 public:
     explicit TCanvas(const QWidget& Owner);
     ~TCanvas();
@@ -49,7 +50,7 @@ private:
 };
 
 // The program that a main form ends when it closes.
-class TProgram {
+class TEXTCONSOLEKIT_EXPORT TProgram {
 public:
     virtual void Terminate() = 0;
 
@@ -60,7 +61,7 @@ protected:
 // A top-level window. Left, Top, Width and Height are its outer frame as the window manager
 // draws it, title bar and borders included; ClientWidth and ClientHeight are the area inside,
 // below the menu bar, where the child controls live.
-class TForm : public TWinControl {
+class TEXTCONSOLEKIT_EXPORT TForm : public TWinControl {
 public:
     explicit TForm(TComponent* AOwner);
     ~TForm() override;

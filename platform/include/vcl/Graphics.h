@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vcl/Export.h>
+
 #include <QImage>
 
 #include <string>
@@ -9,7 +11,7 @@ namespace vcl {
 // A picture read from an image file or a Qt resource (":/..."), XPM text files in practice.
 // The colour of its bottom-left pixel is made fully transparent wherever it occurs; every
 // other pixel keeps its own alpha. An empty bitmap has no pixels and no name.
-class TBitmap {
+class TEXTCONSOLEKIT_EXPORT TBitmap {
 public:
     TBitmap() = default;
     // Loads Path at once, as LoadFromFile does.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vcl/Export.h>
+
 #include <exception>
 
 namespace vcl {
@@ -7,10 +9,10 @@ namespace vcl {
 // Hands E to the installed TExceptionHandler (the TApplication); without one to the layer's
 // default handler ShowException, which shows the same box; without any QApplication it writes
 // the message to standard error. Never throws.
-void ReportException(const std::exception& E) noexcept;
+TEXTCONSOLEKIT_EXPORT void ReportException(const std::exception& E) noexcept;
 
 // Reports the exception being handled as ReportException does. Never throws.
-void HandleCurrentException() noexcept;
+TEXTCONSOLEKIT_EXPORT void HandleCurrentException() noexcept;
 
 // Every call from Qt into our code goes through here, so that no exception crosses Qt.
 template <class Fn> void Guarded(Fn&& Call) noexcept {

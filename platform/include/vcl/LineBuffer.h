@@ -35,6 +35,7 @@
 
 #include <vcl/BlockDeque.h>
 #include <vcl/CharAdvances.h>
+#include <vcl/Export.h>
 #include <vcl/TextChunks.h>
 #include <vcl/TextEncoding.h>
 #include <vcl/Utf8Text.h>
@@ -73,7 +74,7 @@ class Utf8Layout;
 //
 // With the UTF-8 encoding, lines that hold bytes beyond ASCII are measured and wrapped by
 // characters (see Utf8Layout), and breaks fall between characters; positions still count bytes.
-class LineBuffer {
+class TEXTCONSOLEKIT_EXPORT LineBuffer {
 public:
     // The most characters the text may hold, line breaks included: 1 GiB.
     static constexpr std::size_t DefaultCapacity = std::size_t{1} << 30;
@@ -315,7 +316,7 @@ private:
 // Reads every display line of a buffer followed by carriage return and line feed, in time for
 // the text rather than for the display lines: between the breaks that wrapping makes the text
 // is copied as it is stored, line breaks included. The buffer must not change while it reads.
-class LineBuffer::SavedTextReader {
+class TEXTCONSOLEKIT_EXPORT LineBuffer::SavedTextReader {
 public:
     explicit SavedTextReader(const LineBuffer& Buffer);
 

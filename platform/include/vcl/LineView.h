@@ -2,6 +2,7 @@
 
 #include <vcl/Classes.h>
 #include <vcl/Controls.h>
+#include <vcl/Export.h>
 #include <vcl/FillAhead.h>
 #include <vcl/LineBuffer.h>
 #include <vcl/MouseEvents.h>
@@ -35,7 +36,7 @@ class LineViewWidget;
 //
 // The user selects with mouse and keyboard and copies with Ctrl+C; the view takes no typed
 // text. Adding a line while the last line is visible keeps the last line visible.
-class TMemo : public TControl {
+class TEXTCONSOLEKIT_EXPORT TMemo : public TControl {
 public:
     // Characters the view holds at most, line breaks included, unless SetCapacity says else.
     static constexpr std::size_t DefaultCapacity = LineBuffer::DefaultCapacity;

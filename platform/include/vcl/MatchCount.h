@@ -1,5 +1,6 @@
 #pragma once
 
+#include <vcl/Export.h>
 #include <vcl/TextSearch.h>
 
 #include <chrono>
@@ -18,7 +19,7 @@ class LineBuffer;
 //
 // Lines added after those counted are counted on. Any other change (lines dropped from the
 // top, an edit) moves the last counted line or changes its bytes, and counting starts again.
-class MatchCount {
+class TEXTCONSOLEKIT_EXPORT MatchCount {
 public:
     explicit MatchCount(std::shared_ptr<const TextSearch> Search);
 

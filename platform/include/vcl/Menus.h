@@ -2,6 +2,7 @@
 
 #include <vcl/Classes.h>
 #include <vcl/Controls.h>
+#include <vcl/Export.h>
 
 #include <QAction>
 #include <QMenu>
@@ -17,7 +18,7 @@ class TMainMenu;
 
 // One item of a menu. An item with sub-items is a drop-down menu (its OnClick runs when it
 // opens); a caption of "-" makes a separator. The item's state lives in its QAction.
-class TMenuItem : public TComponent {
+class TEXTCONSOLEKIT_EXPORT TMenuItem : public TComponent {
 public:
     explicit TMenuItem(TComponent* AOwner);
     ~TMenuItem() override;
@@ -70,7 +71,7 @@ private:
 };
 
 // A form's menu bar: its top-level items are the menus of the bar.
-class TMainMenu : public TComponent {
+class TEXTCONSOLEKIT_EXPORT TMainMenu : public TComponent {
 public:
     explicit TMainMenu(TComponent* AOwner);
     ~TMainMenu() override;

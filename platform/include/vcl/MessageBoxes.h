@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vcl/Export.h>
+
 #include <exception>
 #include <string>
 
@@ -11,18 +13,18 @@ enum class TMsgIcon { None, Information, Stop };
 // plain Qt host shows the same boxes as a program of the layer.
 
 // A modal message box with one OK button; Text and Caption are shown as Latin-1 plain text.
-void ShowMessageBox(const std::string& Text, const std::string& Caption,
-                    TMsgIcon Icon = TMsgIcon::None);
+TEXTCONSOLEKIT_EXPORT void ShowMessageBox(const std::string& Text, const std::string& Caption,
+                                          TMsgIcon Icon = TMsgIcon::None);
 // The caption of error boxes: the installed TExceptionHandler's Title (the TApplication's), or
 // without one the QApplication's applicationName (the executable's name unless the host set one).
-std::string ApplicationTitle();
+TEXTCONSOLEKIT_EXPORT std::string ApplicationTitle();
 // The executable's file name, without its folder.
-std::string ExeFileName();
+TEXTCONSOLEKIT_EXPORT std::string ExeFileName();
 // What an error box says of E: its message followed by a full stop, "Out of memory." for a
 // failed allocation, whose own message is no sentence for a user.
-std::string ErrorText(const std::exception& E);
+TEXTCONSOLEKIT_EXPORT std::string ErrorText(const std::exception& E);
 // The layer's default error handler: E's message followed by a full stop in a modal box with a
 // stop icon, captioned with ApplicationTitle().
-void ShowException(const std::exception& E);
+TEXTCONSOLEKIT_EXPORT void ShowException(const std::exception& E);
 
 } // namespace vcl

@@ -2,6 +2,7 @@
 
 #include <vcl/Classes.h>
 #include <vcl/Controls.h>
+#include <vcl/Export.h>
 #include <vcl/TextEncoding.h>
 
 #include <QPointer>
@@ -20,7 +21,7 @@ class QPushButton;
 namespace vcl {
 
 // A caption of plain text at the top left of its bounds.
-class TLabel : public TControl {
+class TEXTCONSOLEKIT_EXPORT TLabel : public TControl {
 public:
     explicit TLabel(TComponent* AOwner);
 
@@ -38,7 +39,7 @@ private:
 };
 
 // A push button with a caption.
-class TButton : public TControl {
+class TEXTCONSOLEKIT_EXPORT TButton : public TControl {
 public:
     explicit TButton(TComponent* AOwner);
     ~TButton() override;
@@ -67,7 +68,7 @@ private:
 };
 
 // A one-line text field.
-class TEdit : public TWinControl {
+class TEXTCONSOLEKIT_EXPORT TEdit : public TWinControl {
 public:
     explicit TEdit(TComponent* AOwner);
     ~TEdit() override;
@@ -99,7 +100,7 @@ private:
 };
 
 // A check box with a caption.
-class TCheckBox : public TControl {
+class TEXTCONSOLEKIT_EXPORT TCheckBox : public TControl {
 public:
     explicit TCheckBox(TComponent* AOwner);
 
@@ -139,7 +140,7 @@ class ComboBoxKeys;
 // its Key holds one byte, and longer ones go in unoffered.
 // Up and Down walk the items as a history, most recent first: Up goes to the next older item,
 // Down to the newer one. The combo box records nothing and completes nothing by itself.
-class TComboBox : public TWinControl {
+class TEXTCONSOLEKIT_EXPORT TComboBox : public TWinControl {
 public:
     explicit TComboBox(TComponent* AOwner);
     ~TComboBox() override;

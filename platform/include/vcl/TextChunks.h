@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vcl/Export.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -13,7 +15,7 @@ namespace vcl {
 // Append or Prepend lies within one chunk, so a line stored as one piece can be read in place.
 // Bytes go at either end and are dropped at either end; dropping from the front frees each chunk
 // once none of its bytes is left, so neither end ever moves the bytes that stay.
-class TextChunks {
+class TEXTCONSOLEKIT_EXPORT TextChunks {
 public:
     static constexpr std::size_t ChunkSize = 64 * 1024;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <vcl/Export.h>
 #include <vcl/FillAhead.h>
 
 #include <sys/types.h>
@@ -22,7 +23,7 @@ struct ResolvedName;
 // Every failure raises EInOutError with the errno value and its message ("File not found",
 // "Disk full", ...). A failed open, write or close leaves the file closed, its unwritten lines
 // dropped. Writing to or closing a file that is not open raises "I/O error 103".
-class TextFile {
+class TEXTCONSOLEKIT_EXPORT TextFile {
 public:
     TextFile();
     TextFile(TextFile&& Other) noexcept;
@@ -77,7 +78,7 @@ private:
 };
 
 // Binds F to the file Name, whole. An open F is closed first.
-void AssignFile(TextFile& F, const std::string& Name);
+TEXTCONSOLEKIT_EXPORT void AssignFile(TextFile& F, const std::string& Name);
 
 // What every open below shares. A symbolic link in a folder that is sticky and that everybody
 // may write to (such as /tmp) is followed only when it belongs to the user who follows it or to
@@ -89,7 +90,7 @@ void AssignFile(TextFile& F, const std::string& Name);
 
 // Creates the file, or empties an existing one, and opens it for writing. An open F is closed
 // first.
-void Rewrite(TextFile& F);
+TEXTCONSOLEKIT_EXPORT void Rewrite(TextFile& F);
 // Like Rewrite, but a failure part-way leaves the file's old content, and the file keeps its
 // owner, group, mode (set-user-ID, set-group-ID and sticky bits too), access lists, other
 // extended attributes and links. A symbolic link is followed, through a chain of links, to the
@@ -108,7 +109,7 @@ void Rewrite(TextFile& F);
 // not be put back. A file that may not be written is refused, as by Rewrite. A character device
 // is written as by Rewrite, never replaced. A name that the kernel alone resolves (/proc/self/fd/N,
 // /dev/stdout) is written in place through the file it reaches, never replaced.
-void RewriteReplacing(TextFile& F);
+TEXTCONSOLEKIT_EXPORT void RewriteReplacing(TextFile& F);
 // Opens an existing file for writing at its end; "File not found" when it does not exist. A run
 // of end-of-file marks (character 26) that fills the file's last bytes, within its last 128,
 // is old padding: it is cut off and the new lines take its place. A mark followed by anything
@@ -116,27 +117,27 @@ void RewriteReplacing(TextFile& F);
 // The lines are whole or not there: when a write or the close fails, the file is cut back to
 // its size at Append before the error is raised; when even that cut fails, the next Append of
 // F cuts them off before it writes.
-void Append(TextFile& F);
+TEXTCONSOLEKIT_EXPORT void Append(TextFile& F);
 // Writes the bytes that Fill makes, calling it until it gives none. Fill runs on a thread of
 // its own (see FillAhead), making the next bytes while the last are written. What Fill raises
 // is raised here, the file left open with the bytes made before: a replacing write that is
 // then dropped rather than closed leaves the old file as it was.
-void WriteFilled(TextFile& F, const TFill& Fill);
+TEXTCONSOLEKIT_EXPORT void WriteFilled(TextFile& F, const TFill& Fill);
 // Writes the bytes of S unchanged, then carriage return and line feed.
-void WriteLn(TextFile& F, std::string_view S);
+TEXTCONSOLEKIT_EXPORT void WriteLn(TextFile& F, std::string_view S);
 // Writes Lines unchanged: lines that bring their own line ends, in one write at the latest at
 // CloseFile, as long as the file takes them at once.
-void WriteLines(TextFile& F, std::string_view Lines);
+TEXTCONSOLEKIT_EXPORT void WriteLines(TextFile& F, std::string_view Lines);
 // Writes what is buffered and closes the file.
-void CloseFile(TextFile& F);
+TEXTCONSOLEKIT_EXPORT void CloseFile(TextFile& F);
 
 // Whether Name is an existing regular file; a folder is not a file.
-bool FileExists(const std::string& Name);
+TEXTCONSOLEKIT_EXPORT bool FileExists(const std::string& Name);
 // Whether Name is an existing folder, or a link to one.
-bool DirectoryExists(const std::string& Name);
+TEXTCONSOLEKIT_EXPORT bool DirectoryExists(const std::string& Name);
 // Whether Name names anything that exists: a file, a folder, a device, a pipe.
-bool NameExists(const std::string& Name);
+TEXTCONSOLEKIT_EXPORT bool NameExists(const std::string& Name);
 // Raises EInOutError "Invalid filename" when Name is longer than MaxLength bytes.
-void CheckNameLength(std::string_view Name, std::size_t MaxLength);
+TEXTCONSOLEKIT_EXPORT void CheckNameLength(std::string_view Name, std::size_t MaxLength);
 
 } // namespace vcl

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vcl/Export.h>
+
 #include <cstddef>
 #include <functional>
 #include <vector>
@@ -8,7 +10,7 @@ namespace vcl {
 
 // A stretch of a view's text drawn on a coloured ground, such as a match of a find; the
 // current one is drawn more strongly.
-struct TTextHighlight {
+struct TEXTCONSOLEKIT_EXPORT TTextHighlight {
     std::size_t Start = 0; // a text position
     std::size_t Length = 0;
     bool Current = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <vcl/ByteFinder.h>
+#include <vcl/Export.h>
 #include <vcl/FlagSet.h>
 #include <vcl/SysUtils.h>
 #include <vcl/TextEncoding.h>
@@ -21,7 +22,7 @@ class LineBuffer;
 
 // A regular expression's search gave up: the engine reached its limits on a line, or a find
 // used up its time. The text may hold matches that were not found.
-class ESearchGaveUp : public Exception {
+class TEXTCONSOLEKIT_EXPORT ESearchGaveUp : public Exception {
 public:
     ESearchGaveUp()
         : Exception("The expression is too complex to search") {}
@@ -32,14 +33,14 @@ using TFindOptions = TFlagSet<TFindOption>;
 enum class TFindDirection { Forward, Backward };
 
 // A match in a buffer's text, in text positions.
-struct TTextMatch {
+struct TEXTCONSOLEKIT_EXPORT TTextMatch {
     std::size_t Start = 0;
     std::size_t Length = 0;
     bool operator==(const TTextMatch&) const = default;
 };
 
 // A match in one line, in byte offsets from the line's start.
-struct TLineMatch {
+struct TEXTCONSOLEKIT_EXPORT TLineMatch {
     std::size_t Start = 0;
     std::size_t End = 0;
 };
@@ -58,7 +59,7 @@ struct TLineMatch {
 // A regular expression runs under a budget (see BudgetedExpression): a line that the engine
 // gives up on raises ESearchGaveUp from any member, and Next and Previous raise it too once
 // they have searched for FindBudget.
-class TextSearch {
+class TEXTCONSOLEKIT_EXPORT TextSearch {
 public:
     // Raises vcl::Exception with the engine's message when Text is not a valid regular
     // expression.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <vcl/Classes.h>
+#include <vcl/Export.h>
 #include <vcl/SysUtils.h>
 
 #include <any>
@@ -26,7 +27,7 @@ using TPropValue =
     std::variant<std::int64_t, bool, std::string, std::vector<std::string>, TComponent*>;
 
 // One published property: its name, kind and type-erased accessors.
-struct TPropInfo {
+struct TEXTCONSOLEKIT_EXPORT TPropInfo {
     std::string Name;
     TPropKind Kind = TPropKind::Integer;
     std::vector<std::string> Identifiers; // enumeration or set element names, by ordinal
@@ -49,7 +50,7 @@ inline TPropInfo WithDefault(TPropInfo Info, TPropValue Value) {
 }
 
 // A class as the form reader and writer see it.
-struct TClassInfo {
+struct TEXTCONSOLEKIT_EXPORT TClassInfo {
     std::string ClassName;
     const TClassInfo* Parent = nullptr;
     std::vector<TPropInfo> Properties; // this class's own, in declaration order
@@ -64,10 +65,10 @@ struct TClassInfo {
 };
 
 // The classes a form definition may name. Registering a class twice is harmless.
-void RegisterClass(const TClassInfo& Info);
-const TClassInfo* FindClass(std::string_view ClassName);
+TEXTCONSOLEKIT_EXPORT void RegisterClass(const TClassInfo& Info);
+TEXTCONSOLEKIT_EXPORT const TClassInfo* FindClass(std::string_view ClassName);
 
-bool SameText(std::string_view A, std::string_view B);
+TEXTCONSOLEKIT_EXPORT bool SameText(std::string_view A, std::string_view B);
 
 template <class C> std::function<TComponent*(TComponent*)> Creator() {
     return [](TComponent* Owner) -> TComponent* { return new C(Owner); };
@@ -208,7 +209,7 @@ TPropInfo EventProperty(std::string Name, G Get, S Set) {
 // The published section of a form: its component fields and its handler methods, by name.
 // Inside a form's constructor, VCL_FIELD and VCL_METHOD publish a member under its own name,
 // the name a form definition gives it, so that the name is written once.
-class TPublished {
+class TEXTCONSOLEKIT_EXPORT TPublished {
 public:
     template <class T> TPublished& Field(std::string Name, T*& Member) {
         FFields.push_back({std::move(Name), [&Member](TComponent* c) {
