@@ -11,7 +11,6 @@
 #include <vcl/SysUtils.h>
 #include <vcl/TextCodec.h>
 
-#include <QFontMetrics>
 #include <QIcon>
 #include <QPushButton>
 #include <QStyle>

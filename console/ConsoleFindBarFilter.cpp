@@ -70,9 +70,13 @@ void TConsoleFindBar::ShowFilterCount() {
             ShowCountText("");
         return;
     }
-    ShowCountText(FMemo.FilterDone() ? std::to_string(FMemo.ShownLines()) + " of " +
-                                           std::to_string(FMemo.Lines()->Count()) + " lines"
-                                     : "");
+    const std::string caption = FMemo.FilterDone()
+                                    ? std::to_string(FMemo.ShownLines()) + " of " +
+                                          std::to_string(FMemo.Lines()->Count()) + " lines"
+                                    : "";
+    if (Latin1(caption) == Label_FindCount->Widget()->toolTip())
+        return;
+    ShowCountText(caption);
 }
 
 } // namespace console

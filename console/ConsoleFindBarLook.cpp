@@ -38,7 +38,7 @@ int TConsoleFindBar::CountWidth(int Width) const {
     const int usual = std::max(metrics.horizontalAdvance(QStringLiteral("No matches")),
                                metrics.horizontalAdvance(QStringLiteral("99999 of 99999")));
     const int text = metrics.horizontalAdvance(Label_FindCount->Widget()->toolTip());
-    return std::max(usual, std::min(text, Width / 3)) + 2;
+    return std::max(usual, std::min(text, Width / 2)) + 2;
 }
 
 void TConsoleFindBar::FitCountText(int Width) {
