@@ -3,6 +3,8 @@
 #include <console/Console.h>
 #include <console/ConsoleFindBar.h>
 
+#include "ToolBarOverflow.h"
+
 #include "ConsoleResources.h"
 
 #include <vcl/Buttons.h>
@@ -101,12 +103,23 @@ TConsoleForm::TConsoleForm(TComponent* AOwner)
         Memo_OutKeyUp(Sender, Key, Shift);
     });
     InstallFocusKeys();
+    FToolBarOverflow = std::make_unique<ToolBarOverflow>(
+        *Panel_ToolBar,
+        std::vector<TSpeedButton*>{
+            SpeedButton_File_SaveAs, SpeedButton_File_AssignJournal, SpeedButton_File_Logging,
+            SpeedButton_EditCopy, SpeedButton_Edit_SelectAll, SpeedButton_Edit_SelectToLine,
+            SpeedButton_EditDelete, SpeedButton_Options_TimeStamp, SpeedButton_LineWrap,
+            SpeedButton_StayOnTop, SpeedButton_MainMenu});
     Memo_Out->SetOnZoomRequest(
         [this](TObject* Sender, int Percent) { Memo_OutZoomRequest(Sender, Percent); });
     Memo_Out->SetOnContextPopup(
         [this](TObject* Sender, int X, int Y) { Memo_OutContextPopup(Sender, X, Y); });
     SetSelectedLine(-1);
     Memo_Out->Widget()->setAccessibleName("Console output");
+    Memo_Out->SetOnLinkClick(
+        [this](TObject* Sender, const std::string& Target, int Line, int Column) {
+            Memo_OutLinkClick(Sender, Target, Line, Column);
+        });
     // The host's windows decide when a plain Qt program ends, never a console's.
     SetKeepsProgramRunning(false);
 }

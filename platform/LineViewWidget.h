@@ -2,6 +2,7 @@
 
 #include "LineColors.h"
 #include "LineKindColors.h"
+#include "LinkFinder.h"
 #include "LineViewRows.h"
 #include <vcl/LineBuffer.h>
 #include <vcl/MouseEvents.h>
@@ -26,6 +27,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vcl {
@@ -141,10 +143,21 @@ public:
     // point in viewport coordinates (LineViewContextMenu.cpp).
     std::function<void(QPoint)> ContextMenu;
 
+    // Links (LineViewLinks.cpp): while on, the link under the pointer (see FindLinks) is
+    // underlined and the pointer shows a hand; a left click on one that selects nothing, without
+    // a drag or Shift, calls LinkActivated. Links are found only in the line under the pointer,
+    // as it moves and as the view paints. The default is false.
+    bool Links() const { return FLinks; }
+    void SetLinks(bool Value);
+    std::function<void(const TTextLink&)> LinkActivated;
+
     // Highlights drawn under the text of the rows shown (LineViewFind.cpp).
     void SetHighlights(THighlightSource Source);
     // Selects from Anchor to Caret and scrolls the caret into view as the user's own moves do.
     void SelectAndShow(std::size_t Anchor, std::size_t Caret);
+    // Selects as SelectAndShow does, and scrolls a selection that starts outside the middle
+    // third of the rows shown to their middle, so that it shows with what is around it.
+    void SelectAndCentre(std::size_t Anchor, std::size_t Caret);
 
     // The filter (LineViewFilter.cpp): shows only the lines that Search matches, or with
     // Invert those it does not; null shows every line. The lines are checked a slice at a
@@ -169,6 +182,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void leaveEvent(QEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void keyReleaseEvent(QKeyEvent* Event) override;
     void wheelEvent(QWheelEvent* Event) override;
@@ -237,6 +251,22 @@ private:
     bool HandleContextMenuKey(QKeyEvent* Event);
     void OpenContextMenu(QPoint At);
     void RestartBlink();
+
+    // Links (LineViewLinks.cpp). A link with its text positions, End after its last byte.
+    struct TPlacedLink {
+        std::size_t Start = 0;
+        std::size_t End = 0;
+        TTextLink Link;
+    };
+    std::optional<TPlacedLink> LinkAt(QPoint Point);
+    // The link's rectangles in the viewport, one per row of it in view.
+    std::vector<QRect> LinkRects(std::size_t Start, std::size_t End);
+    // The pointer moved to Point over the viewport, or left it (nullopt).
+    void PointerMoved(std::optional<QPoint> Point);
+    void ShowHoveredLink(std::optional<std::pair<std::size_t, std::size_t>> Span);
+    void PaintHoveredLink(QPainter& Painter);
+    void LinkPressed(QPoint Point);
+    void LinkReleased(const QMouseEvent& Event);
 
     std::vector<TTextHighlight> HighlightsOfRows(std::size_t First, std::size_t Last) const;
     void PaintHighlights(class QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,
@@ -315,6 +345,9 @@ private:
     bool FAnsiColors = false;
     // The host's colours of the line kinds; invalid ones come from the palette.
     std::array<QColor, LineKindCount> FLineKindColors;
+    // The palette's colours of the kinds, as LineKindColor last worked them out for a Base.
+    mutable std::array<QColor, LineKindCount> FDefaultKindColors;
+    mutable std::optional<QRgb> FDefaultKindColorsBase;
     THighlightSource FHighlights;
     std::size_t FAnchor = 0;
     std::size_t FCaret = 0;
@@ -390,6 +423,13 @@ private:
         QSize HiddenSize;
     };
     TViewState FState;
+
+    // Links: whether they are on; the pointer over the viewport while they are; the link under
+    // it as last shown (text positions); where the left button went down.
+    bool FLinks = false;
+    std::optional<QPoint> FPointer;
+    std::optional<std::pair<std::size_t, std::size_t>> FHoveredLink;
+    std::optional<QPoint> FLinkPress;
 
     bool FDragging = false;
     QPoint FDragPoint;
