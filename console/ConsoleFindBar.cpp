@@ -213,7 +213,7 @@ void TConsoleFindBar::Panel_FindResize(TObject*) {
         right -= Spacing + hinted(button);
         button->SetBounds(right, Margin, hinted(button), rowHeight);
     }
-    const int count = CountWidth(width);
+    const int count = CountWidth(right - Margin - Spacing);
     right -= Spacing + count;
     Label_FindCount->SetBounds(right, Margin, count, rowHeight);
     FitCountText(count);

@@ -89,6 +89,9 @@ TEST_F(FindBarLook, AnInvalidExpressionShowsWholeInTheToolTipAndDescriptionAndTi
         << "the caption fits its label";
     EXPECT_TRUE(message.startsWith(CountLabel().text().chopped(1)))
         << CountLabel().text().toStdString();
+    const QWidget* field = Bar().Edit_Find->Widget();
+    EXPECT_GT(CountLabel().x(), field->geometry().right()) << "beside the field";
+    EXPECT_GE(field->width(), CountLabel().width() / 2) << "the error leaves the field room";
     EXPECT_NE(FieldBase(), plain);
     const QColor text = Bar().Edit_Find->Widget()->palette().color(QPalette::Text);
     EXPECT_GE(Contrast(FieldBase(), text), ReadableContrast);
