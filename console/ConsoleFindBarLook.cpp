@@ -37,7 +37,9 @@ int TConsoleFindBar::CountWidth(int Width) const {
     const QFontMetrics metrics(Label_FindCount->Widget()->font());
     const int usual = metrics.horizontalAdvance(QStringLiteral("No matches"));
     const int text = metrics.horizontalAdvance(Label_FindCount->Widget()->toolTip());
-    return std::min(std::max(usual, text), std::max(usual, Width / 2)) + 2;
+    // The field keeps room for a few characters.
+    const int field = 8 * metrics.averageCharWidth();
+    return std::min(std::max(usual, text), std::max(usual, Width - field)) + 2;
 }
 
 void TConsoleFindBar::FitCountText(int Width) {
