@@ -1,5 +1,7 @@
 #include "Utf8Layout.h"
 
+#include <algorithm>
+
 #include <QString>
 #include <QTextBoundaryFinder>
 
@@ -36,6 +38,12 @@ double Utf8Layout::Measured(char32_t Code) const {
 void Utf8Layout::Split(std::string_view Text) const {
     FChars.clear();
     SplitUtf8(Text, FChars);
+    FBreaks.clear();
+}
+
+void Utf8Layout::FindBreaks() const {
+    if (!FBreaks.empty())
+        return;
     // Qt's finders count UTF-16 units: each character's first one maps back to it.
     QString text;
     text.reserve(static_cast<qsizetype>(FChars.size()));
@@ -90,6 +98,24 @@ std::size_t Utf8Layout::EndIn(std::size_t Begin, double WidthLimit, const TCharA
             ++stop;
         return stop == count && !Whole ? SIZE_MAX : stop;
     }
+    // Unicode's rules are asked only where they can differ from breaking after the last space
+    // or inside the word: no character from U+1100 on (where ideographs and syllables begin)
+    // since that space, and none from U+0300 on (where combining marks begin) to continue a
+    // cluster at the break.
+    std::size_t afterSpace = stop;
+    while (afterSpace > Begin && FChars[afterSpace - 1].Code != ' ')
+        --afterSpace;
+    const bool breaksInside = std::any_of(FChars.begin() + static_cast<std::ptrdiff_t>(afterSpace),
+                                          FChars.begin() + static_cast<std::ptrdiff_t>(stop) + 1,
+                                          [](const TUtf8Char& C) { return C.Code >= 0x1100; });
+    if (!breaksInside) {
+        if (afterSpace > Begin)
+            return afterSpace;
+        const std::size_t end = std::max(stop, Begin + 1);
+        if (end >= count || FChars[end].Code < 0x300)
+            return end;
+    }
+    FindBreaks();
     const auto breaksBefore = [&](std::size_t At) {
         return FChars[At - 1].Code == ' ' ||
                (FBreaks[At] & (LineBreak | ClusterStart)) == (LineBreak | ClusterStart);
