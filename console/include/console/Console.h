@@ -160,7 +160,9 @@ public:
     // as the user's own scrolling would (a view so taken from the last line stops following
     // new lines). Returns whether there was one. Text is matched on characters by
     // TextEncoding (see vcl::TextSearch); an invalid regular expression raises vcl::Exception
-    // with Qt's message.
+    // with the engine's message. A regular expression that the engine gives up on, or whose
+    // find takes longer than about a second, raises vcl::ESearchGaveUp ("The expression is too
+    // complex to search"): the pane may hold matches it did not find.
     bool Find(const QString& Text, vcl::TFindOptions Options = {});
     // The window has a find bar above the input line and its commands in the Edit menu
     // ("&Find..." Ctrl+F, F3, Shift+F3; see TConsoleFindBar). The default is false, which a

@@ -79,12 +79,24 @@ public:
     void CheckBox_FilterClick(vcl::TObject* Sender);
 
 private:
+    enum class TCountLook { Plain, Failed };
+    // Shows Text where the count goes: cut to the label's width, whole in the label's tool tip
+    // and accessible description. Failed (nothing found, or no valid expression) tints the
+    // field (ConsoleFindBarLook.cpp).
+    void ShowCountText(const std::string& Text, TCountLook Look = TCountLook::Plain);
+    // The count label's width for its text, half the bar's Width at most.
+    int CountWidth(int Width) const;
+    // The label's caption: its text as far as Width shows it.
+    void FitCountText(int Width);
     // Makes the search of the field's text and options anew and finds its first match from
     // From on; counting starts again.
     void SearchFrom(std::size_t From);
     // Goes to the next or previous match of the search made last.
     void FindAgain(vcl::TFindDirection Direction);
     void Found(std::optional<vcl::TTextMatch> Match);
+    // The engine gave up on the expression: no match is current, counting stops, and the bar
+    // says so where the count goes.
+    void ShowGaveUp(const vcl::ESearchGaveUp& Error);
     // The current match where it is now, none when there is none or the cap dropped its text.
     std::optional<vcl::TTextMatch> CurrentMatch() const;
     void ShowCount();
