@@ -188,7 +188,11 @@ void TConsoleFindBar::Panel_FindResize(TObject*) {
     const int width = Panel_Find->ClientWidth();
     const int close = RowHeight;
     const int button = 64;
-    const int count = 80;
+    // Wide enough for a count of many lines ("200000 of 1000000 lines"), but at most half the
+    // row.
+    const QFontMetrics metrics(Label_FindCount->Widget()->font());
+    const int caption = metrics.horizontalAdvance(Latin1(Label_FindCount->Caption())) + 8;
+    const int count = std::max(80, std::min(caption, width / 2));
     int right = width - close;
     Button_FindClose->SetBounds(right, 0, close, RowHeight);
     right -= button;

@@ -70,10 +70,14 @@ void TConsoleFindBar::ShowFilterCount() {
             Label_FindCount->SetCaption("");
         return;
     }
-    Label_FindCount->SetCaption(FMemo.FilterDone()
+    const std::string caption = FMemo.FilterDone()
                                     ? std::to_string(FMemo.ShownLines()) + " of " +
                                           std::to_string(FMemo.Lines()->Count()) + " lines"
-                                    : "");
+                                    : "";
+    if (caption == Label_FindCount->Caption())
+        return;
+    Label_FindCount->SetCaption(caption);
+    Panel_FindResize(Panel_Find);
 }
 
 } // namespace console

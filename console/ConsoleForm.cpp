@@ -16,6 +16,7 @@
 #include <vcl/SysUtils.h>
 #include <vcl/TypInfo.h>
 
+#include <QMenu>
 #include <QWidget>
 
 using namespace vcl;
@@ -99,6 +100,11 @@ TConsoleForm::TConsoleForm(TComponent* AOwner)
     Memo_Out->SetOnKeyUp([this](TObject* Sender, int& Key, TShiftState Shift) {
         Memo_OutKeyUp(Sender, Key, Shift);
     });
+    InstallFocusKeys();
+    Memo_Out->SetOnZoomRequest(
+        [this](TObject* Sender, int Percent) { Memo_OutZoomRequest(Sender, Percent); });
+    Memo_Out->SetOnContextPopup(
+        [this](TObject* Sender, int X, int Y) { Memo_OutContextPopup(Sender, X, Y); });
     SetSelectedLine(-1);
     Memo_Out->Widget()->setAccessibleName("Console output");
     // The host's windows decide when a plain Qt program ends, never a console's.

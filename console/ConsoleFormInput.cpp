@@ -4,6 +4,7 @@
 
 #include <vcl/Buttons.h>
 #include <vcl/Events.h>
+#include <vcl/LineView.h>
 #include <vcl/StdCtrls.h>
 
 #include <string>
@@ -26,6 +27,8 @@ void TConsoleForm::Edit_InKeyPress(TObject*, char& Key) {
 void TConsoleForm::BitBtn_ReturnClick(TObject*) {
     TConsole& console = Console();
     const ConsoleString line(Edit_In->Text());
+    // The echo and whatever the host answers are what the user looks for next.
+    Memo_Out->ShowEnd();
     vcl::RaiseEvent(console.OnInputLine(), console.Owner(), line);
     // The handler may have written lines meanwhile, which flushes the field: read it again.
     std::string text = Edit_In->Text();

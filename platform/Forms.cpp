@@ -381,16 +381,20 @@ int TForm::FontHeight() const {
 
 void TForm::SetFontHeight(int Value) {
     QFont font = FFormWidget->font();
-    font.setPixelSize(std::max(std::abs(Value), 1));
+    // In points at the screen's resolution, which show as the pixels asked for: a font sized
+    // in pixels has no point size, and hosts that zoom their widgets by points would get none.
+    font.setPointSizeF(std::max(std::abs(Value), 1) * 72.0 / FFormWidget->logicalDpiY());
     FFormWidget->setFont(font);
 }
 
 void TForm::ApplyFont() {
-    int pixels = FFormWidget->font().pixelSize();
+    const QFont old = FFormWidget->font();
     QFont font = SameText(FFontName, "System") ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
                                                : QFont(Latin1(FFontName));
-    if (pixels > 0)
-        font.setPixelSize(pixels);
+    if (old.pixelSize() > 0)
+        font.setPixelSize(old.pixelSize());
+    else
+        font.setPointSizeF(old.pointSizeF());
     // Full hinting gives whole-pixel advances, so text measures the same as it is drawn.
     font.setHintingPreference(QFont::PreferFullHinting);
     FFormWidget->setFont(font);

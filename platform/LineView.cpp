@@ -75,12 +75,21 @@ TMemo::TMemo(TComponent* AOwner)
         RaiseEvent(FOnMouseUp, this, Button, Shift, X, Y);
     };
     FView->KeyUp = [this](int Key, TShiftState Shift) { RaiseEvent(FOnKeyUp, this, Key, Shift); };
+    FView->ContextMenu = [this](QPoint At) { RaiseEvent(FOnContextPopup, this, At.x(), At.y()); };
+    FView->ZoomRequested = [this](int Percent) {
+        if (FOnZoomRequest)
+            RaiseEvent(FOnZoomRequest, this, Percent);
+        else
+            SetZoom(Percent);
+    };
 }
 
 TMemo::~TMemo() {
     // The widget outlives this part of the memo until TControl deletes it.
     FView->MouseUp = nullptr;
     FView->KeyUp = nullptr;
+    FView->ContextMenu = nullptr;
+    FView->ZoomRequested = nullptr;
 }
 
 const TClassInfo& TMemo::StaticClassInfo() {
@@ -295,6 +304,22 @@ void TMemo::ScrollBy(int, int) {
 
 int TMemo::TopLine() const {
     return static_cast<int>(FView->TopLine());
+}
+
+int TMemo::Zoom() const {
+    return FView->Zoom();
+}
+
+void TMemo::SetZoom(int Value) {
+    FView->SetZoom(Value);
+}
+
+QPoint TMemo::ClientToScreen(int X, int Y) const {
+    return FView->viewport()->mapToGlobal(QPoint(X, Y));
+}
+
+void TMemo::ShowEnd() {
+    FView->ShowEnd();
 }
 
 void TMemo::WindowRecreated() {

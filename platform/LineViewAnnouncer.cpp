@@ -36,7 +36,7 @@ void LineViewAnnouncer::StartAt(std::size_t Tail) {
 }
 
 bool LineViewAnnouncer::Gathering() {
-    if (!Active())
+    if (FReplacing || !Active())
         return false;
     if (!FInStep)
         StartAt(FCharacters.Count());
@@ -60,7 +60,7 @@ void LineViewAnnouncer::Schedule() {
 }
 
 void LineViewAnnouncer::TextAdded(std::size_t End) {
-    if (!Active())
+    if (FReplacing || !Active())
         return;
     if (!FInStep)
         StartAt(FCharacters.OffsetOf(End));
@@ -151,6 +151,33 @@ void LineViewAnnouncer::TextReencoded() {
     // Offsets before the change mean nothing now: assistive technology reads the text anew.
     FInStep = false;
     FChanges.clear();
+}
+
+void LineViewAnnouncer::FilterChanging() {
+    if (!FReplacing) {
+        FReplacing = true;
+        FReplaced = FInStep && Active()
+                        ? FCharacters.Text(0, std::min(FCharacters.Count(), TextLimit))
+                        : QString();
+    }
+    FInStep = false;
+    FChanges.clear();
+}
+
+void LineViewAnnouncer::FilterChanged() {
+    FCharacters.ChangedFrom(0);
+    if (!FReplacing)
+        return;
+    FReplacing = false;
+    const QString before = std::move(FReplaced);
+    FReplaced.clear();
+    if (!Active())
+        return;
+    const std::size_t count = FCharacters.Count();
+    QAccessibleTextUpdateEvent event(&FView, 0, before,
+                                     FCharacters.Text(0, std::min(count, TextLimit)));
+    QAccessible::updateAccessibility(&event);
+    StartAt(count);
 }
 
 void LineViewAnnouncer::SelectionChanged() {

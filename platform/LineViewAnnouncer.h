@@ -47,6 +47,11 @@ public:
     void TextInserted(std::size_t Position, std::size_t After);
     // After the text was re-encoded: every offset may have moved.
     void TextReencoded();
+    // Around a change of the lines shown (a filter set, or its lines checked anew), which may
+    // take several slices: nothing is announced in between, and then the text before and the
+    // text after as one change. FilterChanging keeps the text it had at the first call.
+    void FilterChanging();
+    void FilterChanged();
     void SelectionChanged();
 
 private:
@@ -88,6 +93,9 @@ private:
     std::size_t FTail = 0;
     std::vector<TChange> FChanges;
     TPendingRemoval FPending;
+    // Between FilterChanging and FilterChanged, with the text before.
+    bool FReplacing = false;
+    QString FReplaced;
     bool FSelectionChanged = false;
     std::size_t FSelectionStart = 0;
     std::size_t FSelectionEnd = 0;

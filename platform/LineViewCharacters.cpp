@@ -1,5 +1,7 @@
 #include "LineViewCharacters.h"
 
+#include "LineFilter.h"
+
 #include <vcl/TextCodec.h>
 
 #include <algorithm>
@@ -25,6 +27,27 @@ char16_t ShownUnit(char16_t Unit) {
 }
 
 } // namespace
+
+void LineViewCharacters::SetFilter(const LineFilter* Filter) {
+    FFilter = Filter;
+    FStarts.resize(FFirst);
+}
+
+std::size_t LineViewCharacters::Lines() const {
+    return FFilter ? FFilter->ShownCount() : FBuffer.LineCount();
+}
+
+std::size_t LineViewCharacters::StoreLine(std::size_t Line) const {
+    return FFilter ? FFilter->ShownLine(Line) : Line;
+}
+
+std::size_t LineViewCharacters::StartOf(std::size_t Line) const {
+    return Line < Lines() ? FBuffer.LineStart(StoreLine(Line)) : FBuffer.TextLength();
+}
+
+bool LineViewCharacters::Counted() const {
+    return FFilter || FBuffer.TextEncoding() == teUtf8;
+}
 
 const std::vector<TUtf8Char>* LineViewCharacters::Utf8Characters(std::size_t Line) const {
     const std::string_view bytes = FBuffer.Line(Line);
@@ -77,38 +100,34 @@ std::size_t LineViewCharacters::BytesInLine(std::size_t Line, std::size_t Units)
 
 void LineViewCharacters::Extend(std::size_t Line) const {
     if (FStarts.size() == FFirst)
-        FStarts.push_back({FPositionBase, FOffsetBase});
-    for (std::size_t known = FStarts.size() - FFirst - 1; known < Line; ++known) {
-        const std::size_t next = known + 1;
-        const std::uint64_t position =
-            next < FBuffer.LineCount() ? FBuffer.LineStart(next) : FBuffer.TextLength();
-        FStarts.push_back(
-            {FPositionBase + position, FStarts.back().Offset + LineLength(known) + 1});
-    }
+        FStarts.push_back({FPositionBase + StartOf(0), FOffsetBase});
+    for (std::size_t known = FStarts.size() - FFirst - 1; known < Line; ++known)
+        FStarts.push_back({FPositionBase + StartOf(known + 1),
+                           FStarts.back().Offset + LineLength(StoreLine(known)) + 1});
 }
 
 std::size_t LineViewCharacters::LineOffset(std::size_t Line) const {
-    if (FBuffer.TextEncoding() != teUtf8) {
-        const std::size_t start =
-            Line < FBuffer.LineCount() ? FBuffer.LineStart(Line) : FBuffer.TextLength();
-        return start - Line;
-    }
+    if (!Counted())
+        return StartOf(Line) - Line;
+    const std::size_t lines = Lines();
+    if (FFilter && Line >= lines)
+        return lines == 0 ? 0 : LineOffset(lines - 1) + LineLength(StoreLine(lines - 1)) + 1;
     Extend(Line);
     return static_cast<std::size_t>(FStarts[FFirst + Line].Offset - FOffsetBase);
 }
 
 std::size_t LineViewCharacters::Count() const {
-    return LineOffset(FBuffer.LineCount());
+    return LineOffset(Lines());
 }
 
 std::size_t LineViewCharacters::LineAtOffset(std::size_t Offset) const {
-    const std::size_t lines = FBuffer.LineCount();
+    const std::size_t lines = Lines();
     std::size_t high = lines;
-    if (FBuffer.TextEncoding() == teUtf8) {
+    if (Counted()) {
         // Only as far as the offset: a query near the top counts no line below it.
         high = FStarts.size() > FFirst ? FStarts.size() - FFirst - 1 : 0;
         while (high < lines && LineOffset(high) <= Offset)
-            Extend(++high);
+            ++high;
     }
     std::size_t low = 0;
     while (low < high) {
@@ -124,23 +143,32 @@ std::size_t LineViewCharacters::LineAtOffset(std::size_t Offset) const {
 std::size_t LineViewCharacters::OffsetOf(std::size_t Position) const {
     if (Position >= FBuffer.TextLength())
         return Count();
-    const std::size_t line = FBuffer.LineOf(Position);
-    const std::size_t inLine = Position - FBuffer.LineStart(line);
-    if (inLine > FBuffer.Line(line).size())
+    const std::size_t storeLine = FBuffer.LineOf(Position);
+    std::size_t line = storeLine;
+    if (FFilter) {
+        line = FFilter->ShownBefore(storeLine);
+        // A hidden line's characters are at the start of the next line shown.
+        if (line == FFilter->ShownCount() || FFilter->ShownLine(line) != storeLine)
+            return LineOffset(line);
+    }
+    const std::size_t inLine = Position - FBuffer.LineStart(storeLine);
+    if (inLine > FBuffer.Line(storeLine).size())
         return LineOffset(line + 1);
-    return LineOffset(line) + OffsetInLine(line, inLine);
+    return LineOffset(line) + OffsetInLine(storeLine, inLine);
 }
 
 std::size_t LineViewCharacters::PositionOf(std::size_t Offset) const {
     const std::size_t line = LineAtOffset(Offset);
-    if (line >= FBuffer.LineCount())
+    if (line >= Lines())
         return FBuffer.TextLength();
+    const std::size_t storeLine = StoreLine(line);
     const std::size_t units = Offset - LineOffset(line);
-    return FBuffer.LineStart(line) + std::min(BytesInLine(line, units), FBuffer.Line(line).size());
+    return FBuffer.LineStart(storeLine) +
+           std::min(BytesInLine(storeLine, units), FBuffer.Line(storeLine).size());
 }
 
 QString LineViewCharacters::ShownLine(std::size_t Line) const {
-    QString shown = DecodeText(FBuffer.Line(Line), FBuffer.TextEncoding());
+    QString shown = DecodeText(FBuffer.Line(StoreLine(Line)), FBuffer.TextEncoding());
     for (QChar& c : shown)
         c = QChar(ShownUnit(c.unicode()));
     return shown;
@@ -153,7 +181,7 @@ QString LineViewCharacters::Text(std::size_t From, std::size_t To) const {
         return text;
     std::size_t line = LineAtOffset(From);
     std::size_t offset = LineOffset(line);
-    for (; offset < To && line < FBuffer.LineCount(); ++line) {
+    for (; offset < To && line < Lines(); ++line) {
         const QString shown = ShownLine(line) + u'\n';
         const std::size_t end = offset + static_cast<std::size_t>(shown.size());
         const std::size_t from = std::max(From, offset);
@@ -172,10 +200,11 @@ bool LineViewCharacters::MoveTop(std::size_t Bytes) {
     const auto it = std::lower_bound(
         first, FStarts.end(), newTop,
         [](const TLineStart& S, std::uint64_t Position) { return S.Position < Position; });
-    if (it == FStarts.end() || it->Position != newTop)
+    // Under a filter the new top may be hidden: the first line shown after it is the first.
+    if (it == FStarts.end() || (it->Position != newTop && !FFilter))
         return false;
     FFirst = static_cast<std::size_t>(it - FStarts.begin());
-    FPositionBase = it->Position;
+    FPositionBase = newTop;
     FOffsetBase = it->Offset;
     if (FFirst > CompactAfter && FFirst > FStarts.size() / 2) {
         FStarts.erase(FStarts.begin(), FStarts.begin() + static_cast<std::ptrdiff_t>(FFirst));
@@ -199,6 +228,11 @@ void LineViewCharacters::DroppingTop(std::size_t End) {
 }
 
 void LineViewCharacters::ChangedFrom(std::size_t Position) {
+    // The lines shown after an edit are checked anew.
+    if (FFilter) {
+        FStarts.resize(FFirst);
+        return;
+    }
     // The line that holds Position keeps its start; those after it are counted anew.
     const std::size_t kept = FBuffer.LineOf(std::min(Position, FBuffer.TextLength())) + 1;
     if (FStarts.size() - FFirst > kept)

@@ -5,6 +5,7 @@
 #include "LineEnd.h"
 #include "LineFilter.h"
 #include "LineViewAnnouncer.h"
+#include "LineViewCharacters.h"
 
 #include <vcl/LineView.h>
 
@@ -23,9 +24,12 @@ void LineViewWidget::SetFilter(std::shared_ptr<const TextSearch> Search, bool In
     EnsureLaidOut();
     KeepEndInSight();
     SaveTopAnchor();
+    FAnnouncer->FilterChanging();
     FRows.SetFilter(nullptr);
+    FCharacters->SetFilter(nullptr);
     FFilter = Search ? std::make_unique<LineFilter>(std::move(Search), Invert) : nullptr;
     FRows.SetFilter(FFilter.get());
+    FCharacters->SetFilter(FFilter.get());
     FilterSlice();
 }
 
@@ -41,11 +45,12 @@ void LineViewWidget::FilterSlice() {
     FFilterSlice.stop();
     const bool done = !FFilter || FFilter->Advance(FBuffer, FilterSliceTime);
     MarkLayoutDirty();
-    FAnnouncer->TextReencoded();
+    FCharacters->ChangedFrom(0);
     if (!done) {
         FFilterSlice.start(0, this);
         return;
     }
+    FAnnouncer->FilterChanged();
     if (FilterChecked)
         FilterChecked();
 }
@@ -58,6 +63,7 @@ void LineViewWidget::FilterLinesAdded() {
         FFilter->CheckAdded(FBuffer);
         return;
     }
+    FAnnouncer->FilterChanging();
     FFilterSlice.start(0, this);
 }
 
@@ -71,6 +77,7 @@ void LineViewWidget::FilterDroppingTop(std::size_t End) {
 void LineViewWidget::FilterAfterEdit() {
     if (!FFilter)
         return;
+    FAnnouncer->FilterChanging();
     FFilter->Restart();
     FilterSlice();
 }

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -165,10 +166,12 @@ void LineViewWidget::mouseReleaseEvent(QMouseEvent* Event) {
             button = mbRight;
         else if (Event->button() == Qt::MiddleButton)
             button = mbMiddle;
-        if (MouseUp) {
-            const QPoint at = Event->position().toPoint();
+        const QPoint at = Event->position().toPoint();
+        if (MouseUp)
             MouseUp(button, ShiftStateOf(Event->modifiers(), Event->buttons()), at.x(), at.y());
-        }
+        // After the mouse-up, which forgets the marked block, so that the menu shows as it is.
+        if (button == mbRight)
+            OpenContextMenu(at);
     });
 }
 
@@ -193,7 +196,7 @@ void LineViewWidget::keyPressEvent(QKeyEvent* Event) {
             CutSelection();
         else if (Event->matches(QKeySequence::SelectAll))
             SetSelection(0, FBuffer.TextLength());
-        else if (!HandleMovementKey(Event))
+        else if (!HandleMovementKey(Event) && !HandleContextMenuKey(Event) && !HandleZoomKey(Event))
             Event->ignore();
     });
 }
@@ -204,6 +207,30 @@ void LineViewWidget::keyReleaseEvent(QKeyEvent* Event) {
             KeyUp(Event->key(), ShiftStateOf(Event->modifiers(), Qt::NoButton));
     });
     QAbstractScrollArea::keyReleaseEvent(Event);
+}
+
+void LineViewWidget::wheelEvent(QWheelEvent* Event) {
+    bool zoomed = false;
+    Guarded([&] {
+        FlushLayout();
+        zoomed = HandleZoomWheel(Event);
+    });
+    if (!zoomed)
+        QAbstractScrollArea::wheelEvent(Event);
+}
+
+bool LineViewWidget::eventFilter(QObject* Watched, QEvent* Event) {
+    switch (Event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+        if (Watched == verticalScrollBar() || Watched == horizontalScrollBar())
+            Guarded([this] { FlushLayout(); });
+        break;
+    default:
+        break;
+    }
+    return QAbstractScrollArea::eventFilter(Watched, Event);
 }
 
 std::size_t LineViewWidget::PreviousPosition(std::size_t Position) const {

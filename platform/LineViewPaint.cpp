@@ -50,7 +50,7 @@ void LineViewWidget::MeasurePendingFont() {
     SaveTopAnchor();
     for (std::size_t c = 0; c < FDisplayChars.size(); ++c)
         FDisplayChars[c] = ShownChar(static_cast<int>(c));
-    FDrawFont = font();
+    FDrawFont = ZoomedFont();
     // Text is measured one character at a time, so pairs must not change their advances.
     FDrawFont.setKerning(false);
     const QFontMetricsF metrics(FDrawFont);

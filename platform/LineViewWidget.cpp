@@ -52,6 +52,8 @@ LineViewWidget::LineViewWidget()
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     ApplyScrollBars(ssNone);
+    verticalScrollBar()->installEventFilter(this);
+    horizontalScrollBar()->installEventFilter(this);
 }
 
 LineViewWidget::~LineViewWidget() = default;
@@ -204,6 +206,14 @@ std::size_t LineViewWidget::TopLine() {
     EnsureLaidOut();
     FlushLayout();
     return static_cast<std::size_t>(verticalScrollBar()->value());
+}
+
+void LineViewWidget::ShowEnd() {
+    FState.Following = true;
+    FState.FollowEnd = true;
+    FState.TopAnchor.reset();
+    FState.LayoutDirty = true;
+    ScheduleFrame();
 }
 
 void LineViewWidget::AddLine(std::string_view S, std::uint8_t Kind) {

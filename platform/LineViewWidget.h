@@ -119,11 +119,27 @@ public:
     void ResetToStart();
     // The display line at the top, once the pending layout is applied.
     std::size_t TopLine();
+    // Scrolls to the end at the next frame and follows new lines again, as the user's own
+    // scroll to the end does.
+    void ShowEnd();
 
     // Called after a mouse button was released over the view, in viewport coordinates.
     std::function<void(TMouseButton, TShiftState, int X, int Y)> MouseUp;
     // Called after a key was released while the view had the focus.
     std::function<void(int Key, TShiftState)> KeyUp;
+    // The text's size in percent of the font's (LineViewZoom.cpp); the font itself, which the
+    // window shares, stays as it is. A change keeps the top line at the top, or the end in view.
+    int Zoom() const { return FZoom; }
+    void SetZoom(int Percent);
+    // Called with the zoom that Ctrl with the wheel, plus, equals, minus or 0 asks for, already
+    // within MinZoom and MaxZoom.
+    std::function<void(int Percent)> ZoomRequested;
+    static constexpr int MinZoom = 50;
+    static constexpr int MaxZoom = 400;
+
+    // Called after MouseUp for the right button, and for the Menu key and Shift+F10, with the
+    // point in viewport coordinates (LineViewContextMenu.cpp).
+    std::function<void(QPoint)> ContextMenu;
 
     // Highlights drawn under the text of the rows shown (LineViewFind.cpp).
     void SetHighlights(THighlightSource Source);
@@ -155,6 +171,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void keyReleaseEvent(QKeyEvent* Event) override;
+    void wheelEvent(QWheelEvent* Event) override;
+    void contextMenuEvent(QContextMenuEvent* Event) override;
+    // The scroll bars' own input applies the pending layout first, so that it moves the view
+    // from where it stands rather than from where the last frame left it.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     void focusInEvent(QFocusEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;
     void timerEvent(QTimerEvent* Event) override;
@@ -205,6 +226,16 @@ private:
     std::size_t PreviousPosition(std::size_t Position) const;
     std::size_t NextPosition(std::size_t Position) const;
     bool HandleMovementKey(QKeyEvent* Event);
+    // Ctrl with plus, equals, minus or 0.
+    bool HandleZoomKey(QKeyEvent* Event);
+    // Ctrl with the wheel, a step a notch.
+    bool HandleZoomWheel(QWheelEvent* Event);
+    void RequestZoom(int Percent);
+    // The font the text is drawn in: the view's font at the zoom.
+    QFont ZoomedFont() const;
+    // The Menu key and Shift+F10 open the context menu at the caret.
+    bool HandleContextMenuKey(QKeyEvent* Event);
+    void OpenContextMenu(QPoint At);
     void RestartBlink();
 
     std::vector<TTextHighlight> HighlightsOfRows(std::size_t First, std::size_t Last) const;
@@ -284,6 +315,9 @@ private:
     bool FAnsiColors = false;
     // The host's colours of the line kinds; invalid ones come from the palette.
     std::array<QColor, LineKindCount> FLineKindColors;
+    // The palette's colours of the kinds, as LineKindColor last worked them out for a Base.
+    mutable std::array<QColor, LineKindCount> FDefaultKindColors;
+    mutable std::optional<QRgb> FDefaultKindColorsBase;
     THighlightSource FHighlights;
     std::size_t FAnchor = 0;
     std::size_t FCaret = 0;
@@ -306,6 +340,9 @@ private:
     // The rows in view as last painted; forgotten when the layout changes (MarkLayoutDirty).
     std::unique_ptr<RowPictures> FRowPictures;
     bool FFontPending = true;
+    int FZoom = 100;
+    // Wheel turns of less than a notch, as touch pads give them, until they make one.
+    int FZoomWheelRest = 0;
     int FLineHeight = 1;
     double FAscent = 0;
     double FAverageAdvance = 1;

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -234,9 +235,15 @@ TEST_F(FilterFixture, LinesFromWorkersAndTheGuiThreadAreFiltered) {
     std::vector<std::thread> writers;
     for (int w = 0; w < Workers; ++w)
         writers.emplace_back([&, w] {
-            for (int i = 0; i < LinesEach; ++i)
-                Console->WriteLn(ConsoleString("w" + std::to_string(w) +
-                                               (i % 2 ? " odd " : " even ") + std::to_string(i)));
+            for (int i = 0; i < LinesEach; ++i) {
+                // Appended piece by piece: g++ 12 at -O3 takes "w" + std::string for an
+                // overlapping copy (-Wrestrict), which fails the release build.
+                std::string line = "w";
+                line += std::to_string(w);
+                line += i % 2 ? " odd " : " even ";
+                line += std::to_string(i);
+                Console->WriteLn(ConsoleString(line));
+            }
             ++finished;
         });
     for (int i = 0; i < LinesEach; ++i) {
@@ -282,18 +289,24 @@ TEST_F(FilterFixture, TheFindBarFiltersWithItsTextAndOptions) {
     EXPECT_TRUE(ProcessUntil([&] { return count() == "4 of 7 lines"; })) << count();
     EXPECT_EQ(Copied(),
               (std::vector<std::string>{"Error: disk full", "all fine", "ERROR", "warning"}));
-    Write({"new error", "new line"});
-    EXPECT_TRUE(ProcessUntil([&] { return count() == "5 of 9 lines"; })) << count();
+    Write({"new error"});
+    Write(std::vector<std::string>(10000, "new line"));
+    const std::string counted = "10004 of 10008 lines";
+    EXPECT_TRUE(ProcessUntil([&] { return count() == counted; })) << count();
+    // The count is not clipped.
+    EXPECT_GE(bar.Label_FindCount->Width(),
+              QFontMetrics(bar.Label_FindCount->Widget()->font())
+                  .horizontalAdvance(QString::fromStdString(counted)));
 
     bar.CheckBox_RegularExpression->SetChecked(true);
     bar.Edit_Find->SetText("(");
     bar.Edit_FindChange(nullptr);
     EXPECT_EQ(count(), QRegularExpression("(").errorString().toStdString());
-    EXPECT_EQ(Console->ShownLines(), 5u);
+    EXPECT_EQ(Console->ShownLines(), 10004u);
 
     bar.CheckBox_Filter->SetChecked(false);
     EXPECT_EQ(Console->Filter(), QString());
-    EXPECT_EQ(Console->ShownLines(), 9u);
+    EXPECT_EQ(Console->ShownLines(), 10008u);
     EXPECT_TRUE(bar.Button_FindNext->Enabled());
 }
 

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -254,8 +256,16 @@ TEST_F(HostedConsole, WithoutTheFindBarTheWindowHasNoFindCommandsNorShortCuts) {
                            "Select To &Line []", "- []", "&Delete []", "&Time Stamp []",
                            "Line &Wrap []", "&Stay On Top []", "Tool &Bar []"}));
     const int components = Window().ComponentCount();
-    const auto shortCuts = [&] { return Window().Widget()->findChildren<QShortcut*>().size(); };
-    EXPECT_EQ(shortCuts(), 0);
+    // The keys of the window's own shortcuts, which move the focus between input and pane.
+    const auto shortCuts = [&] {
+        std::vector<std::string> keys;
+        for (const QShortcut* shortcut : Window().Widget()->findChildren<QShortcut*>())
+            keys.push_back(shortcut->key().toString().toStdString());
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    };
+    const std::vector<std::string> focusKeys = {"Esc", "F6", "Shift+F6"};
+    EXPECT_EQ(shortCuts(), focusKeys);
     EXPECT_FALSE(Console->FindBar());
     EXPECT_EQ(Window().FindBar(), nullptr);
 
@@ -269,11 +279,11 @@ TEST_F(HostedConsole, WithoutTheFindBarTheWindowHasNoFindCommandsNorShortCuts) {
     EXPECT_EQ(Window().FindBar()->MainMenu_Edit_FindNext->ShortCut(), "F3");
     EXPECT_EQ(Window().FindBar()->MainMenu_Edit_FindPrevious->ShortCut(), "Shift+F3");
 
-    EXPECT_GT(shortCuts(), 0);
+    EXPECT_GT(shortCuts().size(), focusKeys.size());
 
     Console->SetFindBar(false);
     EXPECT_EQ(MenuShape(Window()), defined);
-    EXPECT_EQ(shortCuts(), 0);
+    EXPECT_EQ(shortCuts(), focusKeys);
     EXPECT_EQ(Window().ComponentCount(), components);
     EXPECT_EQ(Window().FindBar(), nullptr);
 }

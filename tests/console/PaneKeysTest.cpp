@@ -102,6 +102,36 @@ TEST_F(PaneKeys, TabLeavesThePaneForTheInputLineAndNeverComesBack) {
     EXPECT_FALSE(View().hasFocus());
 }
 
+TEST_F(PaneKeys, F6MovesTheFocusBetweenInputLineAndPaneAndEscapeGoesBackToTheInputLine) {
+    const auto inInputLine = [this] {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == Window().Edit_In->Widget() ||
+                         Window().Edit_In->Widget()->isAncestorOf(focus));
+    };
+    struct Step {
+        const char* Key;
+        Qt::Key Code;
+        Qt::KeyboardModifiers Modifiers;
+        bool InPane;
+    };
+    const Step steps[] = {{"F6 from the pane", Qt::Key_F6, {}, false},
+                          {"F6 from the input line", Qt::Key_F6, {}, true},
+                          {"Shift+F6 from the pane", Qt::Key_F6, Qt::ShiftModifier, false},
+                          {"Shift+F6 from the input line", Qt::Key_F6, Qt::ShiftModifier, true},
+                          {"Escape in the pane", Qt::Key_Escape, {}, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Key);
+        QTest::keyClick(QApplication::focusWidget(), step.Code, step.Modifiers);
+        EXPECT_EQ(View().hasFocus(), step.InPane);
+        EXPECT_EQ(inInputLine(), !step.InPane);
+    }
+    // Reached by F6, the pane selects by its keys and copies by Ctrl+C.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    QTest::keyClick(&View(), Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(&View(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "alpha");
+}
+
 // The caret is a line of the text colour at the start of the empty last line.
 TEST_F(PaneKeys, TheCaretIsDrawnOnlyWhileThePaneHasTheFocus) {
     QTest::keyClick(&View(), Qt::Key_End, Qt::ControlModifier);

@@ -4,6 +4,7 @@
 #include <vcl/Menus.h>
 #include <vcl/StdCtrls.h>
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -182,6 +183,20 @@ TEST(FormCanvas, TextWidthMeasuresInTheFormsFont) {
     // The system font is fixed-pitch.
     EXPECT_EQ(form.Canvas().TextWidth("mmmm"), 4 * one);
     EXPECT_EQ(form.Canvas().TextWidth("iiii"), 4 * one);
+}
+
+// A host that zooms its widgets by their point size finds one on the form's font.
+TEST(FormFont, AHeightInPixelsShowsAtThosePixelsAndHasAPointSize) {
+    vcl::TForm form(nullptr);
+    for (const char* name : {"System", "DejaVu Sans"}) {
+        SCOPED_TRACE(name);
+        form.SetFontHeight(-13);
+        form.SetFontName(name);
+        const QFont font = form.Widget()->font();
+        EXPECT_EQ(QFontInfo(font).pixelSize(), 13);
+        EXPECT_EQ(form.FontHeight(), -13);
+        EXPECT_GT(font.pointSizeF(), 0);
+    }
 }
 
 TEST(FormCanvas, TextWidthIsTheLaidOutWidthInFixedAndProportionalFonts) {

@@ -2,11 +2,13 @@
 
 #include "LineViewWidget.h"
 #include <vcl/LineView.h>
+#include <vcl/TextSearch.h>
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -285,6 +287,7 @@ struct Heard {
     QAccessible::Event Type;
     int Position;
     QString Text;
+    QString Removed = {}; // of a TextUpdated
 };
 std::vector<Heard>* Hearing = nullptr;
 QObject* Listened = nullptr;
@@ -301,6 +304,11 @@ void Listen(QAccessibleEvent* Event) {
     case QAccessible::TextRemoved: {
         auto* e = static_cast<QAccessibleTextRemoveEvent*>(Event);
         Hearing->push_back({e->type(), e->changePosition(), e->textRemoved()});
+        break;
+    }
+    case QAccessible::TextUpdated: {
+        auto* e = static_cast<QAccessibleTextUpdateEvent*>(Event);
+        Hearing->push_back({e->type(), e->changePosition(), e->textInserted(), e->textRemoved()});
         break;
     }
     case QAccessible::TextSelectionChanged: {
@@ -511,6 +519,68 @@ TEST_F(AnnouncingPane, ASelectionSetAfterADropIsAnnouncedAtItsNewOffsets) {
     ASSERT_TRUE(HeardOf(QAccessible::TextSelectionChanged));
     EXPECT_EQ(Events.back().Position, 10);
     EXPECT_EQ(Events.back().Text, "2");
+}
+
+// Under a filter assistive technology reads only the lines shown, in either encoding, also
+// after the cap dropped hidden and shown lines; its lines are the rows shown.
+class FilteredText : public AccessiblePane, public testing::WithParamInterface<TTextEncoding> {};
+
+TEST_P(FilteredText, IsTheLinesShown) {
+    Memo->SetTextEncoding(GetParam());
+    Memo->SetMaxLines(8);
+    Add({"drop 0", "keep \xC3\xA9 1", "drop 2", "keep 3", "drop 4", "drop 5"});
+    Memo->SetFilter(std::make_shared<TextSearch>("keep", TFindOptions{}, GetParam()), false);
+    ASSERT_TRUE(Memo->FilterDone());
+    // Two characters under Latin-1, one under UTF-8.
+    const QString e =
+        GetParam() == teUtf8 ? QString::fromUtf8("\xC3\xA9") : QString::fromLatin1("\xC3\xA9");
+    const QString first = "keep " + e + " 1\n";
+    const auto second = static_cast<int>(first.size());
+    EXPECT_EQ(Text()->text(0, Text()->characterCount()), first + "keep 3\n");
+    int start = 0;
+    int end = 0;
+    EXPECT_EQ(Text()->textAtOffset(second, QAccessible::LineBoundary, &start, &end), "keep 3\n");
+    EXPECT_EQ(start, second);
+    // The caret's offset: at a line shown, and in a hidden line at the next one shown.
+    Memo->SetSelStart(static_cast<int>(Memo->Buffer().LineStart(3)) + 2);
+    EXPECT_EQ(Text()->cursorPosition(), second + 2);
+    Memo->SetSelStart(static_cast<int>(Memo->Buffer().LineStart(2)));
+    EXPECT_EQ(Text()->cursorPosition(), second);
+
+    Add({"keep 6", "drop 7", "keep 8", "drop 9"}); // drops lines 0 and 1
+    EXPECT_EQ(Text()->text(0, Text()->characterCount()), "keep 3\nkeep 6\nkeep 8\n");
+    EXPECT_EQ(Text()->characterCount(), 21);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEncodings, FilteredText, testing::Values(teLatin1, teUtf8));
+
+// A filter set or taken off is one change from the text before to the text after; lines that
+// come later are announced as ever, only the ones shown.
+TEST_F(AnnouncingPane, AFilterChangeIsAnnouncedAsOneChange) {
+    Add({"keep 0", "drop 1", "keep 2"});
+    ASSERT_TRUE(HeardOf(QAccessible::TextInserted));
+    QString client = Text()->text(0, Text()->characterCount());
+    Events.clear();
+    Memo->SetFilter(std::make_shared<TextSearch>("keep", TFindOptions{}, teLatin1), false);
+    ASSERT_TRUE(HeardOf(QAccessible::TextUpdated));
+    QTest::qWait(2 * PeriodMs);
+    ASSERT_EQ(Events.size(), 1u);
+    EXPECT_EQ(Events[0].Position, 0);
+    EXPECT_EQ(Events[0].Removed, client);
+    EXPECT_EQ(Events[0].Text, "keep 0\nkeep 2\n");
+
+    client = Events[0].Text;
+    Events.clear();
+    Add({"drop 3", "keep 4"});
+    ASSERT_TRUE(HeardOf(QAccessible::TextInserted));
+    EXPECT_EQ(Applied(client, Events), "keep 0\nkeep 2\nkeep 4\n");
+
+    Events.clear();
+    Memo->SetFilter(nullptr, false);
+    ASSERT_TRUE(HeardOf(QAccessible::TextUpdated));
+    QTest::qWait(2 * PeriodMs);
+    ASSERT_EQ(Events.size(), 1u);
+    EXPECT_EQ(Events[0].Text, "keep 0\ndrop 1\nkeep 2\ndrop 3\nkeep 4\n");
 }
 
 } // namespace

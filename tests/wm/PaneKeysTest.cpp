@@ -4,9 +4,11 @@
 #include <vcl/LineView.h>
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QProcess>
 #include <QTest>
 
@@ -48,6 +50,33 @@ TEST(PaneOnADesktop, ClickedIntoItSelectsAndCopiesWithRealKeys) {
     RealKeys({"ctrl+c"});
     ASSERT_TRUE(QTest::qWaitFor([] { return !QGuiApplication::clipboard()->text().isEmpty(); }));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "alpha\nbeta");
+}
+
+TEST(PaneOnADesktop, F6ReachesThePaneAndARealRightClickOpensItsMenu) {
+    TForm host(nullptr);
+    auto* console = new TConsole(&host);
+    console->Show();
+    TConsoleForm& window = *console->ConsoleForm();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.Widget()));
+    console->WriteLn("alpha");
+    auto* pane = static_cast<QAbstractScrollArea*>(window.Memo_Out->Widget());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Widget()->isActiveWindow(); }));
+
+    RealKeys({"F6"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->hasFocus(); })) << "F6 from the input line";
+    RealKeys({"shift+End", "Escape"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->hasFocus(); })) << "Escape in the pane";
+    EXPECT_EQ(window.Memo_Out->SelLength(), 5);
+
+    const QPoint at = pane->viewport()->mapToGlobal(QPoint(20, 5));
+    QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(at.x()),
+                                  QString::number(at.y()), "click", "3"});
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return window.PaneMenu() && QApplication::activePopupWidget() == window.PaneMenu();
+    })) << "the context menu";
+    EXPECT_TRUE(window.PaneMenu()->actions().front()->isEnabled()) << "Copy, with a selection";
+    RealKeys({"Escape"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.PaneMenu()->isVisible(); }));
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 #include <vcl/LineView.h>
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QImage>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -96,6 +98,31 @@ TEST_F(PaneOnScreen, AScrolledUpViewDoesNotMoveUnderAFlood) {
     Flood(FloodLines);
     ASSERT_TRUE(ScreenCatchesUp());
     EXPECT_EQ(Console->ConsoleForm()->Memo_Out->TopLine(), 100);
+    EXPECT_TRUE(OnScreen() == before) << "the scrolled-up view changed on screen";
+}
+
+TEST_F(PaneOnScreen, AViewScrolledUpByTheWheelDoesNotMoveUnderLinesOfTheGuiThread) {
+    for (int i = 0; i < 200; ++i)
+        Console->WriteLn("line " + std::to_string(i));
+    ASSERT_TRUE(ScreenCatchesUp());
+    const int end = Console->ConsoleForm()->Memo_Out->TopLine();
+    // Five notches up, with a line written before each, as a host writing steadily does.
+    for (int notch = 0; notch < 5; ++notch) {
+        Console->WriteLn("more " + std::to_string(notch));
+        const QPointF at(5, 5);
+        QWheelEvent wheel(at, Viewport()->mapToGlobal(at), {}, {0, 120}, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(Viewport(), &wheel);
+    }
+    // The first line was followed; the notches scrolled from there.
+    const int top = end + 1 - 5 * QApplication::wheelScrollLines();
+    ASSERT_TRUE(ScreenCatchesUp());
+    ASSERT_EQ(Console->ConsoleForm()->Memo_Out->TopLine(), top);
+    const QImage before = OnScreen();
+    for (int i = 0; i < 50; ++i)
+        Console->WriteLn("later " + std::to_string(i));
+    ASSERT_TRUE(ScreenCatchesUp());
+    EXPECT_EQ(Console->ConsoleForm()->Memo_Out->TopLine(), top);
     EXPECT_TRUE(OnScreen() == before) << "the scrolled-up view changed on screen";
 }
 

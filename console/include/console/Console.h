@@ -248,6 +248,14 @@ public:
     // false (the unsent input is echoed first), which a form definition does not store.
     bool KeepInput() const;
     void SetKeepInput(bool Value);
+    // The output pane's text size in percent of the window's font, from 50 to 400; Ctrl with
+    // the wheel, plus, equals, minus or 0 over the pane set it too. The window's font and its
+    // measurements stay as they are. The default is 100, which a form definition does not
+    // store; a value outside raises vcl::Exception.
+    static constexpr int MinZoom = 50;
+    static constexpr int MaxZoom = 400;
+    int Zoom() const;
+    void SetZoom(int Value);
 
     // Binds the journal to FileName, asking the user for a name when it is empty. A name longer
     // than a ConsoleString holds is refused whole, as by SetJournal.
@@ -281,6 +289,16 @@ public:
     // store.
     bool CaptureQtMessages() const;
     void SetCaptureQtMessages(bool Value);
+    // What the process writes to its standard output and standard error descriptors (printf,
+    // std::cout, libraries, child processes that share them) becomes lkPlain and lkError lines
+    // of this console, and still goes to where those descriptors went before, so a terminal
+    // still shows it. While it is on, the descriptors are pipes that a thread of the console
+    // drains, and C's stdout is line-buffered. Turning it off, or destroying the console, puts
+    // the descriptors back once no console captures any more, after the lines still in the
+    // pipes are shown. Raises vcl::EInOutError when a pipe cannot be made. The default is
+    // false, which a form definition does not store.
+    bool CaptureStandardStreams() const;
+    void SetCaptureStandardStreams(bool Value);
 
     // For Qt hosts: the console's signals, emitted beside its events (see TConsoleSignals). It
     // lives as long as the console.
@@ -367,6 +385,8 @@ private:
     bool FFilterInvert = false;
     bool FKeepInput = false;
     bool FCaptureQtMessages = false;
+    bool FCaptureStandardStreams = false;
+    int FZoom = 100;
     std::array<QColor, lkDebug + 1> FLineKindColors;
 };
 

@@ -12,11 +12,13 @@
 #include <vcl/TextSearch.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 class QColor;
+class QMenu;
 
 namespace vcl {
 class TBitBtn;
@@ -210,6 +212,17 @@ public:
     // The keys that select in the pane keep the commands' enabling up to date, as a click
     // does; they keep the mark.
     void Memo_OutKeyUp(vcl::TObject* Sender, int& Key, vcl::TShiftState Shift);
+    // Opens the pane's context menu at X, Y of the pane: Copy, Select All, Select To Line and
+    // Delete as the Edit menu enables them, Find... while the find bar is on, Save As, and the
+    // Line Wrap and Time Stamp toggles. Its items are the menu bar's own, with their handlers,
+    // enabling and check marks.
+    void Memo_OutContextPopup(vcl::TObject* Sender, int X, int Y);
+    QMenu* PaneMenu() const { return FPaneMenu.get(); }
+    // The zoom that the user asked for over the pane goes through the console's writer.
+    void Memo_OutZoomRequest(vcl::TObject* Sender, int Percent);
+    // F6 and Shift+F6 move the focus between the input line and the output pane; Escape in
+    // the pane gives it back to the input line. The Tab key still reaches the input line only.
+    void MoveFocusBetweenInputAndPane();
     void MainMenu_File_SaveAsClick(vcl::TObject* Sender);
     // Writes every display line of the output pane to the file Name, each followed by carriage
     // return and line feed; an existing file keeps its old content unless all of it is written.
@@ -245,6 +258,9 @@ private:
     LineChunk* FHeldJournalLines = nullptr;
     // One of the window's components.
     TConsoleFindBar* FFindBar = nullptr;
+
+    std::unique_ptr<QMenu> FPaneMenu;
+    void InstallFocusKeys();
 
     // Where the marked block ends, as a place of the output pane (see TMemo::PlaceOf).
     std::optional<std::uint64_t> FMarkEnd;

@@ -15,14 +15,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include <QPoint>
+
 namespace vcl {
 
 class LineViewWidget;
+
+using TZoomEvent = std::function<void(TObject* Sender, int Percent)>;
 
 // A read-only multi-line text view made for many lines.
 //
@@ -179,6 +184,11 @@ public:
     void ScrollBy(int DeltaX, int DeltaY);
     // The display line shown at the top.
     int TopLine() const;
+    // A point of the text area, as the mouse events give it, on the screen.
+    QPoint ClientToScreen(int X, int Y) const;
+    // Brings the last line into view and follows new lines again, as the user's own scroll to
+    // the end does.
+    void ShowEnd();
 
     void WindowRecreated() override;
 
@@ -187,12 +197,25 @@ public:
     // After a key was released while the view had the focus, as after keys that select.
     TKeyEvent OnKeyUp() const { return FOnKeyUp; }
     void SetOnKeyUp(TKeyEvent Value) { FOnKeyUp = std::move(Value); }
+    // The text's size in percent of the font's, from 50 to 400; the font stays as it is. The
+    // view keeps its top line at the top, or the end in view. The default is 100.
+    int Zoom() const;
+    void SetZoom(int Value);
+    // Ctrl with the wheel, plus, equals, minus or 0 ask for a zoom, within 50 and 400; without
+    // a handler the memo takes it itself.
+    TZoomEvent OnZoomRequest() const { return FOnZoomRequest; }
+    void SetOnZoomRequest(TZoomEvent Value) { FOnZoomRequest = std::move(Value); }
+    // After a right-button release (and its OnMouseUp) and for the Menu key and Shift+F10.
+    TContextPopupEvent OnContextPopup() const { return FOnContextPopup; }
+    void SetOnContextPopup(TContextPopupEvent Value) { FOnContextPopup = std::move(Value); }
 
 private:
     LineViewWidget* FView;
     std::unique_ptr<TStrings> FLines;
     TMouseEvent FOnMouseUp;
     TKeyEvent FOnKeyUp;
+    TContextPopupEvent FOnContextPopup;
+    TZoomEvent FOnZoomRequest;
     TNotifyEvent FOnFilterChecked;
 };
 
