@@ -104,7 +104,7 @@ build/screenshot/example/console_host --journal build/screenshot/journal.txt &
 example=$!
 wait_until 10 is_shown "Console host" || fail "the example's window did not come up"
 host=$(window "Console host")
-xdotool windowsize --sync "$host" 720 520
+xdotool windowsize --sync "$host" 760 700
 xdotool windowactivate --sync "$host"
 wait_until 5 is_active "Console host" || fail "the example has no focus"
 # Its timer writes a line five times a second, and a line written sends what is typed but not

@@ -42,6 +42,8 @@ HostWindow::HostWindow(const QString& JournalName) {
     // From now on every line shown is appended to the journal file.
     FConsole->SetJournal(JournalName);
     FConsole->SetLogging(true);
+    // The window's size is the room that the dock asks for at first.
+    FConsole->SetHeight(420);
     // The console's menu, tool bar, pane and input line live in a dock of this window; the
     // dock may float and come back, the console stays this window's to destroy.
     auto* dock = new QDockWidget("Console", this);
