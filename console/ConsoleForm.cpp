@@ -3,6 +3,8 @@
 #include <console/Console.h>
 #include <console/ConsoleFindBar.h>
 
+#include "ToolBarOverflow.h"
+
 #include "ConsoleResources.h"
 
 #include <vcl/Buttons.h>
@@ -101,11 +103,19 @@ TConsoleForm::TConsoleForm(TComponent* AOwner)
         Memo_OutKeyUp(Sender, Key, Shift);
     });
     InstallFocusKeys();
+    FToolBarOverflow = std::make_unique<ToolBarOverflow>(
+        *Panel_ToolBar,
+        std::vector<TSpeedButton*>{
+            SpeedButton_File_SaveAs, SpeedButton_File_AssignJournal, SpeedButton_File_Logging,
+            SpeedButton_EditCopy, SpeedButton_Edit_SelectAll, SpeedButton_Edit_SelectToLine,
+            SpeedButton_EditDelete, SpeedButton_Options_TimeStamp, SpeedButton_LineWrap,
+            SpeedButton_StayOnTop, SpeedButton_MainMenu});
     Memo_Out->SetOnZoomRequest(
         [this](TObject* Sender, int Percent) { Memo_OutZoomRequest(Sender, Percent); });
     Memo_Out->SetOnContextPopup(
         [this](TObject* Sender, int X, int Y) { Memo_OutContextPopup(Sender, X, Y); });
     SetSelectedLine(-1);
+    ShowConfirmPaste(true);
     Memo_Out->Widget()->setAccessibleName("Console output");
     Memo_Out->SetOnLinkClick(
         [this](TObject* Sender, const std::string& Target, int Line, int Column) {
@@ -242,6 +252,15 @@ void TConsoleForm::ShowTextEncoding(TTextEncoding Value) {
 
 void TConsoleForm::ShowAnsiColors(bool Value) {
     Memo_Out->SetAnsiColors(Value);
+}
+
+void TConsoleForm::ShowConfirmPaste(bool Value) {
+    TPasteLinesEvent ask;
+    if (Value)
+        ask = [this](TObject* Sender, int Lines, bool& Send) {
+            Edit_InPasteLines(Sender, Lines, Send);
+        };
+    Edit_In->SetOnPasteLines(std::move(ask));
 }
 
 void TConsoleForm::ShowMaxLines(int Value) {
