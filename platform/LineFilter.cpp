@@ -75,12 +75,16 @@ bool LineFilter::Shown(std::size_t Line) const {
     return index < FShown.size() && ShownLine(index) == Line;
 }
 
-void LineFilter::DroppingFirst(std::size_t Lines) {
-    // The cap drops a line or a few at a time: the shown ones among them are at the front.
+std::size_t LineFilter::ShownAtFrontBefore(std::size_t Line) const {
     std::size_t shown = 0;
-    while (shown < FShown.size() && ShownLine(shown) < Lines)
+    while (shown < FShown.size() && ShownLine(shown) < Line)
         ++shown;
-    FShown.pop_front(shown);
+    return shown;
+}
+
+void LineFilter::DroppingFirst(std::size_t Lines) {
+    // The cap drops a line or a few at a time.
+    FShown.pop_front(ShownAtFrontBefore(Lines));
     FDropped += Lines;
     FChecked -= std::min(FChecked, Lines);
 }

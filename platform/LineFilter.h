@@ -42,6 +42,8 @@ public:
     // How many shown lines lie before Line: the index of Line among the shown when it is shown.
     std::size_t ShownBefore(std::size_t Line) const;
     bool Shown(std::size_t Line) const;
+    // ShownBefore counted from the first shown line on: for the few lines that the cap drops.
+    std::size_t ShownAtFrontBefore(std::size_t Line) const;
 
     // Before the buffer drops its first Lines lines.
     void DroppingFirst(std::size_t Lines);
