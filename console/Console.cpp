@@ -46,6 +46,7 @@ TConsole::TConsole(TComponent* AOwner)
 TConsole::~TConsole() {
     // No source writes to the console from here on.
     SetCaptureQtMessages(false);
+    SetCaptureStandardStreams(false);
     // Lines that other threads write from here on are dropped; those queued are shown, and
     // reach the journal, while the window is still there.
     FActive = false;
@@ -119,7 +120,10 @@ const TClassInfo& TConsole::StaticClassInfo() {
          WithDefault(BooleanProperty<TConsole>("CaptureQtMessages", &TConsole::CaptureQtMessages,
                                                &TConsole::SetCaptureQtMessages),
                      false),
-
+         WithDefault(BooleanProperty<TConsole>("CaptureStandardStreams",
+                                               &TConsole::CaptureStandardStreams,
+                                               &TConsole::SetCaptureStandardStreams),
+                     false),
          WithDefault(IntegerProperty<TConsole>("Zoom", &TConsole::Zoom, &TConsole::SetZoom),
                      std::int64_t{100})},
         Creator<TConsole>()};

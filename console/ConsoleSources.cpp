@@ -3,6 +3,7 @@
 #include "ConsoleThread.h"
 #include "ProcessOutput.h"
 #include "QtMessageCapture.h"
+#include "StreamCapture.h"
 
 #include <vcl/SysUtils.h>
 
@@ -32,6 +33,22 @@ void TConsole::SetCaptureQtMessages(bool Value) {
     else
         QtMessageCapture::Stop(*this);
     FCaptureQtMessages = Value;
+}
+
+bool TConsole::CaptureStandardStreams() const {
+    CheckConsoleThread();
+    return FCaptureStandardStreams;
+}
+
+void TConsole::SetCaptureStandardStreams(bool Value) {
+    CheckConsoleThread();
+    if (Value == FCaptureStandardStreams)
+        return;
+    if (Value)
+        StreamCapture::Start(*this);
+    else
+        StreamCapture::Stop(*this);
+    FCaptureStandardStreams = Value;
 }
 
 void TConsole::WriteLines(const LineChunk& Lines, TLineKind Kind) {

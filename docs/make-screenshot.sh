@@ -97,14 +97,14 @@ kill "$demo"
 wait "$demo" 2>/dev/null || true
 demo=""
 
-# The example: its console docked in the main window, CJK text among its lines, and a line
-# typed into it answered.
+# The example: its console docked in the main window, CJK text and lines of each kind among its
+# lines, a line typed into it answered and a command run.
 rm -f build/screenshot/journal.txt
 build/screenshot/example/console_host --journal build/screenshot/journal.txt &
 example=$!
 wait_until 10 is_shown "Console host" || fail "the example's window did not come up"
 host=$(window "Console host")
-xdotool windowsize --sync "$host" 720 520
+xdotool windowsize --sync "$host" 760 700
 xdotool windowactivate --sync "$host"
 wait_until 5 is_active "Console host" || fail "the example has no focus"
 # Its timer writes a line five times a second, and a line written sends what is typed but not
@@ -119,6 +119,11 @@ xdotool key Return
 # Its timer writes a line five times a second: the picture is taken once the answer is shown.
 wait_until 10 grep -q "You typed: hello, dock" build/screenshot/journal.txt ||
     fail "the example did not answer the typed line"
+# A command typed after "!" runs, its output shown, and a line says how it ended.
+xdotool type --delay 5 "!echo compiled 3 files in the dock"
+xdotool key Return
+wait_until 10 grep -q "The process exited with code 0" build/screenshot/journal.txt ||
+    fail "the example did not run the typed command"
 # Its find bar, open on the word that the typed line and its answer share.
 xdotool key ctrl+f
 xdotool type --delay 20 "dock"

@@ -96,6 +96,10 @@ void LineColors::Add(std::size_t Line, const TRuns& Runs) {
         CollectStyles();
     FLines.push_back({static_cast<std::uint32_t>(FKeyBase + Line),
                       static_cast<std::uint32_t>(FRunBase + FRuns.size())});
+    // A line in one style throughout, as a line with a kind is, without a list to intern.
+    if (Runs.size() == 1)
+        return FRuns.push_back(
+            {static_cast<std::uint32_t>(Runs.front().Start), StyleIndex(Runs.front().Style)});
     for (const TRun& run : Interned(Runs, 0))
         FRuns.push_back(run);
 }

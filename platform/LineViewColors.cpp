@@ -63,6 +63,20 @@ LineColors::TRuns WithKind(LineColors::TRuns Runs, std::uint8_t Kind) {
 
 void LineViewWidget::AddKindLine(std::string_view S, std::uint8_t Kind) {
     const bool parse = FAnsiColors && HasAnsiEscape(S);
+    // Two scans of the line: find_first_of looks up each byte of it in the set.
+    if (!parse && S.find('\n') == std::string_view::npos &&
+        S.find('\r') == std::string_view::npos) {
+        // One line in the kind's colour throughout: the runs are made once for every such line.
+        static const std::array<LineColors::TRuns, LineKindCount> whole = [] {
+            std::array<LineColors::TRuns, LineKindCount> runs;
+            for (std::size_t kind = 1; kind < runs.size(); ++kind)
+                runs[kind] = WithKind({}, static_cast<std::uint8_t>(kind));
+            return runs;
+        }();
+        FBuffer.Add(S);
+        FColors.Add(FBuffer.LineCount() - 1, whole.at(Kind));
+        return;
+    }
     TParsedLines parsed;
     if (parse)
         parsed = Parsed(S);
@@ -76,7 +90,16 @@ void LineViewWidget::AddKindLine(std::string_view S, std::uint8_t Kind) {
 
 QColor LineViewWidget::LineKindColor(int Kind) const {
     const QColor& chosen = FLineKindColors.at(static_cast<std::size_t>(Kind));
-    return chosen.isValid() ? chosen : DefaultLineKindColor(Kind, palette().color(QPalette::Base));
+    if (chosen.isValid())
+        return chosen;
+    const QRgb base = palette().color(QPalette::Base).rgb();
+    if (!FDefaultKindColorsBase || *FDefaultKindColorsBase != base) {
+        for (int kind = 1; kind < LineKindCount; ++kind)
+            FDefaultKindColors.at(static_cast<std::size_t>(kind)) =
+                DefaultLineKindColor(kind, QColor::fromRgb(base));
+        FDefaultKindColorsBase = base;
+    }
+    return FDefaultKindColors.at(static_cast<std::size_t>(Kind));
 }
 
 void LineViewWidget::SetLineKindColor(int Kind, const QColor& Value) {

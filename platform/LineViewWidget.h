@@ -315,6 +315,9 @@ private:
     bool FAnsiColors = false;
     // The host's colours of the line kinds; invalid ones come from the palette.
     std::array<QColor, LineKindCount> FLineKindColors;
+    // The palette's colours of the kinds, as LineKindColor last worked them out for a Base.
+    mutable std::array<QColor, LineKindCount> FDefaultKindColors;
+    mutable std::optional<QRgb> FDefaultKindColorsBase;
     THighlightSource FHighlights;
     std::size_t FAnchor = 0;
     std::size_t FCaret = 0;

@@ -235,9 +235,15 @@ TEST_F(FilterFixture, LinesFromWorkersAndTheGuiThreadAreFiltered) {
     std::vector<std::thread> writers;
     for (int w = 0; w < Workers; ++w)
         writers.emplace_back([&, w] {
-            for (int i = 0; i < LinesEach; ++i)
-                Console->WriteLn(ConsoleString("w" + std::to_string(w) +
-                                               (i % 2 ? " odd " : " even ") + std::to_string(i)));
+            for (int i = 0; i < LinesEach; ++i) {
+                // Appended piece by piece: g++ 12 at -O3 takes "w" + std::string for an
+                // overlapping copy (-Wrestrict), which fails the release build.
+                std::string line = "w";
+                line += std::to_string(w);
+                line += i % 2 ? " odd " : " even ";
+                line += std::to_string(i);
+                Console->WriteLn(ConsoleString(line));
+            }
             ++finished;
         });
     for (int i = 0; i < LinesEach; ++i) {

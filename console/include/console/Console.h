@@ -289,6 +289,16 @@ public:
     // store.
     bool CaptureQtMessages() const;
     void SetCaptureQtMessages(bool Value);
+    // What the process writes to its standard output and standard error descriptors (printf,
+    // std::cout, libraries, child processes that share them) becomes lkPlain and lkError lines
+    // of this console, and still goes to where those descriptors went before, so a terminal
+    // still shows it. While it is on, the descriptors are pipes that a thread of the console
+    // drains, and C's stdout is line-buffered. Turning it off, or destroying the console, puts
+    // the descriptors back once no console captures any more, after the lines still in the
+    // pipes are shown. Raises vcl::EInOutError when a pipe cannot be made. The default is
+    // false, which a form definition does not store.
+    bool CaptureStandardStreams() const;
+    void SetCaptureStandardStreams(bool Value);
 
     // For Qt hosts: the console's signals, emitted beside its events (see TConsoleSignals). It
     // lives as long as the console.
@@ -375,6 +385,7 @@ private:
     bool FFilterInvert = false;
     bool FKeepInput = false;
     bool FCaptureQtMessages = false;
+    bool FCaptureStandardStreams = false;
     int FZoom = 100;
     std::array<QColor, lkDebug + 1> FLineKindColors;
 };
