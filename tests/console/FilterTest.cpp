@@ -302,6 +302,8 @@ TEST_F(FilterFixture, TheFindBarFiltersWithItsTextAndOptions) {
     bar.Edit_Find->SetText("(");
     bar.Edit_FindChange(nullptr);
     EXPECT_EQ(count(), QRegularExpression("(").errorString().toStdString());
+    // The filter before goes on checking its lines.
+    EXPECT_TRUE(ProcessUntil([&] { return Memo().FilterDone(); }));
     EXPECT_EQ(Console->ShownLines(), 10004u);
 
     bar.CheckBox_Filter->SetChecked(false);
