@@ -6,6 +6,12 @@
 # dependencies as well, so those are in Requires there and in Requires.private for a shared one.
 set(TEXTCONSOLEKIT_PC_REQUIRES Qt6Widgets)
 set(TEXTCONSOLEKIT_PC_REQUIRES_PRIVATE "")
+# The layer's regular expressions (PCRE2 on UTF-16).
+if(TEXTCONSOLEKIT_SHARED)
+    set(TEXTCONSOLEKIT_PC_REQUIRES_PRIVATE libpcre2-16)
+else()
+    string(APPEND TEXTCONSOLEKIT_PC_REQUIRES " libpcre2-16")
+endif()
 
 set(TEXTCONSOLEKIT_PC_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 if(IS_ABSOLUTE "${TEXTCONSOLEKIT_PC_DIR}")

@@ -108,6 +108,10 @@ const TClassInfo& TConsole::StaticClassInfo() {
          WithDefault(BooleanProperty<TConsole>("AnsiColors", &TConsole::AnsiColors,
                                                &TConsole::SetAnsiColors),
                      false),
+         WithDefault(BooleanProperty<TConsole>("Links", &TConsole::Links, &TConsole::SetLinks),
+                     false),
+         EventProperty<TConsole, TLinkClickEvent>("OnLinkClick", &TConsole::OnLinkClick,
+                                                  &TConsole::SetOnLinkClick),
          WithDefault(
              IntegerProperty<TConsole>("MaxLines", &TConsole::MaxLines, &TConsole::SetMaxLines),
              std::int64_t{0}),

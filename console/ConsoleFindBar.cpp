@@ -27,6 +27,8 @@ namespace {
 constexpr int RowHeight = 25;
 // Counting takes this much of the event loop at a time, then lets the events in between.
 constexpr auto CountSlice = std::chrono::milliseconds(4);
+// A paint's share of highlighting: rows past it go without until the next paint.
+constexpr auto HighlightSlice = std::chrono::milliseconds(4);
 constexpr int CountingInterval = 1;
 // Once counted, lines added later are counted when next looked at.
 constexpr int CountedInterval = 250;
@@ -227,7 +229,11 @@ void TConsoleFindBar::SearchFrom(std::size_t From) {
     }
     if (FSearch) {
         FCount = std::make_unique<MatchCount>(FSearch);
-        Found(FMemo.FindMatch(*FSearch, From, TFindDirection::Forward));
+        try {
+            Found(FMemo.FindMatch(*FSearch, From, TFindDirection::Forward));
+        } catch (const ESearchGaveUp& Error) {
+            ShowGaveUp(Error);
+        }
     } else if (text.isEmpty()) {
         Label_FindCount->SetCaption("");
     }
@@ -248,8 +254,19 @@ void TConsoleFindBar::FindAgain(TFindDirection Direction) {
     const std::size_t from = Direction == TFindDirection::Forward
                                  ? start + static_cast<std::size_t>(memo.SelLength())
                                  : start;
-    Found(FMemo.FindMatch(*FSearch, from, Direction));
+    try {
+        Found(FMemo.FindMatch(*FSearch, from, Direction));
+    } catch (const ESearchGaveUp& Error) {
+        ShowGaveUp(Error);
+    }
     Highlight();
+}
+
+void TConsoleFindBar::ShowGaveUp(const ESearchGaveUp& Error) {
+    FCurrent.reset();
+    FCount.reset();
+    Timer_FindCount->SetEnabled(false);
+    Label_FindCount->SetCaption(Error.Message() + ".");
 }
 
 void TConsoleFindBar::Found(std::optional<TTextMatch> Match) {
@@ -293,7 +310,12 @@ void TConsoleFindBar::Timer_FindCountTimer(TObject*) {
     const LineBuffer& buffer = FMemo.Buffer();
     if (FCount->Done(buffer))
         return;
-    const bool done = FCount->Advance(buffer, CountSlice);
+    bool done = false;
+    try {
+        done = FCount->Advance(buffer, CountSlice);
+    } catch (const ESearchGaveUp& Error) {
+        return ShowGaveUp(Error);
+    }
     Timer_FindCount->SetInterval(done ? CountedInterval : CountingInterval);
     // A count made anew, as lines come and go, takes back the rank shown until it is done.
     ShowCount();
@@ -305,26 +327,33 @@ void TConsoleFindBar::Highlight() {
         memo.SetHighlights({});
         return;
     }
-    memo.SetHighlights([&memo, search = FSearch, current = FCurrent](std::size_t From,
-                                                                     std::size_t To) {
-        const LineBuffer& buffer = memo.Buffer();
-        std::vector<TTextHighlight> highlights;
-        if (buffer.LineCount() == 0)
-            return highlights;
-        const std::size_t last = std::min(buffer.LineOf(To), buffer.LineCount() - 1);
-        for (std::size_t line = buffer.LineOf(From); line <= last; ++line) {
-            const std::string_view text = buffer.Line(line);
-            const std::size_t start = buffer.LineStart(line);
-            for (auto match = search->FirstInLine(text, 0); match;
-                 match = search->FirstInLine(text, match->End)) {
-                const TTextMatch found{start + match->Start, match->End - match->Start};
-                const bool isCurrent = current && current->Place == buffer.PlaceOf(found.Start) &&
-                                       current->Length == found.Length;
-                highlights.push_back({found.Start, found.Length, isCurrent});
+    memo.SetHighlights(
+        [&memo, search = FSearch, current = FCurrent](std::size_t From, std::size_t To) {
+            const LineBuffer& buffer = memo.Buffer();
+            std::vector<TTextHighlight> highlights;
+            if (buffer.LineCount() == 0)
+                return highlights;
+            const std::size_t last = std::min(buffer.LineOf(To), buffer.LineCount() - 1);
+            const auto deadline = std::chrono::steady_clock::now() + HighlightSlice;
+            for (std::size_t line = buffer.LineOf(From);
+                 line <= last && std::chrono::steady_clock::now() < deadline; ++line) {
+                const std::string_view text = buffer.Line(line);
+                const std::size_t start = buffer.LineStart(line);
+                try {
+                    for (auto match = search->FirstInLine(text, 0); match;
+                         match = search->FirstInLine(text, match->End)) {
+                        const TTextMatch found{start + match->Start, match->End - match->Start};
+                        const bool isCurrent = current &&
+                                               current->Place == buffer.PlaceOf(found.Start) &&
+                                               current->Length == found.Length;
+                        highlights.push_back({found.Start, found.Length, isCurrent});
+                    }
+                } catch (const ESearchGaveUp&) {
+                    // The line keeps the matches found before the engine gave up on it.
+                }
             }
-        }
-        return highlights;
-    });
+            return highlights;
+        });
 }
 
 } // namespace console

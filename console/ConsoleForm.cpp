@@ -107,6 +107,10 @@ TConsoleForm::TConsoleForm(TComponent* AOwner)
         [this](TObject* Sender, int X, int Y) { Memo_OutContextPopup(Sender, X, Y); });
     SetSelectedLine(-1);
     Memo_Out->Widget()->setAccessibleName("Console output");
+    Memo_Out->SetOnLinkClick(
+        [this](TObject* Sender, const std::string& Target, int Line, int Column) {
+            Memo_OutLinkClick(Sender, Target, Line, Column);
+        });
     // The host's windows decide when a plain Qt program ends, never a console's.
     SetKeepsProgramRunning(false);
 }

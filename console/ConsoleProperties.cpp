@@ -24,6 +24,19 @@ bool TConsole::AnsiColors() const {
     return OnGuiThread(FAnsiColors);
 }
 
+bool TConsole::Links() const {
+    return OnGuiThread(FLinks);
+}
+
+TLinkClickEvent TConsole::OnLinkClick() const {
+    return OnGuiThread(FOnLinkClick);
+}
+
+void TConsole::SetOnLinkClick(TLinkClickEvent Value) {
+    CheckConsoleThread();
+    FOnLinkClick = std::move(Value);
+}
+
 bool TConsole::Active() const {
     return OnGuiThread(FActive);
 }

@@ -4,6 +4,7 @@
 
 #include <vcl/Guard.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -12,14 +13,15 @@ namespace console {
 
 namespace {
 // Adds the lines of Text that a line feed ends to Lines, each without it and without a
-// carriage return before it; returns where the unfinished rest starts.
+// carriage return before it, and at most as long as a ConsoleString; returns where the
+// unfinished rest starts.
 std::size_t SplitLines(std::string_view Text, LineChunk& Lines) {
     std::size_t start = 0;
     while (const void* found = std::memchr(Text.data() + start, '\n', Text.size() - start)) {
         const auto end = static_cast<std::size_t>(static_cast<const char*>(found) - Text.data());
         const std::size_t length =
             end > start && Text[end - 1] == '\r' ? end - 1 - start : end - start;
-        Lines.Add(Text.substr(start, length));
+        Lines.Add(Text.substr(start, std::min(length, ConsoleString::MaxLength)));
         start = end + 1;
     }
     return start;
@@ -40,7 +42,7 @@ ProcessOutput::ProcessOutput(TConsole& Console, QProcess& Process, QObject* Pare
             if (channel->Partial.empty())
                 continue;
             rest.Clear();
-            rest.Add(channel->Partial);
+            rest.Add(std::string_view(channel->Partial).substr(0, ConsoleString::MaxLength));
             if (!Show(rest, channel->Kind))
                 return;
         }
@@ -86,7 +88,7 @@ void ProcessOutput::ShowRest() {
         if (channel->Partial.empty())
             continue;
         LineChunk rest;
-        rest.Add(channel->Partial);
+        rest.Add(std::string_view(channel->Partial).substr(0, ConsoleString::MaxLength));
         channel->Partial.clear();
         if (!Show(rest, channel->Kind))
             return;

@@ -75,6 +75,9 @@ TMemo::TMemo(TComponent* AOwner)
         RaiseEvent(FOnMouseUp, this, Button, Shift, X, Y);
     };
     FView->KeyUp = [this](int Key, TShiftState Shift) { RaiseEvent(FOnKeyUp, this, Key, Shift); };
+    FView->LinkActivated = [this](const TTextLink& Link) {
+        RaiseEvent(FOnLinkClick, this, Link.Target, Link.Line, Link.Column);
+    };
     FView->ContextMenu = [this](QPoint At) { RaiseEvent(FOnContextPopup, this, At.x(), At.y()); };
     FView->ZoomRequested = [this](int Percent) {
         if (FOnZoomRequest)
@@ -88,6 +91,7 @@ TMemo::~TMemo() {
     // The widget outlives this part of the memo until TControl deletes it.
     FView->MouseUp = nullptr;
     FView->KeyUp = nullptr;
+    FView->LinkActivated = nullptr;
     FView->ContextMenu = nullptr;
     FView->ZoomRequested = nullptr;
 }
@@ -289,6 +293,14 @@ TTextEncoding TMemo::TextEncoding() const {
 }
 void TMemo::SetTextEncoding(TTextEncoding Value) {
     FView->SetTextEncoding(Value);
+}
+
+bool TMemo::Links() const {
+    return FView->Links();
+}
+
+void TMemo::SetLinks(bool Value) {
+    FView->SetLinks(Value);
 }
 
 bool TMemo::AnsiColors() const {

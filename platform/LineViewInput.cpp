@@ -133,6 +133,7 @@ void LineViewWidget::mousePressEvent(QMouseEvent* Event) {
     Guarded([&] {
         if (Event->button() != Qt::LeftButton)
             return;
+        LinkPressed(Event->position().toPoint());
         FlushLayout();
         const bool extend = Event->modifiers() & Qt::ShiftModifier;
         FDesiredX = -1;
@@ -144,6 +145,8 @@ void LineViewWidget::mousePressEvent(QMouseEvent* Event) {
 
 void LineViewWidget::mouseMoveEvent(QMouseEvent* Event) {
     Guarded([&] {
+        if (Event->buttons() == Qt::NoButton)
+            PointerMoved(Event->position().toPoint());
         if (!FDragging || !(Event->buttons() & Qt::LeftButton))
             return;
         FDragPoint = Event->position().toPoint();
@@ -170,9 +173,17 @@ void LineViewWidget::mouseReleaseEvent(QMouseEvent* Event) {
         if (MouseUp)
             MouseUp(button, ShiftStateOf(Event->modifiers(), Event->buttons()), at.x(), at.y());
         // After the mouse-up, which forgets the marked block, so that the menu shows as it is.
+        // Either is last: a menu's command or the host's answer to a link may destroy the view.
         if (button == mbRight)
             OpenContextMenu(at);
+        else
+            LinkReleased(*Event);
     });
+}
+
+void LineViewWidget::leaveEvent(QEvent* Event) {
+    QAbstractScrollArea::leaveEvent(Event);
+    Guarded([&] { PointerMoved(std::nullopt); });
 }
 
 void LineViewWidget::mouseDoubleClickEvent(QMouseEvent* Event) {

@@ -150,6 +150,8 @@ void LineViewWidget::paintEvent(QPaintEvent* Event) {
                 });
             painter.drawImage(QPoint(0, static_cast<int>(row - top) * FLineHeight), picture);
         }
+        if (FLinks)
+            PaintHoveredLink(painter);
         const int below = static_cast<int>(std::max(last, first) - top) * FLineHeight;
         if (below <= area.bottom())
             painter.fillRect(QRect(area.left(), below, area.width(), area.bottom() + 1 - below),

@@ -2,6 +2,7 @@
 
 #include "LineColors.h"
 #include "LineKindColors.h"
+#include "LinkFinder.h"
 #include "LineViewRows.h"
 #include <vcl/LineBuffer.h>
 #include <vcl/MouseEvents.h>
@@ -26,6 +27,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vcl {
@@ -141,6 +143,14 @@ public:
     // point in viewport coordinates (LineViewContextMenu.cpp).
     std::function<void(QPoint)> ContextMenu;
 
+    // Links (LineViewLinks.cpp): while on, the link under the pointer (see FindLinks) is
+    // underlined and the pointer shows a hand; a left click on one that selects nothing, without
+    // a drag or Shift, calls LinkActivated. Links are found only in the line under the pointer,
+    // as it moves and as the view paints. The default is false.
+    bool Links() const { return FLinks; }
+    void SetLinks(bool Value);
+    std::function<void(const TTextLink&)> LinkActivated;
+
     // Highlights drawn under the text of the rows shown (LineViewFind.cpp).
     void SetHighlights(THighlightSource Source);
     // Selects from Anchor to Caret and scrolls the caret into view as the user's own moves do.
@@ -169,6 +179,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void leaveEvent(QEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void keyReleaseEvent(QKeyEvent* Event) override;
     void wheelEvent(QWheelEvent* Event) override;
@@ -237,6 +248,22 @@ private:
     bool HandleContextMenuKey(QKeyEvent* Event);
     void OpenContextMenu(QPoint At);
     void RestartBlink();
+
+    // Links (LineViewLinks.cpp). A link with its text positions, End after its last byte.
+    struct TPlacedLink {
+        std::size_t Start = 0;
+        std::size_t End = 0;
+        TTextLink Link;
+    };
+    std::optional<TPlacedLink> LinkAt(QPoint Point);
+    // The link's rectangles in the viewport, one per row of it in view.
+    std::vector<QRect> LinkRects(std::size_t Start, std::size_t End);
+    // The pointer moved to Point over the viewport, or left it (nullopt).
+    void PointerMoved(std::optional<QPoint> Point);
+    void ShowHoveredLink(std::optional<std::pair<std::size_t, std::size_t>> Span);
+    void PaintHoveredLink(QPainter& Painter);
+    void LinkPressed(QPoint Point);
+    void LinkReleased(const QMouseEvent& Event);
 
     std::vector<TTextHighlight> HighlightsOfRows(std::size_t First, std::size_t Last) const;
     void PaintHighlights(class QPainter& Painter, const LineBuffer::TDisplayLine& Line, int Y,
@@ -393,6 +420,13 @@ private:
         QSize HiddenSize;
     };
     TViewState FState;
+
+    // Links: whether they are on; the pointer over the viewport while they are; the link under
+    // it as last shown (text positions); where the left button went down.
+    bool FLinks = false;
+    std::optional<QPoint> FPointer;
+    std::optional<std::pair<std::size_t, std::size_t>> FHoveredLink;
+    std::optional<QPoint> FLinkPress;
 
     bool FDragging = false;
     QPoint FDragPoint;

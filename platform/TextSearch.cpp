@@ -1,5 +1,6 @@
 #include <vcl/TextSearch.h>
 
+#include "BudgetedExpression.h"
 #include "LineEnd.h"
 
 #include <vcl/SysUtils.h>
@@ -7,6 +8,7 @@
 #include <vcl/Utf8Text.h>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace vcl {
@@ -70,12 +72,7 @@ TextSearch::TextSearch(const QString& Text, TFindOptions Options, TTextEncoding 
     , FCase(Options.Contains(foMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive) {
     FNeverMatches = Text.isEmpty();
     if (Options.Contains(foRegularExpression)) {
-        QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
-        if (FCase == Qt::CaseInsensitive)
-            options |= QRegularExpression::CaseInsensitiveOption;
-        FExpression.emplace(Text, options);
-        if (!FExpression->isValid())
-            throw Exception(FExpression->errorString().toStdString());
+        FExpression = std::make_unique<BudgetedExpression>(Text, FCase == Qt::CaseInsensitive);
         return;
     }
     const bool matchCase = FCase == Qt::CaseSensitive;
@@ -117,6 +114,9 @@ TextSearch::TextSearch(const QString& Text, TFindOptions Options, TTextEncoding 
     FNeedle = ByteFinder(std::move(needle), fold);
 }
 
+TextSearch::~TextSearch() = default;
+TextSearch::TextSearch(TextSearch&&) noexcept = default;
+
 bool TextSearch::ByteSearched(std::string_view Line) const {
     return !FDecodeBeyondAscii || IsAscii(Line);
 }
@@ -150,11 +150,10 @@ std::optional<TLineMatch> TextSearch::CharactersIn(std::string_view Line, std::s
         qsizetype start = 0;
         qsizetype end = 0;
         if (FExpression) {
-            const QRegularExpressionMatch match = FExpression->match(text, at);
-            if (!match.hasMatch())
+            const auto match = FExpression->Match(text, at);
+            if (!match)
                 return std::nullopt;
-            start = match.capturedStart();
-            end = match.capturedEnd();
+            std::tie(start, end) = *match;
         } else {
             start = text.indexOf(FText, at, FCase);
             if (start < 0)

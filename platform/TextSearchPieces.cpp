@@ -6,6 +6,7 @@
 
 #include <vcl/TextSearch.h>
 
+#include "BudgetedExpression.h"
 #include "LineEnd.h"
 
 #include <vcl/LineBuffer.h>
@@ -119,7 +120,31 @@ std::optional<TTextMatch> TextSearch::LastBetween(const LineBuffer& Buffer, std:
     return std::nullopt;
 }
 
+namespace {
+
+// A find's time budget, from its start to its end.
+class FindDeadline {
+public:
+    explicit FindDeadline(const BudgetedExpression* Expression)
+        : FExpression(Expression) {
+        if (FExpression)
+            FExpression->SetDeadline(BudgetedExpression::Clock::now() + TextSearch::FindBudget);
+    }
+    ~FindDeadline() {
+        if (FExpression)
+            FExpression->SetDeadline(std::nullopt);
+    }
+    FindDeadline(const FindDeadline&) = delete;
+    FindDeadline& operator=(const FindDeadline&) = delete;
+
+private:
+    const BudgetedExpression* FExpression;
+};
+
+} // namespace
+
 std::optional<TTextMatch> TextSearch::Next(const LineBuffer& Buffer, std::size_t From) const {
+    const FindDeadline deadline(FExpression.get());
     const std::size_t first = Buffer.LineOf(From);
     std::size_t after = Buffer.TextLength();
     if (first < Buffer.LineCount()) {
@@ -135,6 +160,7 @@ std::optional<TTextMatch> TextSearch::Next(const LineBuffer& Buffer, std::size_t
 }
 
 std::optional<TTextMatch> TextSearch::Previous(const LineBuffer& Buffer, std::size_t Before) const {
+    const FindDeadline deadline(FExpression.get());
     const std::size_t count = Buffer.LineCount();
     if (count == 0)
         return std::nullopt;

@@ -1,3 +1,4 @@
+#include "HangWatchdog.h"
 #include "HostedConsole.h"
 #include "StoredConsole.h"
 
@@ -20,7 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,25 @@ TEST_F(ConsoleWithLines, AnInvalidExpressionRaisesQtsMessage) {
     }
 }
 
+// 100,000 lines on which nested repeats try every way of splitting 40 a's, each with a match
+// of (a+)+c after them.
+std::vector<std::string> RunawayLines() {
+    return std::vector<std::string>(100'000, std::string(40, 'a') + "b aac");
+}
+
+TEST_F(ConsoleWithLines, AnExpressionTheEngineGivesUpOnRaisesThatItIsTooComplex) {
+    HangWatchdog watchdog(std::chrono::seconds(120), "Find of a runaway expression");
+    Write(RunawayLines());
+    for (const char* pattern : {"(a+)+$", "(a+)+c"}) {
+        try {
+            Console->Find(pattern, {foRegularExpression});
+            ADD_FAILURE() << pattern << ": no exception";
+        } catch (const ESearchGaveUp& Error) {
+            EXPECT_EQ(Error.Message(), "The expression is too complex to search") << pattern;
+        }
+    }
+}
+
 TEST_F(ConsoleWithLines, AConsoleWhoseWindowWentFindsNothing) {
     Write(TwoBetas);
     delete &Window();
@@ -349,6 +369,23 @@ TEST_F(FindBarKeys, CtrlFTypingF3ShiftF3AndEscape) {
     Key(Qt::Key_Escape);
     EXPECT_FALSE(Bar().Opened());
     EXPECT_TRUE(InInputLine());
+}
+
+TEST_F(FindBarKeys, AnExpressionTheEngineGivesUpOnIsReportedInTheBarNeverAsNoMatches) {
+    HangWatchdog watchdog(std::chrono::seconds(120), "the find bar on a runaway expression");
+    Write(RunawayLines());
+    Key(Qt::Key_F, Qt::ControlModifier);
+    Bar().CheckBox_RegularExpression->SetChecked(true);
+    QTest::keyClicks(Focus(), "(a+)+c");
+    EXPECT_EQ(Count(), "The expression is too complex to search.");
+    // The count and the highlighter give up too, and leave the bar's word standing.
+    Window().Widget()->repaint();
+    QTest::qWait(300);
+    EXPECT_EQ(Count(), "The expression is too complex to search.");
+    // An expression the engine can search finds again.
+    Key(Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(Focus(), "b aac$");
+    EXPECT_TRUE(CountBecomes("1 of 100000")) << Count();
 }
 
 TEST_F(FindBarKeys, TheCurrentMatchKeepsItsPlaceWhileTheCapDropsLines) {

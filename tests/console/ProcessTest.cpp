@@ -62,6 +62,12 @@ TEST_F(ProcessConsole, OutputAndErrorLinesComeInTheOrderReadAndTheLastLinesWithT
         EXPECT_EQ(KindOf(line), kinds[line]) << line;
 }
 
+TEST_F(ProcessConsole, LinesAreCutAt255BytesAsEveryLineIs) {
+    Run("printf '%0300d\\n' 7; printf '%0300d' 8");
+    EXPECT_EQ(Shown(), (Lines{std::string(255, '0'), std::string(255, '0'),
+                              "The process exited with code 0"}));
+}
+
 TEST_F(ProcessConsole, AProcessEndedByASignalSaysWhich) {
     Run("kill -9 $$");
     EXPECT_EQ(Shown(), Lines{"The process was ended by signal 9 (Killed)"});

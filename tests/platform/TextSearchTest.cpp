@@ -1,12 +1,16 @@
+#include "HangWatchdog.h"
+
 #include <vcl/LineBuffer.h>
 #include <vcl/TextChunks.h>
 #include <vcl/TextSearch.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -242,6 +246,73 @@ TEST(PieceSearches, EverySearchFindsWhatMatchingLineByLineFinds) {
         ASSERT_GT(matches.size(), 50u);
         ExpectMatches(search, buffer, matches);
     }
+}
+
+// Lines of As a's and then Tail, on which nested repeats try every way of splitting the a's.
+LineBuffer RunawayLines(std::size_t Count, std::size_t As, std::string_view Tail = "b") {
+    LineBuffer buffer;
+    const std::string line = std::string(As, 'a') + std::string(Tail);
+    for (std::size_t i = 0; i < Count; ++i)
+        buffer.Add(line);
+    return buffer;
+}
+
+const TFindOptions Expression{foRegularExpression, foMatchCase};
+
+struct RunawayCase {
+    const char* Name;
+    const char* Pattern;
+    // After the a's of each line: a match of (a+)+c lies beyond the ones the engine gives up on.
+    const char* Tail;
+};
+
+class RunawayExpression : public testing::TestWithParam<RunawayCase> {};
+
+// Over 100,000 lines on which the engine gives up, no search says there is no match, however
+// the text is searched.
+TEST_P(RunawayExpression, GivesUpWhereTheEngineDoesInsteadOfFindingNothing) {
+    HangWatchdog watchdog(std::chrono::seconds(120), GetParam().Pattern);
+    const LineBuffer buffer = RunawayLines(100'000, 40, GetParam().Tail);
+    const TextSearch search(GetParam().Pattern, Expression, teLatin1);
+    EXPECT_THROW(search.FirstInLine(buffer.Line(0), 0), ESearchGaveUp);
+    EXPECT_THROW(search.Next(buffer, 0), ESearchGaveUp);
+    EXPECT_THROW(search.Previous(buffer, buffer.TextLength()), ESearchGaveUp);
+    EXPECT_THROW(search.CountInLines(buffer, 0, buffer.LineCount()), ESearchGaveUp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Budget, RunawayExpression,
+                         testing::Values(RunawayCase{"AnchoredAtTheEnd", "(a+)+$", "b"},
+                                         RunawayCase{"FollowedByALetter", "(a+)+c", "b aac"}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(ExpressionBudget, AFindOfLinesEachWithinTheEnginesLimitsStopsAtItsTimeBudget) {
+    // Each line costs the engine some 2^18 steps, below its limit: all of them would take
+    // minutes.
+    HangWatchdog watchdog(std::chrono::seconds(60), "a find over its time budget");
+    LineBuffer buffer = RunawayLines(100'000, 18);
+    const TextSearch search("(a+)+$", Expression, teLatin1);
+    EXPECT_EQ(search.FirstInLine(buffer.Line(0), 0), std::nullopt);
+    EXPECT_THROW(search.Next(buffer, 0), ESearchGaveUp);
+    // The budget is the find's own: the next one has all of it again.
+    EXPECT_EQ(search.FirstInLine(buffer.Line(1), 0), std::nullopt);
+}
+
+TEST(ExpressionBudget, TheEnginesMessageNamesAnInvalidExpressionAndItsSyntaxIsQts) {
+    try {
+        TextSearch("(a", Expression, teUtf8);
+        ADD_FAILURE() << "nothing raised";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), "missing closing parenthesis");
+    }
+    LineBuffer buffer;
+    buffer.Add("x \xc3\xa9t\xc3\xa9 42");
+    // Unicode properties and classes, as QRegularExpression's UseUnicodePropertiesOption.
+    EXPECT_EQ(Shown(TextSearch("\\w+", Expression, teUtf8).Next(buffer, 1)), "2+5");
+    EXPECT_EQ(Shown(TextSearch("\\p{L}+", Expression, teUtf8).Next(buffer, 1)), "2+5");
+    EXPECT_EQ(Shown(TextSearch("\\d+$", Expression, teUtf8).Next(buffer, 0)), "8+2");
+    EXPECT_EQ(Shown(TextSearch("\xc3\x89T\xc3\x89", TFindOptions{foRegularExpression}, teUtf8)
+                        .Next(buffer, 0)),
+              "2+5");
 }
 
 } // namespace

@@ -38,6 +38,10 @@ namespace console {
 enum TConsolePosition : std::uint8_t { cpScreen = 0, cpForm = 1 };
 
 using TInputLineEvent = std::function<void(vcl::TObject* Sender, ConsoleString Line)>;
+// A click on a link in the output pane: Target is its address or path, Line and Column are 0
+// where it has none. A handler that takes care of the link sets Handled.
+using TLinkClickEvent = std::function<void(vcl::TObject* Sender, ConsoleString Target, int Line,
+                                           int Column, bool& Handled)>;
 
 class ConsoleEmbedding;
 class LineChunk;
@@ -140,12 +144,25 @@ public:
     // definition does not store.
     bool AnsiColors() const;
     void SetAnsiColors(bool Value);
+    // In the output pane, http, https and file addresses and files' places as compilers and
+    // test runners print them (path:line, path:line:column) are links: underlined under the
+    // pointer, which shows a hand, and a click on one (without a drag) runs OnLinkClick, then
+    // emits Signals().linkActivated; an http, https or file address that OnLinkClick did not
+    // handle opens in the desktop's program for it. Mirrored into the output pane. The default
+    // is false, which a form definition does not store.
+    bool Links() const;
+    void SetLinks(bool Value);
+    // Gets the console's owner as Sender.
+    TLinkClickEvent OnLinkClick() const;
+    void SetOnLinkClick(TLinkClickEvent Value);
     // Finds Text in the output pane: the first match after the selection, or with foBackward
     // the last one before it, wrapping around the ends; selects it and scrolls it into view
     // as the user's own scrolling would (a view so taken from the last line stops following
     // new lines). Returns whether there was one. Text is matched on characters by
     // TextEncoding (see vcl::TextSearch); an invalid regular expression raises vcl::Exception
-    // with Qt's message.
+    // with the engine's message. A regular expression that the engine gives up on, or whose
+    // find takes longer than about a second, raises vcl::ESearchGaveUp ("The expression is too
+    // complex to search"): the pane may hold matches it did not find.
     bool Find(const QString& Text, vcl::TFindOptions Options = {});
     // The window has a find bar above the input line and its commands in the Edit menu
     // ("&Find..." Ctrl+F, F3, Shift+F3; see TConsoleFindBar). The default is false, which a
@@ -379,6 +396,8 @@ private:
     // Read by other threads' Write and WriteLn of a QString.
     std::atomic<vcl::TTextEncoding> FTextEncoding = vcl::teLatin1;
     bool FAnsiColors = false;
+    bool FLinks = false;
+    TLinkClickEvent FOnLinkClick;
     bool FFindBar = false;
     QString FFilter;
     vcl::TFindOptions FFilterOptions;

@@ -85,6 +85,9 @@ private:
     // Goes to the next or previous match of the search made last.
     void FindAgain(vcl::TFindDirection Direction);
     void Found(std::optional<vcl::TTextMatch> Match);
+    // The engine gave up on the expression: no match is current, counting stops, and the bar
+    // says so where the count goes.
+    void ShowGaveUp(const vcl::ESearchGaveUp& Error);
     // The current match where it is now, none when there is none or the cap dropped its text.
     std::optional<vcl::TTextMatch> CurrentMatch() const;
     void ShowCount();

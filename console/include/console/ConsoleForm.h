@@ -143,6 +143,7 @@ public:
     void ShowLogging(bool Value);
     void ShowTextEncoding(vcl::TTextEncoding Value);
     void ShowAnsiColors(bool Value);
+    void ShowLinks(bool Value);
     void ShowMaxLines(int Value);
     void ShowLineKindColor(TLineKind Kind, const QColor& Value);
     // The find bar and its menu items while the console's FindBar is on, else nullptr.
@@ -190,6 +191,9 @@ public:
     // The input line.
     void Edit_InKeyPress(vcl::TObject* Sender, char& Key);
     void BitBtn_ReturnClick(vcl::TObject* Sender);
+    // Offers the link to OnLinkClick, opens an address it left unhandled, then emits
+    // linkActivated.
+    void Memo_OutLinkClick(vcl::TObject* Sender, const std::string& Target, int Line, int Column);
 
     // The journal.
     ConsoleString AskJournalName();

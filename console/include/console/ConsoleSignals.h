@@ -28,6 +28,10 @@ Q_SIGNALS:
     // A key typed into the input line, as OnKeyPress left it; not emitted for a key that
     // OnKeyPress dropped (made 0).
     void keyPressed(QChar Key);
+    // A link in the output pane was clicked (see TConsole::Links): its address or path by the
+    // console's TextEncoding, and its line and column, 0 where it has none. Emitted after
+    // OnLinkClick, whether or not that handled it.
+    void linkActivated(const QString& Target, int Line, int Column);
 };
 
 } // namespace console

@@ -27,6 +27,10 @@ namespace vcl {
 
 class LineViewWidget;
 
+// A click on a link in a memo's text: its target (an address or a path) and its line and
+// column, 0 where it has none.
+using TLinkEvent =
+    std::function<void(TObject* Sender, const std::string& Target, int Line, int Column)>;
 using TZoomEvent = std::function<void(TObject* Sender, int Percent)>;
 
 // A read-only multi-line text view made for many lines.
@@ -192,6 +196,16 @@ public:
 
     void WindowRecreated() override;
 
+    // The link under the pointer is underlined, and a click on it runs OnLinkClick: http,
+    // https and file addresses, and files' places as compilers print them (path:line or
+    // path:line:column). The default is false.
+    bool Links() const;
+    void SetLinks(bool Value);
+    // A left click on a link that selects nothing, without a drag: Target is the address or
+    // the path; Line and Column are 0 where the link has none.
+    TLinkEvent OnLinkClick() const { return FOnLinkClick; }
+    void SetOnLinkClick(TLinkEvent Value) { FOnLinkClick = std::move(Value); }
+
     TMouseEvent OnMouseUp() const { return FOnMouseUp; }
     void SetOnMouseUp(TMouseEvent Value) { FOnMouseUp = std::move(Value); }
     // After a key was released while the view had the focus, as after keys that select.
@@ -214,6 +228,7 @@ private:
     std::unique_ptr<TStrings> FLines;
     TMouseEvent FOnMouseUp;
     TKeyEvent FOnKeyUp;
+    TLinkEvent FOnLinkClick;
     TContextPopupEvent FOnContextPopup;
     TZoomEvent FOnZoomRequest;
     TNotifyEvent FOnFilterChecked;

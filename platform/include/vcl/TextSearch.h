@@ -3,19 +3,30 @@
 #include <vcl/ByteFinder.h>
 #include <vcl/Export.h>
 #include <vcl/FlagSet.h>
+#include <vcl/SysUtils.h>
 #include <vcl/TextEncoding.h>
 
-#include <QRegularExpression>
 #include <QString>
 
+#include <chrono>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace vcl {
 
+class BudgetedExpression;
 class LineBuffer;
+
+// A regular expression's search gave up: the engine reached its limits on a line, or a find
+// used up its time. The text may hold matches that were not found.
+class TEXTCONSOLEKIT_EXPORT ESearchGaveUp : public Exception {
+public:
+    ESearchGaveUp()
+        : Exception("The expression is too complex to search") {}
+};
 
 enum TFindOption { foBackward, foMatchCase, foWholeWord, foRegularExpression };
 using TFindOptions = TFlagSet<TFindOption>;
@@ -44,10 +55,19 @@ struct TEXTCONSOLEKIT_EXPORT TLineMatch {
 // regular expression, and under UTF-8 without foMatchCase for lines beyond ASCII. In a buffer
 // (Next, Previous, CountInLines) the scan runs over whole pieces of the store at a time; only
 // the lines that are decoded are taken one by one.
+//
+// A regular expression runs under a budget (see BudgetedExpression): a line that the engine
+// gives up on raises ESearchGaveUp from any member, and Next and Previous raise it too once
+// they have searched for FindBudget.
 class TEXTCONSOLEKIT_EXPORT TextSearch {
 public:
-    // Raises vcl::Exception with Qt's message when Text is not a valid regular expression.
+    // Raises vcl::Exception with the engine's message when Text is not a valid regular
+    // expression.
     TextSearch(const QString& Text, TFindOptions Options, TTextEncoding Encoding);
+    ~TextSearch();
+    TextSearch(TextSearch&&) noexcept;
+
+    static constexpr std::chrono::milliseconds FindBudget{1000};
 
     // The first match in Line that starts at byte From or later.
     std::optional<TLineMatch> FirstInLine(std::string_view Line, std::size_t From) const;
@@ -114,7 +134,7 @@ private:
     bool FAsciiLinesMatch = true;
     QString FText;
     Qt::CaseSensitivity FCase = Qt::CaseSensitive;
-    std::optional<QRegularExpression> FExpression;
+    std::unique_ptr<const BudgetedExpression> FExpression;
 };
 
 } // namespace vcl
