@@ -11,7 +11,9 @@
 #include <vcl/SysUtils.h>
 #include <vcl/TextCodec.h>
 
-#include <QFontMetrics>
+#include <QIcon>
+#include <QPushButton>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -25,6 +27,9 @@ namespace console {
 namespace {
 
 constexpr int RowHeight = 25;
+// Between the bar's controls and the window's edges, and between the controls.
+constexpr int Margin = 4;
+constexpr int Spacing = 4;
 // Counting takes this much of the event loop at a time, then lets the events in between.
 constexpr auto CountSlice = std::chrono::milliseconds(4);
 // A paint's share of highlighting: rows past it go without until the next paint.
@@ -45,6 +50,15 @@ TMenuItem* MenuItem(TComponent& Owner, TMenuItem& Menu, const char* Caption, con
     item->SetShortCut(ShortCut);
     Menu.Add(item);
     return item;
+}
+
+// The platform's close icon; the button is named for screen readers, which read no icon.
+void ShowCloseIcon(TButton& Button) {
+    auto* button = static_cast<QPushButton*>(Button.Widget());
+    button->setIcon(
+        QIcon::fromTheme(QStringLiteral("window-close"),
+                         button->style()->standardIcon(QStyle::SP_TitleBarCloseButton)));
+    button->setAccessibleName(QStringLiteral("Close"));
 }
 
 } // namespace
@@ -90,7 +104,7 @@ TConsoleFindBar::TConsoleFindBar(TConsoleForm& Form)
     Button_FindNext->SetCaption("Next");
     Button_FindNext->SetOnClick(notify(&TConsoleFindBar::MainMenu_Edit_FindNextClick));
     Button_FindClose = Make<TButton>(*this, *Panel_Find);
-    Button_FindClose->SetCaption("X");
+    ShowCloseIcon(*Button_FindClose);
     Button_FindClose->SetHint("Close the find bar (Escape)");
     Button_FindClose->SetShowHint(true);
     Button_FindClose->SetCancel(true);
@@ -188,30 +202,38 @@ void TConsoleFindBar::Edit_FindKeyPress(TObject*, char& Key) {
 
 void TConsoleFindBar::Panel_FindResize(TObject*) {
     const int width = Panel_Find->ClientWidth();
-    const int close = RowHeight;
-    const int button = 64;
-    // Wide enough for a count of many lines ("200000 of 1000000 lines"), but at most half the
-    // row.
-    const QFontMetrics metrics(Label_FindCount->Widget()->font());
-    const int caption = metrics.horizontalAdvance(Latin1(Label_FindCount->Caption())) + 8;
-    const int count = std::max(80, std::min(caption, width / 2));
-    int right = width - close;
-    Button_FindClose->SetBounds(right, 0, close, RowHeight);
-    right -= button;
-    Button_FindNext->SetBounds(right, 0, button, RowHeight);
-    right -= button;
-    Button_FindPrevious->SetBounds(right, 0, button, RowHeight);
-    right -= count;
-    Label_FindCount->SetBounds(right + 4, 4, count - 4, RowHeight - 4);
-    Edit_Find->SetBounds(0, 0, std::max(right, 0), RowHeight);
-    int left = 0;
+    const int rowHeight = std::max(RowHeight, Edit_Find->Widget()->sizeHint().height());
+    const auto hinted = [](const TControl* Control) {
+        return Control->Widget()->sizeHint().width();
+    };
+    const int close = std::max(rowHeight, hinted(Button_FindClose));
+    int right = width - Margin - close;
+    Button_FindClose->SetBounds(right, Margin, close, rowHeight);
+    for (TButton* button : {Button_FindNext, Button_FindPrevious}) {
+        right -= Spacing + hinted(button);
+        button->SetBounds(right, Margin, hinted(button), rowHeight);
+    }
+    const int count = CountWidth(width);
+    right -= Spacing + count;
+    Label_FindCount->SetBounds(right, Margin, count, rowHeight);
+    FitCountText(count);
+    Edit_Find->SetBounds(Margin, Margin, std::max(right - Spacing - Margin, 0), rowHeight);
+    // The check boxes below, in as many rows as the width needs.
+    int left = Margin;
+    int top = Margin + rowHeight + Spacing;
     for (TCheckBox* box : {CheckBox_MatchCase, CheckBox_WholeWord, CheckBox_RegularExpression,
                            CheckBox_Filter, CheckBox_Invert}) {
-        const int boxWidth =
-            QFontMetrics(box->Widget()->font()).horizontalAdvance(Latin1(box->Caption())) + 28;
-        box->SetBounds(left, RowHeight, boxWidth, RowHeight);
-        left += boxWidth;
+        const int boxWidth = hinted(box);
+        if (left > Margin && left + boxWidth > width - Margin) {
+            left = Margin;
+            top += rowHeight;
+        }
+        box->SetBounds(left, top, boxWidth, rowHeight);
+        left += boxWidth + Spacing;
     }
+    const int height = top + rowHeight + Margin;
+    if (Panel_Find->Height() != height)
+        Panel_Find->SetHeight(height);
 }
 
 void TConsoleFindBar::SearchFrom(std::size_t From) {
@@ -224,7 +246,7 @@ void TConsoleFindBar::SearchFrom(std::size_t From) {
             FSearch = std::make_shared<TextSearch>(text, Options(), FMemo.TextEncoding());
         } catch (const Exception& Error) {
             // A pattern being typed is often not valid yet: say so where the count goes.
-            Label_FindCount->SetCaption(Latin1Bytes(QString::fromStdString(Error.Message())));
+            ShowCountText(Latin1Bytes(QString::fromStdString(Error.Message())), TCountLook::Failed);
         }
     }
     if (FSearch) {
@@ -235,7 +257,7 @@ void TConsoleFindBar::SearchFrom(std::size_t From) {
             ShowGaveUp(Error);
         }
     } else if (text.isEmpty()) {
-        Label_FindCount->SetCaption("");
+        ShowCountText("");
     }
     Highlight();
     Timer_FindCount->SetInterval(CountingInterval);
@@ -290,12 +312,12 @@ void TConsoleFindBar::ShowCount() {
     const LineBuffer& buffer = FMemo.Buffer();
     const std::optional<TTextMatch> current = CurrentMatch();
     if (!FCurrent)
-        Label_FindCount->SetCaption("No matches");
+        ShowCountText("No matches", TCountLook::Failed);
     else if (!current || !FCount->Done(buffer))
-        Label_FindCount->SetCaption("");
+        ShowCountText("");
     else
-        Label_FindCount->SetCaption(std::to_string(FCount->RankOf(buffer, current->Start)) +
-                                    " of " + std::to_string(FCount->Total()));
+        ShowCountText(std::to_string(FCount->RankOf(buffer, current->Start)) + " of " +
+                      std::to_string(FCount->Total()));
 }
 
 void TConsoleFindBar::Timer_FindCountTimer(TObject*) {

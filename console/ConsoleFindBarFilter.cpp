@@ -54,7 +54,7 @@ void TConsoleFindBar::ApplyFilter() {
             FSearch = std::make_shared<TextSearch>(text, Options(), FMemo.TextEncoding());
     } catch (const Exception& Error) {
         // A pattern being typed is often not valid yet: the pane keeps the filter before it.
-        Label_FindCount->SetCaption(Latin1Bytes(QString::fromStdString(Error.Message())));
+        ShowCountText(Latin1Bytes(QString::fromStdString(Error.Message())), TCountLook::Failed);
         Timer_FindCount->SetEnabled(false);
         return;
     }
@@ -67,17 +67,16 @@ void TConsoleFindBar::ApplyFilter() {
 void TConsoleFindBar::ShowFilterCount() {
     if (!Filtering() || !FMemo.Filtered()) {
         if (Filtering())
-            Label_FindCount->SetCaption("");
+            ShowCountText("");
         return;
     }
     const std::string caption = FMemo.FilterDone()
                                     ? std::to_string(FMemo.ShownLines()) + " of " +
                                           std::to_string(FMemo.Lines()->Count()) + " lines"
                                     : "";
-    if (caption == Label_FindCount->Caption())
+    if (Latin1(caption) == Label_FindCount->Widget()->toolTip())
         return;
-    Label_FindCount->SetCaption(caption);
-    Panel_FindResize(Panel_Find);
+    ShowCountText(caption);
 }
 
 } // namespace console

@@ -3,6 +3,8 @@
 #include <console/Console.h>
 #include <console/ConsoleFindBar.h>
 
+#include "ToolBarOverflow.h"
+
 #include "ConsoleResources.h"
 
 #include <vcl/Buttons.h>
@@ -101,6 +103,13 @@ TConsoleForm::TConsoleForm(TComponent* AOwner)
         Memo_OutKeyUp(Sender, Key, Shift);
     });
     InstallFocusKeys();
+    FToolBarOverflow = std::make_unique<ToolBarOverflow>(
+        *Panel_ToolBar,
+        std::vector<TSpeedButton*>{
+            SpeedButton_File_SaveAs, SpeedButton_File_AssignJournal, SpeedButton_File_Logging,
+            SpeedButton_EditCopy, SpeedButton_Edit_SelectAll, SpeedButton_Edit_SelectToLine,
+            SpeedButton_EditDelete, SpeedButton_Options_TimeStamp, SpeedButton_LineWrap,
+            SpeedButton_StayOnTop, SpeedButton_MainMenu});
     Memo_Out->SetOnZoomRequest(
         [this](TObject* Sender, int Percent) { Memo_OutZoomRequest(Sender, Percent); });
     Memo_Out->SetOnContextPopup(

@@ -21,6 +21,16 @@ void LineViewWidget::SelectAndShow(std::size_t Anchor, std::size_t Caret) {
     EnsureCaretVisible();
 }
 
+void LineViewWidget::SelectAndCentre(std::size_t Anchor, std::size_t Caret) {
+    SelectAndShow(Anchor, Caret);
+    QScrollBar* vertical = verticalScrollBar();
+    const int row = static_cast<int>(FBuffer.DisplayLineAt(SelStart()));
+    const int rows = FullRows();
+    const int top = vertical->value();
+    if (row < top + rows / 3 || row >= top + rows - rows / 3)
+        vertical->setValue(row - rows / 2);
+}
+
 std::vector<TTextHighlight> LineViewWidget::HighlightsOfRows(std::size_t First,
                                                              std::size_t Last) const {
     if (!FHighlights || First >= Last)
@@ -78,7 +88,7 @@ std::optional<TTextMatch> TMemo::FindMatch(const TextSearch& Search, std::size_t
     const auto match = Direction == TFindDirection::Forward ? Search.Next(buffer, From)
                                                             : Search.Previous(buffer, From);
     if (match)
-        SelectAndShow(match->Start, match->Length);
+        FView->SelectAndCentre(match->Start, match->Start + match->Length);
     return match;
 }
 

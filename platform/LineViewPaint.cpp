@@ -124,10 +124,17 @@ void LineViewWidget::paintEvent(QPaintEvent* Event) {
             top + static_cast<std::size_t>(std::max(0, area.top()) / FLineHeight);
         const std::size_t last =
             std::min(count, top + static_cast<std::size_t>(area.bottom() / FLineHeight) + 1);
-        const bool selectionShown = SelLength() > 0 && (hasFocus() || !FHideSelection);
+        const std::vector<TTextHighlight> highlights = HighlightsOfRows(first, last);
+        // The current match, which find selects, shows in its own ground rather than the
+        // selection's.
+        const bool selectionIsCurrent =
+            std::any_of(highlights.begin(), highlights.end(), [this](const TTextHighlight& H) {
+                return H.Current && H.Start == SelStart() && H.Length == SelLength();
+            });
+        const bool selectionShown =
+            SelLength() > 0 && (hasFocus() || !FHideSelection) && !selectionIsCurrent;
         const std::size_t selFrom = selectionShown ? SelStart() : 0;
         const std::size_t selTo = selectionShown ? SelStart() + SelLength() : 0;
-        const std::vector<TTextHighlight> highlights = HighlightsOfRows(first, last);
         TRowPictureKey key = RowPictureKey();
         FRowPictures->Reserve(static_cast<std::size_t>(viewport()->height() / FLineHeight + 2));
         for (std::size_t row = first; row < last; ++row) {

@@ -155,6 +155,9 @@ public:
     void SetHighlights(THighlightSource Source);
     // Selects from Anchor to Caret and scrolls the caret into view as the user's own moves do.
     void SelectAndShow(std::size_t Anchor, std::size_t Caret);
+    // Selects as SelectAndShow does, and scrolls a selection that starts outside the middle
+    // third of the rows shown to their middle, so that it shows with what is around it.
+    void SelectAndCentre(std::size_t Anchor, std::size_t Caret);
 
     // The filter (LineViewFilter.cpp): shows only the lines that Search matches, or with
     // Invert those it does not; null shows every line. The lines are checked a slice at a

@@ -276,7 +276,7 @@ TEST_F(FilterFixture, TheFindBarFiltersWithItsTextAndOptions) {
     Write(TableLines);
     TConsoleFindBar& bar = *Window().FindBar();
     bar.Open();
-    const auto count = [&] { return bar.Label_FindCount->Caption(); };
+    const auto count = [&] { return bar.Label_FindCount->Widget()->toolTip().toStdString(); };
     bar.Edit_Find->SetText("error");
     bar.CheckBox_Filter->SetChecked(true);
     EXPECT_EQ(Console->Filter(), "error");

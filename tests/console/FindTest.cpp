@@ -244,8 +244,11 @@ TEST_F(ConsoleWithLines, AMatchScrolledToStopsTheViewFollowingNewLines) {
     ASSERT_GT(Memo().TopLine(), 400);
     ASSERT_TRUE(Console->Find("needle"));
     const int top = Memo().TopLine();
-    EXPECT_LE(top, 10);
-    EXPECT_GT(top + 5, 10);
+    // In the middle third of the rows shown, with lines around it.
+    const int rows = static_cast<QAbstractScrollArea*>(Memo().Widget())->viewport()->height() /
+                     Memo().Widget()->fontMetrics().lineSpacing();
+    EXPECT_GE(10, top + rows / 3);
+    EXPECT_LT(10, top + rows - rows / 3);
     Console->WriteLn("more");
     EXPECT_EQ(Memo().TopLine(), top);
 }
@@ -327,7 +330,8 @@ protected:
         const QWidget* inputLine = Window().Edit_In->Widget();
         return Focus() == inputLine || inputLine->isAncestorOf(Focus());
     }
-    std::string Count() const { return Bar().Label_FindCount->Caption(); }
+    // The count's whole text, which its caption may show cut.
+    std::string Count() const { return Bar().Label_FindCount->Widget()->toolTip().toStdString(); }
     // The count is made between events.
     bool CountBecomes(const std::string& Shown) const {
         return QTest::qWaitFor([&] { return Count() == Shown; }, 10000);

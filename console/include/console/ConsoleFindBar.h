@@ -79,6 +79,15 @@ public:
     void CheckBox_FilterClick(vcl::TObject* Sender);
 
 private:
+    enum class TCountLook { Plain, Failed };
+    // Shows Text where the count goes: cut to the label's width, whole in the label's tool tip
+    // and accessible description. Failed (nothing found, or no valid expression) tints the
+    // field (ConsoleFindBarLook.cpp).
+    void ShowCountText(const std::string& Text, TCountLook Look = TCountLook::Plain);
+    // The count label's width for its text, half the bar's Width at most.
+    int CountWidth(int Width) const;
+    // The label's caption: its text as far as Width shows it.
+    void FitCountText(int Width);
     // Makes the search of the field's text and options anew and finds its first match from
     // From on; counting starts again.
     void SearchFrom(std::size_t From);

@@ -36,6 +36,7 @@ namespace console {
 class LineChunk;
 class TConsole;
 class TConsoleFindBar;
+class ToolBarOverflow;
 
 // Whether a line shown by AddLine first shows and clears the text the user typed and did not
 // send.
@@ -222,6 +223,8 @@ public:
     // enabling and check marks.
     void Memo_OutContextPopup(vcl::TObject* Sender, int X, int Y);
     QMenu* PaneMenu() const { return FPaneMenu.get(); }
+    // The chevron and menu of the tool buttons that the tool bar's width hides.
+    const ToolBarOverflow& Overflow() const { return *FToolBarOverflow; }
     // The zoom that the user asked for over the pane goes through the console's writer.
     void Memo_OutZoomRequest(vcl::TObject* Sender, int Percent);
     // F6 and Shift+F6 move the focus between the input line and the output pane; Escape in
@@ -264,6 +267,7 @@ private:
     TConsoleFindBar* FFindBar = nullptr;
 
     std::unique_ptr<QMenu> FPaneMenu;
+    std::unique_ptr<ToolBarOverflow> FToolBarOverflow;
     void InstallFocusKeys();
 
     // Where the marked block ends, as a place of the output pane (see TMemo::PlaceOf).

@@ -165,7 +165,8 @@ public:
     // do: a view taken away from the last line so stops following new lines.
     void SelectAndShow(std::size_t Start, std::size_t Length);
     // Selects and shows the first match of Search from text position From on (with Backward
-    // the last one before it), wrapping around the ends of the text; returns it, if any.
+    // the last one before it), wrapping around the ends of the text; returns it, if any. A
+    // match outside the middle third of the rows shown is scrolled to their middle.
     std::optional<TTextMatch> FindMatch(const TextSearch& Search, std::size_t From,
                                         TFindDirection Direction);
     // Highlights drawn under the text of the rows shown; an empty source draws none.
