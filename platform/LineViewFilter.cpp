@@ -141,4 +141,9 @@ bool TMemo::FilterDone() const {
     return FView->FilterDone();
 }
 
+std::size_t TMemo::FilterGaveUp() const {
+    const LineFilter* filter = FView->Filter();
+    return filter ? filter->GaveUp() : 0;
+}
+
 } // namespace vcl
