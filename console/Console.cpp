@@ -121,6 +121,9 @@ const TClassInfo& TConsole::StaticClassInfo() {
          WithDefault(
              BooleanProperty<TConsole>("KeepInput", &TConsole::KeepInput, &TConsole::SetKeepInput),
              false),
+         WithDefault(BooleanProperty<TConsole>("ConfirmPaste", &TConsole::ConfirmPaste,
+                                               &TConsole::SetConfirmPaste),
+                     true),
          WithDefault(BooleanProperty<TConsole>("CaptureQtMessages", &TConsole::CaptureQtMessages,
                                                &TConsole::SetCaptureQtMessages),
                      false),

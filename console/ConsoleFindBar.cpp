@@ -288,7 +288,7 @@ void TConsoleFindBar::ShowGaveUp(const ESearchGaveUp& Error) {
     FCurrent.reset();
     FCount.reset();
     Timer_FindCount->SetEnabled(false);
-    Label_FindCount->SetCaption(Error.Message() + ".");
+    ShowCountText(Error.Message() + ".", TCountLook::Failed);
 }
 
 void TConsoleFindBar::Found(std::optional<TTextMatch> Match) {

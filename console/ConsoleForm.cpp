@@ -115,6 +115,7 @@ TConsoleForm::TConsoleForm(TComponent* AOwner)
     Memo_Out->SetOnContextPopup(
         [this](TObject* Sender, int X, int Y) { Memo_OutContextPopup(Sender, X, Y); });
     SetSelectedLine(-1);
+    ShowConfirmPaste(true);
     Memo_Out->Widget()->setAccessibleName("Console output");
     Memo_Out->SetOnLinkClick(
         [this](TObject* Sender, const std::string& Target, int Line, int Column) {
@@ -251,6 +252,15 @@ void TConsoleForm::ShowTextEncoding(TTextEncoding Value) {
 
 void TConsoleForm::ShowAnsiColors(bool Value) {
     Memo_Out->SetAnsiColors(Value);
+}
+
+void TConsoleForm::ShowConfirmPaste(bool Value) {
+    TPasteLinesEvent ask;
+    if (Value)
+        ask = [this](TObject* Sender, int Lines, bool& Send) {
+            Edit_InPasteLines(Sender, Lines, Send);
+        };
+    Edit_In->SetOnPasteLines(std::move(ask));
 }
 
 void TConsoleForm::ShowMaxLines(int Value) {

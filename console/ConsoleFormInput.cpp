@@ -5,6 +5,7 @@
 #include <vcl/Buttons.h>
 #include <vcl/Events.h>
 #include <vcl/LineView.h>
+#include <vcl/MessageBoxes.h>
 #include <vcl/StdCtrls.h>
 
 #include <string>
@@ -42,6 +43,12 @@ void TConsoleForm::BitBtn_ReturnClick(TObject*) {
     AdjustOutput();
     // Last, so that a slot's answer follows the echo; a slot may destroy the console.
     Q_EMIT console.Signals().inputLine(console.Decode(line));
+}
+
+void TConsoleForm::Edit_InPasteLines(TObject*, int Lines, bool& Send) {
+    const std::string question =
+        Lines == 1 ? std::string("Send 1 line?") : "Send " + std::to_string(Lines) + " lines?";
+    Send = vcl::ConfirmBox(question, Caption(), "Send");
 }
 
 } // namespace console

@@ -129,6 +129,17 @@ int TConsole::MaxLines() const {
     return OnGuiThread(FMaxLines);
 }
 
+bool TConsole::ConfirmPaste() const {
+    return OnGuiThread(FConfirmPaste);
+}
+
+void TConsole::SetConfirmPaste(bool Value) {
+    CheckConsoleThread();
+    FConfirmPaste = Value;
+    if (FConsoleForm)
+        FConsoleForm->ShowConfirmPaste(Value);
+}
+
 bool TConsole::KeepInput() const {
     return OnGuiThread(FKeepInput);
 }

@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QScopedValueRollback>
 
+#include <algorithm>
+
 namespace vcl {
 
 namespace {
@@ -98,7 +100,7 @@ bool ComboBoxKeys::Dropped(QDropEvent& Event) {
     Guarded([&] {
         edit.deselect();
         edit.setCursorPosition(edit.cursorPositionAt(at));
-        TypeText(text);
+        PasteText(text);
     });
     return true;
 }
@@ -185,8 +187,38 @@ void ComboBoxKeys::Paste(QClipboard::Mode Mode) {
     // A pasted character that the handler makes Ctrl+V does not paste again.
     if (FPasting)
         return;
-    const QScopedValueRollback pasting(FPasting, true);
-    TypeText(QGuiApplication::clipboard()->text(Mode));
+    // Cleared unless the field went, with this, while the question was open.
+    struct Pasting {
+        QPointer<QComboBox> Alive;
+        bool& Flag;
+        ~Pasting() {
+            if (Alive)
+                Flag = false;
+        }
+    } pasting{FOwner.ComboBox(), FPasting};
+    FPasting = true;
+    PasteText(QGuiApplication::clipboard()->text(Mode));
+}
+
+void ComboBoxKeys::PasteText(const QString& Text) {
+    const auto isBreak = [](QChar c) { return c == '\r' || c == '\n'; };
+    const auto firstBreak = std::find_if(Text.begin(), Text.end(), isBreak);
+    if (firstBreak == Text.end() || !FOwner.FOnPasteLines)
+        return TypeText(Text);
+    const QList<char32_t> typable = Typable(Text);
+    const auto breaks = std::count_if(typable.begin(), typable.end(),
+                                      [](char32_t c) { return c == '\r' || c == '\n'; });
+    const bool lastEnded = typable.back() == '\r' || typable.back() == '\n';
+    const int lines = static_cast<int>(breaks) + (lastEnded ? 0 : 1);
+    bool send = false;
+    const QPointer<QComboBox> alive(FOwner.ComboBox());
+    RaiseEvent(FOwner.FOnPasteLines, &FOwner, lines, send);
+    // The question ran events, which may have destroyed the field and this with it.
+    if (!alive)
+        return;
+    if (!send)
+        return TypeText(QString(Text.begin(), firstBreak - Text.begin()));
+    TypeText(lastEnded ? Text : Text + '\r');
 }
 
 bool ComboBoxKeys::IsControl(QChar Character) {

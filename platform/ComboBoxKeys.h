@@ -55,6 +55,9 @@ private:
     // Types the text of the clipboard, or of the selection, character by character: each is
     // offered, a line break submits the line so far, as pasting into a terminal does.
     void Paste(QClipboard::Mode Mode);
+    // Types pasted or dropped Text; text with line breaks is first put to OnPasteLines, when
+    // the owner has it.
+    void PasteText(const QString& Text);
 
     static bool IsControl(QChar Character);
 

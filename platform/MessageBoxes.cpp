@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace vcl {
 
@@ -21,6 +22,21 @@ void ShowMessageBox(const std::string& Text, const std::string& Caption, TMsgIco
     box.setStandardButtons(QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+}
+
+bool ConfirmBox(const std::string& Text, const std::string& Caption, const std::string& Confirm) {
+    QMessageBox box;
+    box.setWindowTitle(Latin1(Caption));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(Latin1(Text));
+    box.setIcon(QMessageBox::Question);
+    const QAbstractButton* confirm = box.addButton(Latin1(Confirm), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    return box.clickedButton() == confirm;
 }
 
 std::string ApplicationTitle() {

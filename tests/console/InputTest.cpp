@@ -1,11 +1,13 @@
 #include "HostedConsole.h"
 #include "ModalAnswerer.h"
+#include "StoredConsole.h"
 #include "TestEvents.h"
 
 #include <console/Console.h>
 #include <vcl/LineView.h>
 #include <vcl/StdCtrls.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -17,7 +19,9 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -377,7 +381,10 @@ void PrintTo(const PasteCase& c, std::ostream* Out) {
     *Out << c.Name;
 }
 
-class PastedText : public InputFixture, public ::testing::WithParamInterface<PasteCase> {
+// Each way of pasting into the field, as a user takes it.
+enum class PastePath { CtrlV, MiddleButton, ContextMenu, Drop };
+
+class PasteFixture : public InputFixture {
 protected:
     Outcome Result() const { return {LinesSeen, KeysSeen, EditIn().Text(), Output()}; }
     void Forget() {
@@ -405,6 +412,44 @@ protected:
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, Field()->mapToGlobal(at));
         QCoreApplication::sendEvent(Field(), &event);
         ASSERT_TRUE(QTest::qWaitFor([&] { return picked; })) << "no context menu came up";
+    }
+    // Dragged from another program and dropped.
+    void Drop(const QString& Text) {
+        QMimeData dragged;
+        dragged.setText(Text);
+        const QPoint at = Field()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Field(), &enter);
+        QDropEvent drop(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Field(), &drop);
+        EXPECT_TRUE(drop.isAccepted());
+    }
+    void Paste(PastePath Path, const QString& Text) {
+        switch (Path) {
+        case PastePath::CtrlV:
+            QApplication::clipboard()->setText(Text);
+            QTest::sendKeyEvent(QTest::Click, Field(), Qt::Key_V, QString("\x16"),
+                                Qt::ControlModifier);
+            return;
+        case PastePath::MiddleButton:
+            QApplication::clipboard()->setText(Text, QClipboard::Selection);
+            QTest::mouseClick(Field(), Qt::MiddleButton, Qt::NoModifier, Field()->rect().center());
+            return;
+        case PastePath::ContextMenu:
+            QApplication::clipboard()->setText(Text);
+            return PasteFromContextMenu();
+        case PastePath::Drop:
+            return Drop(Text);
+        }
+    }
+};
+
+class PastedText : public PasteFixture, public ::testing::WithParamInterface<PasteCase> {
+protected:
+    // Pasted lines go at once, as typed, only while the console does not ask first.
+    void SetUp() override {
+        PasteFixture::SetUp();
+        Console->SetConfirmPaste(false);
     }
 };
 
@@ -439,15 +484,7 @@ TEST_P(PastedText, PastedCommittedOrDroppedGivesWhatTypingItGives) {
     EXPECT_EQ(Result(), typed);
     Forget();
 
-    // Dragged from another program and dropped.
-    QMimeData dragged;
-    dragged.setText(text);
-    const QPoint at = Field()->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(Field(), &enter);
-    QDropEvent drop(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(Field(), &drop);
-    EXPECT_TRUE(drop.isAccepted());
+    Drop(text);
     EXPECT_EQ(Result(), typed);
 }
 
@@ -462,6 +499,113 @@ INSTANTIATE_TEST_SUITE_P(
         PasteCase{"BeyondLatin1IsDroppedAlone", "price 5 \u20AC", {}, "price 5 "},
         PasteCase{"LongTextStopsAt255", std::string(400, 'p'), {}, std::string(255, 'p')}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+enum class Reply { Send, Cancel, Escape };
+
+struct ConfirmCase {
+    const char* Name;
+    PastePath Path;
+    Reply Answer;
+};
+void PrintTo(const ConfirmCase& c, std::ostream* Out) {
+    *Out << c.Name;
+}
+
+class ConfirmedPaste : public PasteFixture, public ::testing::WithParamInterface<ConfirmCase> {
+protected:
+    // Answers the question with Answer, once it has recorded what it asked.
+    void AnswerQuestion(Reply Answer) {
+        Answerer.Then([this, Answer](QWidget* Modal) {
+            auto* box = qobject_cast<QMessageBox*>(Modal);
+            ASSERT_NE(box, nullptr);
+            Question = box->text().toStdString();
+            DefaultIsCancel = static_cast<QAbstractButton*>(box->defaultButton()) ==
+                                  box->button(QMessageBox::Cancel) &&
+                              box->escapeButton() == box->button(QMessageBox::Cancel);
+            LinesWhileAsking = LinesSeen.size();
+            if (Answer == Reply::Escape)
+                return QTest::keyClick(box, Qt::Key_Escape);
+            for (QAbstractButton* button : box->buttons())
+                if ((Answer == Reply::Send) == (button->text() == "Send"))
+                    return button->click();
+        });
+    }
+
+    ModalAnswerer Answerer;
+    std::string Question;
+    bool DefaultIsCancel = false;
+    std::size_t LinesWhileAsking = 0;
+};
+
+// Nothing is sent until Send; Send sends every line in order through the keys and
+// OnInputLine, Cancel and Escape leave the first line in the field and send nothing.
+TEST_P(ConfirmedPaste, TextWithLineBreaksIsSentOnlyOnSend) {
+    const ConfirmCase& c = GetParam();
+    if (c.Path == PastePath::MiddleButton && !QApplication::clipboard()->supportsSelection())
+        GTEST_SKIP() << "this platform has no selection to paste with the middle button";
+    HandleKeys();
+    HandleLines();
+    ASSERT_TRUE(Console->ConfirmPaste());
+    AnswerQuestion(c.Answer);
+    Paste(c.Path, "one\ntwo\nthree");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Answerer.Pending() == 0; })) << "no question came";
+    EXPECT_EQ(Question, "Send 3 lines?");
+    EXPECT_TRUE(DefaultIsCancel);
+    EXPECT_EQ(LinesWhileAsking, 0u);
+    if (c.Answer == Reply::Send) {
+        EXPECT_EQ(LinesSeen, (Lines{"one", "two", "three"}));
+        EXPECT_EQ(EditIn().Text(), "");
+        EXPECT_EQ(Output(), (Lines{"==>one", "==>two", "==>three"}));
+    } else {
+        EXPECT_EQ(LinesSeen, Lines{});
+        EXPECT_EQ(EditIn().Text(), "one");
+        EXPECT_EQ(Output(), Lines{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ConfirmedPaste,
+    ::testing::Values(ConfirmCase{"CtrlVSend", PastePath::CtrlV, Reply::Send},
+                      ConfirmCase{"CtrlVCancel", PastePath::CtrlV, Reply::Cancel},
+                      ConfirmCase{"CtrlVEscape", PastePath::CtrlV, Reply::Escape},
+                      ConfirmCase{"MiddleButtonSend", PastePath::MiddleButton, Reply::Send},
+                      ConfirmCase{"MiddleButtonCancel", PastePath::MiddleButton, Reply::Cancel},
+                      ConfirmCase{"ContextMenuSend", PastePath::ContextMenu, Reply::Send},
+                      ConfirmCase{"ContextMenuCancel", PastePath::ContextMenu, Reply::Cancel},
+                      ConfirmCase{"DropSend", PastePath::Drop, Reply::Send},
+                      ConfirmCase{"DropCancel", PastePath::Drop, Reply::Cancel}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(PasteFixture, OneLineWithoutABreakIsTypedWithoutAQuestion) {
+    HandleLines();
+    ModalAnswerer answerer;
+    auto box = answerer.AcceptMessageBox();
+    Paste(PastePath::CtrlV, "just one");
+    QTest::qWait(100);
+    EXPECT_FALSE(box->Shown);
+    EXPECT_EQ(EditIn().Text(), "just one");
+    EXPECT_EQ(LinesSeen, Lines{});
+}
+
+TEST_F(PasteFixture, TheConsoleDeletedWhileTheQuestionIsOpenSendsNothing) {
+    HandleLines();
+    ModalAnswerer answerer;
+    answerer.Then([this](QWidget* Modal) {
+        Host.reset();
+        qobject_cast<QMessageBox*>(Modal)->button(QMessageBox::Cancel)->click();
+    });
+    Paste(PastePath::CtrlV, "one\ntwo");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.Pending() == 0; })) << "no question came";
+    EXPECT_EQ(LinesSeen, Lines{});
+}
+
+TEST(ConsoleConfirmPaste, IsStoredOnlyWhenFalseAndLoadsBack) {
+    const StoredConsole stored([](TConsole& Made) { Made.SetConfirmPaste(false); });
+    EXPECT_EQ(stored.Before.find("ConfirmPaste"), std::string::npos);
+    EXPECT_NE(stored.After.find("    ConfirmPaste = False\n"), std::string::npos) << stored.After;
+    ASSERT_NE(stored.Read, nullptr);
+    EXPECT_FALSE(stored.Read->ConfirmPaste());
+}
 
 TEST_F(InputFixture, KeysGivenToTheFocusedWidgetSubmitAsTypedIntoTheField) {
     HandleKeys();

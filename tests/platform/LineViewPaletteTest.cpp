@@ -222,8 +222,12 @@ TEST_P(AnsiBackgrounds, TextReadsOnEveryBackground) {
     Memo->SetAnsiColors(true);
     const int sgr = c.Index < 8 ? 40 + c.Index : 100 + c.Index - 8;
     std::string line = "\x1b[" + std::to_string(sgr);
-    if (c.SameForeground)
-        line += ";" + std::to_string(sgr - 10);
+    // Appended apart: g++ 12 at -O3 takes ";" + std::string for an overlapping copy
+    // (-Wrestrict), which fails the release build.
+    if (c.SameForeground) {
+        line += ';';
+        line += std::to_string(sgr - 10);
+    }
     Memo->Lines()->Add(line + "m H  H\x1b[0m");
 
     const QImage picture = View()->viewport()->grab().toImage();

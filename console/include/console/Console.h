@@ -269,6 +269,13 @@ public:
     // false (the unsent input is echoed first), which a form definition does not store.
     bool KeepInput() const;
     void SetKeepInput(bool Value);
+    // Text with line breaks pasted or dropped into the input line is sent only once the user
+    // agrees: a box asks "Send 3 lines?" with Send and Cancel, the default; Send submits each
+    // line as Enter would, Cancel leaves the first line in the field, unsent. Off, the lines are
+    // sent at once as they are pasted, as a terminal sends them. The default is true, which a
+    // form definition does not store.
+    bool ConfirmPaste() const;
+    void SetConfirmPaste(bool Value);
     // The output pane's text size in percent of the window's font, from 50 to 400; Ctrl with
     // the wheel, plus, equals, minus or 0 over the pane set it too. The window's font and its
     // measurements stay as they are. The default is 100, which a form definition does not
@@ -407,6 +414,7 @@ private:
     vcl::TFindOptions FFilterOptions;
     bool FFilterInvert = false;
     bool FKeepInput = false;
+    bool FConfirmPaste = true;
     bool FCaptureQtMessages = false;
     bool FCaptureStandardStreams = false;
     int FZoom = 100;

@@ -146,6 +146,8 @@ public:
     void ShowAnsiColors(bool Value);
     void ShowLinks(bool Value);
     void ShowMaxLines(int Value);
+    // Whether the input line asks before text with line breaks is pasted into it.
+    void ShowConfirmPaste(bool Value);
     void ShowLineKindColor(TLineKind Kind, const QColor& Value);
     // The find bar and its menu items while the console's FindBar is on, else nullptr.
     TConsoleFindBar* FindBar() const { return FFindBar; }
@@ -191,6 +193,8 @@ public:
 
     // The input line.
     void Edit_InKeyPress(vcl::TObject* Sender, char& Key);
+    // Asks whether to send the Lines lines of a paste.
+    void Edit_InPasteLines(vcl::TObject* Sender, int Lines, bool& Send);
     void BitBtn_ReturnClick(vcl::TObject* Sender);
     // Offers the link to OnLinkClick, opens an address it left unhandled, then emits
     // linkActivated.

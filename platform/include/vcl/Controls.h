@@ -17,6 +17,7 @@ class TObject;
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 // The handler may change Key.
 using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+using TPasteLinesEvent = std::function<void(TObject* Sender, int Lines, bool& Send)>;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 

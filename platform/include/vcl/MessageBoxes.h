@@ -15,6 +15,10 @@ enum class TMsgIcon { None, Information, Stop };
 // A modal message box with one OK button; Text and Caption are shown as Latin-1 plain text.
 TEXTCONSOLEKIT_EXPORT void ShowMessageBox(const std::string& Text, const std::string& Caption,
                                           TMsgIcon Icon = TMsgIcon::None);
+// A modal question with a Confirm button and Cancel, which is the default and Escape's; true
+// when Confirm was pressed.
+TEXTCONSOLEKIT_EXPORT bool ConfirmBox(const std::string& Text, const std::string& Caption,
+                                      const std::string& Confirm);
 // The caption of error boxes: the installed TExceptionHandler's Title (the TApplication's), or
 // without one the QApplication's applicationName (the executable's name unless the host set one).
 TEXTCONSOLEKIT_EXPORT std::string ApplicationTitle();

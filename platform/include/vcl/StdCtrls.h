@@ -201,6 +201,12 @@ public:
     // 24, 26) edits as that key does.
     TKeyPressEvent OnKeyPress() const { return FOnKeyPress; }
     void SetOnKeyPress(TKeyPressEvent Value) { FOnKeyPress = std::move(Value); }
+    // Before text with line breaks is pasted or dropped into the field, with the number of its
+    // lines: Send set true types it all, each line submitted with Enter (the last one too);
+    // left false, only its first line is typed, unsubmitted. Unset, such text is typed as it
+    // is, each line break submitting the line before it.
+    TPasteLinesEvent OnPasteLines() const { return FOnPasteLines; }
+    void SetOnPasteLines(TPasteLinesEvent Value) { FOnPasteLines = std::move(Value); }
 
 private:
     friend class ComboBoxKeys;
@@ -214,6 +220,7 @@ private:
     TTextEncoding FTextEncoding = teLatin1;
     TNotifyEvent FOnChange;
     TKeyPressEvent FOnKeyPress;
+    TPasteLinesEvent FOnPasteLines;
 };
 
 } // namespace vcl
