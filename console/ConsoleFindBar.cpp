@@ -30,6 +30,8 @@ constexpr int RowHeight = 25;
 // Between the bar's controls and the window's edges, and between the controls.
 constexpr int Margin = 4;
 constexpr int Spacing = 4;
+// Between a button's caption and its edges.
+constexpr int ButtonPadding = 8;
 // Counting takes this much of the event loop at a time, then lets the events in between.
 constexpr auto CountSlice = std::chrono::milliseconds(4);
 // A paint's share of highlighting: rows past it go without until the next paint.
@@ -210,10 +212,15 @@ void TConsoleFindBar::Panel_FindResize(TObject*) {
     int right = width - Margin - close;
     Button_FindClose->SetBounds(right, Margin, close, rowHeight);
     for (TButton* button : {Button_FindNext, Button_FindPrevious}) {
-        right -= Spacing + hinted(button);
-        button->SetBounds(right, Margin, hinted(button), rowHeight);
+        // As wide as the caption needs: a style's least button width would leave the count
+        // and the field too little room in a narrow window.
+        const QWidget* widget = button->Widget();
+        const int buttonWidth =
+            widget->fontMetrics().horizontalAdvance(Latin1(button->Caption())) + 2 * ButtonPadding;
+        right -= Spacing + buttonWidth;
+        button->SetBounds(right, Margin, buttonWidth, rowHeight);
     }
-    const int count = CountWidth(width);
+    const int count = CountWidth(right - Margin - Spacing);
     right -= Spacing + count;
     Label_FindCount->SetBounds(right, Margin, count, rowHeight);
     FitCountText(count);

@@ -35,10 +35,11 @@ void TConsoleFindBar::ShowCountText(const std::string& Text, TCountLook Look) {
 
 int TConsoleFindBar::CountWidth(int Width) const {
     const QFontMetrics metrics(Label_FindCount->Widget()->font());
-    const int usual = std::max(metrics.horizontalAdvance(QStringLiteral("No matches")),
-                               metrics.horizontalAdvance(QStringLiteral("99999 of 99999")));
+    const int usual = metrics.horizontalAdvance(QStringLiteral("No matches"));
     const int text = metrics.horizontalAdvance(Label_FindCount->Widget()->toolTip());
-    return std::max(usual, std::min(text, Width / 2)) + 2;
+    // The field keeps room for a few characters.
+    const int field = 8 * metrics.averageCharWidth();
+    return std::min(std::max(usual, text), std::max(usual, Width - field)) + 2;
 }
 
 void TConsoleFindBar::FitCountText(int Width) {

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Makes the README's pictures. On a virtual screen with a window manager it starts the real
 # demo, chooses a message in the main form's drop-down list, opens the second console with the
-# button and types a line into it, and photographs the screen while the demo's message box
-# answers that line. Then it builds the example host against the debug build installed into
-# build/screenshot, starts it, types a line into its docked console, finds a word in its find
-# bar and photographs its window.
+# button and types a line into it, answers the demo's message box and photographs the screen
+# with the first console's context menu open. Then it builds the example host against the debug
+# build installed into build/screenshot, starts it, types a line into its docked console, finds
+# a word in its find bar and photographs its window.
 # Usage: docs/make-screenshot.sh [path/to/console_demo [picture.png [example-picture.png]]]
 # Needs a debug build and the packages ./run installs (Xvfb, openbox, xdotool, ImageMagick, the
 # CJK font).
@@ -83,6 +83,14 @@ wait_until 10 is_shown "$box" || fail "the demo's message box did not open"
 xdotool windowactivate --sync "$(window "$box")" key Return
 wait_until 10 is_gone "$box" || fail "the demo's message box did not close"
 wait_until 10 is_settled "$(window "Second Console")" || fail "the second console keeps changing"
+
+# The first console's context menu, opened by the right button in its pane.
+before=$(windows_of_demo)
+read -r left top width height < <(frame "$(window "First Console")")
+click_at $((left + width / 2)) $((top + height / 2))
+xdotool click 3
+wait_until 5 more_windows_than "$before" || fail "the context menu did not open"
+sleep 0.3
 
 # The picture reaches a little beyond the demo's windows.
 right=0 bottom=0

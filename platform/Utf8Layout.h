@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -40,8 +41,16 @@ private:
     using TPage = std::array<double, 256>;
 
     double Measured(char32_t Code) const;
+    // Splits Text into FChars, its places to break not yet known.
+    void Split(std::string_view Text) const;
+    // FBreaks for FChars, unless known.
+    void FindBreaks() const;
     // In FChars, the character where the display line that starts at character Begin ends;
-    // SIZE_MAX when that needs characters beyond FChars, which end the text when Whole.
+    // SIZE_MAX when that needs characters beyond FChars, which end the text when Whole. A line
+    // breaks at the last place that fits where it may: after a space, or where Unicode's
+    // line-breaking rules allow (between ideographs, say); or else inside a word wider than the
+    // line, but never inside a character cluster (a letter and its combining marks, an emoji
+    // sequence).
     std::size_t EndIn(std::size_t Begin, double WidthLimit, const TCharAdvances& Bytes,
                       bool Whole) const;
 
@@ -50,6 +59,10 @@ private:
     // measured; negative entries are not measured yet.
     mutable std::vector<std::unique_ptr<TPage>> FPages;
     mutable std::vector<TUtf8Char> FChars; // the characters being wrapped
+    // Per character of FChars and one past them, bits: a line may break before it, and a
+    // character cluster starts there; empty until FindBreaks.
+    enum : std::uint8_t { LineBreak = 1, ClusterStart = 2 };
+    mutable std::vector<std::uint8_t> FBreaks;
 };
 
 } // namespace vcl

@@ -69,6 +69,17 @@ HostWindow::HostWindow(const QString& JournalName) {
     FConsole->SetAnsiColors(true);
     FConsole->WriteLn(
         "\x1b[32mpassed\x1b[0m 12, \x1b[1;31mfailed\x1b[0m 1, \x1b[33mskipped\x1b[0m 2");
+    // Places and addresses are links: a click on a place says where it points.
+    FConsole->SetLinks(true);
+    connect(&FConsole->Signals(), &console::TConsoleSignals::linkActivated, this,
+            [this](const QString& Target, int Line, int Column) {
+                if (Line > 0)
+                    FConsole->WriteLn(QString("Open %1 at line %2, column %3")
+                                          .arg(Target)
+                                          .arg(Line)
+                                          .arg(Column));
+            });
+    FConsole->WriteLn("src/parser.cpp:42:7: warning: see https://example.org/parser");
 }
 
 void HostWindow::RunCommand(const QString& Command) {

@@ -65,7 +65,10 @@ TEST_F(FindBarLook, EveryControlShowsItsWholeTextInsideTheBarsMargins) {
         EXPECT_GE(at.top(), 4);
         EXPECT_LE(at.right(), panel->width() - 1 - 4) << "inside the right margin";
         EXPECT_LE(at.bottom(), panel->height() - 1 - 4) << "inside the bottom margin";
-        if (control != &CountLabel() && control != Bar().Edit_Find->Widget()) {
+        if (const auto* button = qobject_cast<const QPushButton*>(control)) {
+            EXPECT_GE(at.width(), button->fontMetrics().horizontalAdvance(button->text()) + 8)
+                << "as wide as its caption needs";
+        } else if (control != &CountLabel() && control != Bar().Edit_Find->Widget()) {
             EXPECT_GE(at.width(), control->sizeHint().width()) << "as wide as its text needs";
         }
         for (std::size_t j = 0; j < i; ++j)
@@ -89,6 +92,10 @@ TEST_F(FindBarLook, AnInvalidExpressionShowsWholeInTheToolTipAndDescriptionAndTi
         << "the caption fits its label";
     EXPECT_TRUE(message.startsWith(CountLabel().text().chopped(1)))
         << CountLabel().text().toStdString();
+    const QWidget* field = Bar().Edit_Find->Widget();
+    EXPECT_GT(CountLabel().x(), field->geometry().right()) << "beside the field";
+    EXPECT_GE(field->width(), 5 * field->fontMetrics().averageCharWidth())
+        << "the error leaves the field room";
     EXPECT_NE(FieldBase(), plain);
     const QColor text = Bar().Edit_Find->Widget()->palette().color(QPalette::Text);
     EXPECT_GE(Contrast(FieldBase(), text), ReadableContrast);

@@ -84,6 +84,51 @@ INSTANTIATE_TEST_SUITE_P(
                         WrapCase{"", 5, {""}}, WrapCase{"abc", 0.5, {"a", "b", "c"}}),
         testing::Values(Metrics::FixedPitch, Metrics::Proportional)));
 
+// Under UTF-8, by Unicode's line-breaking rules: between ideographs but not before closing
+// punctuation, and never inside a character cluster. Every character is 1 wide, columns 2.
+struct Utf8WrapCase {
+    const char* Name;
+    std::string Text;
+    double Columns;
+    Lines Expected;
+};
+void PrintTo(const Utf8WrapCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class Utf8WrapRule : public testing::TestWithParam<Utf8WrapCase> {};
+
+TEST_P(Utf8WrapRule, BreaksWhereUnicodeAllows) {
+    const Utf8WrapCase& c = GetParam();
+    LineBuffer buffer;
+    buffer.SetTextEncoding(vcl::teUtf8);
+    buffer.SetCharacterMeasure([](char32_t) { return 2.0; });
+    UseMetrics(buffer, Metrics::FixedPitch, c.Columns);
+    buffer.Add(c.Text);
+    EXPECT_EQ(DisplayLines(buffer), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Utf8WrapRule,
+    testing::Values(
+        Utf8WrapCase{"between ideographs", "日本語のテキスト", 3, {"日本語", "のテキ", "スト"}},
+        Utf8WrapCase{"a stamp keeps ideographs beside it",
+                     "12:34 中文中文中文",
+                     8,
+                     {"12:34 中文", "中文中文"}},
+        Utf8WrapCase{"not before a full stop", "ああああ。いい", 4, {"あああ", "あ。いい"}},
+        Utf8WrapCase{"not after an opening bracket", "ああ「いい」", 3, {"ああ", "「い", "い」"}},
+        Utf8WrapCase{"words still break at spaces", "ab cdé", 4, {"ab ", "cdé"}},
+        Utf8WrapCase{"combining marks stay with their letter",
+                     "e\u0301e\u0301e\u0301",
+                     3,
+                     {"e\u0301", "e\u0301", "e\u0301"}},
+        Utf8WrapCase{"an emoji sequence stays whole",
+                     "ab\U0001F468\u200D\U0001F469cd",
+                     3,
+                     {"ab", "\U0001F468\u200D\U0001F469", "cd"}},
+        Utf8WrapCase{"a word wider than the line", "ééééé", 2, {"éé", "éé", "é"}}));
+
 TEST(LineBufferWrap, ProportionalAdvancesDecideWhatFits) {
     LineBuffer buffer;
     vcl::TCharAdvances advances;

@@ -84,7 +84,9 @@ private:
     // and accessible description. Failed (nothing found, or no valid expression) tints the
     // field (ConsoleFindBarLook.cpp).
     void ShowCountText(const std::string& Text, TCountLook Look = TCountLook::Plain);
-    // The count label's width for its text, half the bar's Width at most.
+    // The count label's width for its text, within Width that it shares with the field: as
+    // wide as "No matches" needs, and beyond that as its text needs while the field keeps room
+    // for a few characters.
     int CountWidth(int Width) const;
     // The label's caption: its text as far as Width shows it.
     void FitCountText(int Width);
