@@ -132,8 +132,9 @@ FilterResult FilterAll(TConsole& Console, const char* Text, vcl::TFindOptions Op
     return result;
 }
 
-// Nanoseconds per WriteLn of Count lines on the GUI thread, filter on against off, in turns.
-void TimeAdding(double& Off, double& On) {
+// Nanoseconds per WriteLn of Count lines on the GUI thread, filter on against off, in turns,
+// with the oldest lines dropped by a cap; with Wrapped on a pane that wraps them.
+void TimeAdding(bool Wrapped, double& Off, double& On) {
     constexpr int Count = 100'000;
     std::vector<double> off;
     std::vector<double> on;
@@ -141,6 +142,7 @@ void TimeAdding(double& Off, double& On) {
         for (const bool filtered : {false, true}) {
             auto console = ShownConsole();
             console->SetMaxLines(Count);
+            console->SetLineWrap(Wrapped);
             if (filtered)
                 console->SetFilter("retry");
             for (int i = 0; i < Count; ++i)
@@ -187,7 +189,10 @@ int main(int argc, char** argv) {
     console.reset();
     double addOff = 0;
     double addOn = 0;
-    TimeAdding(addOff, addOn);
+    TimeAdding(false, addOff, addOn);
+    double wrappedOff = 0;
+    double wrappedOn = 0;
+    TimeAdding(true, wrappedOff, wrappedOn);
 
     std::printf("%-66s %10s %10s\n", "figure", "measured", "goal");
     Print("filter \"retry\" over 1,000,000 lines, until checked (ms)", plain);
@@ -197,6 +202,11 @@ int main(int argc, char** argv) {
     std::printf("%-66s %10.0f %10s\n", "WriteLn on the GUI thread, filter on (ns a line)", addOn,
                 "");
     std::printf("%-66s %10.2f %10s\n", "  ratio", addOn / addOff, "<= 1.2");
+    std::printf("%-66s %10.0f %10s\n", "the same on a wrapping pane, no filter (ns a line)",
+                wrappedOff, "");
+    std::printf("%-66s %10.0f %10s\n", "the same on a wrapping pane, filter on (ns a line)",
+                wrappedOn, "");
+    std::printf("%-66s %10.2f %10s\n", "  ratio", wrappedOn / wrappedOff, "<= 1.2");
     const auto slicesMet = [](const FilterResult& R) {
         return R.UntilChecked < 50 || (R.LongestStretch <= 20 && R.P99 <= 20);
     };
@@ -204,7 +214,7 @@ int main(int argc, char** argv) {
     std::printf("  filtering under 50 ms, or in slices holding input at most 20 ms: %s\n",
                 Verdict(slicesMet(plain) && slicesMet(expression)));
     std::printf("  a line added under a filter at most 1.2 times one without: %s\n",
-                Verdict(addOn / addOff <= 1.2));
+                Verdict(std::max(addOn / addOff, wrappedOn / wrappedOff) <= 1.2));
     std::printf("  filter memory at most 4 bytes a shown line: %s\n",
                 Verdict(std::max(plain.BytesPerShownLine, expression.BytesPerShownLine) <= 4));
     return 0;

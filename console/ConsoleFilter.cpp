@@ -43,6 +43,11 @@ std::size_t TConsole::ShownLines() const {
     return FConsoleForm ? FConsoleForm->Memo_Out->ShownLines() : 0;
 }
 
+std::size_t TConsole::FilterGaveUp() const {
+    CheckConsoleThread();
+    return FConsoleForm ? FConsoleForm->Memo_Out->FilterGaveUp() : 0;
+}
+
 void TConsoleForm::ShowFilter(std::shared_ptr<const TextSearch> Search, bool Invert) {
     SetSelectedLine(-1);
     Memo_Out->SetFilter(std::move(Search), Invert);

@@ -70,10 +70,13 @@ void TConsoleFindBar::ShowFilterCount() {
             ShowCountText("");
         return;
     }
-    const std::string caption = FMemo.FilterDone()
-                                    ? std::to_string(FMemo.ShownLines()) + " of " +
-                                          std::to_string(FMemo.Lines()->Count()) + " lines"
-                                    : "";
+    std::string caption;
+    if (FMemo.FilterDone())
+        caption = std::to_string(FMemo.ShownLines()) + " of " +
+                  std::to_string(FMemo.Lines()->Count()) + " lines";
+    // Lines shown because the expression was too complex to search in them.
+    if (const std::size_t gaveUp = FMemo.FilterGaveUp(); gaveUp > 0 && !caption.empty())
+        caption += ", " + std::to_string(gaveUp) + " too complex to search";
     if (Latin1(caption) == Label_FindCount->Widget()->toolTip())
         return;
     ShowCountText(caption);

@@ -17,32 +17,56 @@ bool LineFilter::Advance(const LineBuffer& Buffer, std::chrono::nanoseconds Budg
         Restart();
     const auto deadline = std::chrono::steady_clock::now() + Budget;
     while (FChecked < count) {
-        CheckUpTo(Buffer, std::min(count, FChecked + BlockLines));
+        CheckUpTo(Buffer, std::min(count, FChecked + BlockLines), deadline);
         if (std::chrono::steady_clock::now() >= deadline)
             break;
     }
     return FChecked == count;
 }
 
-void LineFilter::CheckUpTo(const LineBuffer& Buffer, std::size_t End) {
-    for (std::size_t line = FChecked; line < End;) {
-        const std::size_t match = FSearch->FirstLineWithMatch(Buffer, line, End);
-        if (FInvert)
-            for (; line < match; ++line)
-                Show(line);
-        else if (match < End)
-            Show(match);
-        line = match + 1;
+void LineFilter::CheckUpTo(const LineBuffer& Buffer, std::size_t End,
+                           std::chrono::steady_clock::time_point Deadline) {
+    try {
+        while (FChecked < End) {
+            const std::size_t match = FSearch->FirstLineWithMatch(Buffer, FChecked, End);
+            if (FInvert)
+                for (; FChecked < match; ++FChecked)
+                    Show(FChecked);
+            else if (match < End)
+                Show(match);
+            FChecked = std::min(match + 1, End);
+        }
+    } catch (const ESearchGaveUp&) {
+        // Somewhere from FChecked on: each line on its own tells which, each taking the
+        // engine's budget, so the clock is read after each.
+        for (; FChecked < End; ++FChecked) {
+            CheckLine(Buffer, FChecked);
+            if (std::chrono::steady_clock::now() >= Deadline) {
+                ++FChecked;
+                break;
+            }
+        }
     }
-    FChecked = End;
+}
+
+void LineFilter::CheckLine(const LineBuffer& Buffer, std::size_t Line) {
+    bool matches = false;
+    try {
+        matches = FSearch->FirstInLine(Buffer.Line(Line), 0).has_value();
+    } catch (const ESearchGaveUp&) {
+        ++FGaveUp;
+        Show(Line);
+        return;
+    }
+    if (matches != FInvert)
+        Show(Line);
 }
 
 void LineFilter::CheckAdded(const LineBuffer& Buffer) {
     if (FChecked > Buffer.LineCount())
         Restart();
     for (; FChecked < Buffer.LineCount(); ++FChecked)
-        if (FSearch->FirstInLine(Buffer.Line(FChecked), 0).has_value() != FInvert)
-            Show(FChecked);
+        CheckLine(Buffer, FChecked);
 }
 
 void LineFilter::Show(std::size_t Line) {
@@ -75,12 +99,16 @@ bool LineFilter::Shown(std::size_t Line) const {
     return index < FShown.size() && ShownLine(index) == Line;
 }
 
-void LineFilter::DroppingFirst(std::size_t Lines) {
-    // The cap drops a line or a few at a time: the shown ones among them are at the front.
+std::size_t LineFilter::ShownAtFrontBefore(std::size_t Line) const {
     std::size_t shown = 0;
-    while (shown < FShown.size() && ShownLine(shown) < Lines)
+    while (shown < FShown.size() && ShownLine(shown) < Line)
         ++shown;
-    FShown.pop_front(shown);
+    return shown;
+}
+
+void LineFilter::DroppingFirst(std::size_t Lines) {
+    // The cap drops a line or a few at a time.
+    FShown.pop_front(ShownAtFrontBefore(Lines));
     FDropped += Lines;
     FChecked -= std::min(FChecked, Lines);
 }
@@ -88,6 +116,7 @@ void LineFilter::DroppingFirst(std::size_t Lines) {
 void LineFilter::Restart() {
     FShown.clear();
     FChecked = 0;
+    FGaveUp = 0;
 }
 
 } // namespace vcl

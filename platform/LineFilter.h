@@ -17,6 +17,10 @@ class LineBuffer;
 // (Advance), so that filtering a million lines never holds up the events between the slices;
 // lines not checked yet are not shown. The shown lines are kept as one 32-bit number each.
 //
+// A line that the search gives up on (ESearchGaveUp: a regular expression too complex for the
+// engine's limits) is shown, whatever it holds, and counted in GaveUp, so that it is neither
+// hidden nor shown unreported.
+//
 // The buffer's owner keeps the filter in step: lines added at the end are checked by the next
 // Advance, DroppingFirst is told before the cap drops the oldest lines, and Restart after any
 // other edit, which renumbers the lines.
@@ -34,6 +38,8 @@ public:
     void CheckAdded(const LineBuffer& Buffer);
     // The lines checked, from the first.
     std::size_t Checked() const { return FChecked; }
+    // The lines checked that the search gave up on, since the filter was made or restarted.
+    std::size_t GaveUp() const { return FGaveUp; }
     std::size_t ShownCount() const { return FShown.size(); }
     // The logical line of shown line Index, Index < ShownCount().
     std::size_t ShownLine(std::size_t Index) const {
@@ -42,6 +48,8 @@ public:
     // How many shown lines lie before Line: the index of Line among the shown when it is shown.
     std::size_t ShownBefore(std::size_t Line) const;
     bool Shown(std::size_t Line) const;
+    // ShownBefore counted from the first shown line on: for the few lines that the cap drops.
+    std::size_t ShownAtFrontBefore(std::size_t Line) const;
 
     // Before the buffer drops its first Lines lines.
     void DroppingFirst(std::size_t Lines);
@@ -52,8 +60,11 @@ public:
     static constexpr std::size_t BlockLines = 1024;
 
 private:
-    // Checks the lines from Checked() to End - 1 as a run of the store's pieces.
-    void CheckUpTo(const LineBuffer& Buffer, std::size_t End);
+    // Checks the lines from Checked() to End - 1 as a run of the store's pieces; once the
+    // search gives up in them, line by line until Deadline.
+    void CheckUpTo(const LineBuffer& Buffer, std::size_t End,
+                   std::chrono::steady_clock::time_point Deadline);
+    void CheckLine(const LineBuffer& Buffer, std::size_t Line);
     void Show(std::size_t Line);
 
     std::shared_ptr<const TextSearch> FSearch;
@@ -65,6 +76,7 @@ private:
     std::uint64_t FDropped = 0;
     std::uint64_t FBase = 0;
     std::size_t FChecked = 0;
+    std::size_t FGaveUp = 0;
 };
 
 } // namespace vcl

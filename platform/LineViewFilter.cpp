@@ -70,8 +70,12 @@ void LineViewWidget::FilterLinesAdded() {
 void LineViewWidget::FilterDroppingTop(std::size_t End) {
     if (!FFilter)
         return;
-    FFilter->DroppingFirst(FBuffer.LineOf(End));
-    FRows.Invalidate();
+    // The cap drops a line or a few at a time: they are counted from the first.
+    std::size_t lines = 0;
+    while (lines < FBuffer.LineCount() && FBuffer.LineStart(lines) < End)
+        ++lines;
+    FRows.DroppingShown(FFilter->ShownAtFrontBefore(lines));
+    FFilter->DroppingFirst(lines);
 }
 
 void LineViewWidget::FilterAfterEdit() {
@@ -135,6 +139,11 @@ std::size_t TMemo::ShownLines() const {
 
 bool TMemo::FilterDone() const {
     return FView->FilterDone();
+}
+
+std::size_t TMemo::FilterGaveUp() const {
+    const LineFilter* filter = FView->Filter();
+    return filter ? filter->GaveUp() : 0;
 }
 
 } // namespace vcl

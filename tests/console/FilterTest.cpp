@@ -302,12 +302,33 @@ TEST_F(FilterFixture, TheFindBarFiltersWithItsTextAndOptions) {
     bar.Edit_Find->SetText("(");
     bar.Edit_FindChange(nullptr);
     EXPECT_EQ(count(), QRegularExpression("(").errorString().toStdString());
+    // The filter before goes on checking its lines.
+    EXPECT_TRUE(ProcessUntil([&] { return Memo().FilterDone(); }));
     EXPECT_EQ(Console->ShownLines(), 10004u);
 
     bar.CheckBox_Filter->SetChecked(false);
     EXPECT_EQ(Console->Filter(), QString());
     EXPECT_EQ(Console->ShownLines(), 10008u);
     EXPECT_TRUE(bar.Button_FindNext->Enabled());
+}
+
+// A line the expression is too complex to search in is shown, and the find bar's count says
+// how many there are.
+TEST_F(FilterFixture, LinesTooComplexToSearchAreShownAndCounted) {
+    Console->SetWidth(800);
+    Console->SetFindBar(true);
+    Write({"aaa", "x", std::string(40, 'a') + "b", "x"});
+    TConsoleFindBar& bar = *Window().FindBar();
+    bar.Open();
+    bar.CheckBox_RegularExpression->SetChecked(true);
+    bar.Edit_Find->SetText("(a+)+$");
+    bar.CheckBox_Filter->SetChecked(true);
+    EXPECT_EQ(Console->ShownLines(), 2u);
+    EXPECT_EQ(Console->FilterGaveUp(), 1u);
+    EXPECT_TRUE(ProcessUntil([&] {
+        return bar.Label_FindCount->Caption() == "2 of 4 lines, 1 too complex to search";
+    })) << bar.Label_FindCount->Caption();
+    EXPECT_EQ(Copied(), (std::vector<std::string>{"aaa", std::string(40, 'a') + "b"}));
 }
 
 } // namespace

@@ -202,4 +202,38 @@ TEST(LineFilter, RestartChecksEveryLineAnew) {
     EXPECT_EQ(filter.ShownLine(1), 1u);
 }
 
+// A line that the expression is too complex to search in is shown and counted, never hidden
+// unreported: checked in slices over the store's pieces, and as lines come.
+TEST(LineFilter, ShowsAndCountsTheLinesTheSearchGivesUpOn) {
+    const std::string runaway = std::string(40, 'a') + "b";
+    LineBuffer buffer;
+    for (std::size_t i = 0; i < 3000; ++i)
+        buffer.Add(i % 500 == 7 ? runaway : i % 3 ? "x" : "aaa");
+    const auto search =
+        std::make_shared<const TextSearch>("(a+)+$", TFindOptions{foRegularExpression}, teLatin1);
+    ASSERT_THROW(search->FirstInLine(runaway, 0), ESearchGaveUp);
+    for (const bool invert : {false, true}) {
+        SCOPED_TRACE(invert ? "inverted" : "plain");
+        LineFilter filter(search, invert);
+        FilterAll(filter, buffer);
+        std::vector<std::size_t> expected;
+        std::size_t given = 0;
+        for (std::size_t i = 0; i < buffer.LineCount(); ++i) {
+            const std::string_view line = buffer.Line(i);
+            given += line == runaway;
+            if (line == runaway || (line == "aaa") != invert)
+                expected.push_back(i);
+        }
+        ASSERT_GT(given, 0u);
+        EXPECT_EQ(ShownLines(filter), expected);
+        EXPECT_EQ(filter.GaveUp(), given);
+        buffer.Add(runaway);
+        buffer.Add("x");
+        filter.CheckAdded(buffer);
+        EXPECT_EQ(filter.GaveUp(), given + 1);
+        EXPECT_TRUE(filter.Shown(buffer.LineCount() - 2));
+        EXPECT_EQ(filter.Shown(buffer.LineCount() - 1), invert);
+    }
+}
+
 } // namespace

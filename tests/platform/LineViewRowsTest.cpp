@@ -40,18 +40,22 @@ TEST(LineViewRows, AreTheDisplayLinesOfTheShownLines) {
         buffer.SetMaxLines(3000);
         auto filter = std::make_unique<LineFilter>(
             std::make_shared<const TextSearch>("shown", TFindOptions{}, teLatin1), false);
-        buffer.SetOnDroppingOldest(
-            [&](std::size_t End) { filter->DroppingFirst(buffer.LineOf(End)); });
         LineViewRows rows(buffer);
         rows.SetFilter(filter.get());
+        // As the pane keeps them in step when the cap drops lines.
+        buffer.SetOnDroppingOldest([&](std::size_t End) {
+            const std::size_t lines = buffer.LineOf(End);
+            rows.DroppingShown(filter->ShownBefore(lines));
+            filter->DroppingFirst(lines);
+        });
         for (int i = 0; i < 4000; ++i) {
             buffer.Add((i % 3 ? "hidden " : "shown ") +
                        std::string(static_cast<std::size_t>(i % 31), 'x'));
             filter->CheckAdded(buffer);
-            if (i == 3500)
-                rows.Invalidate(); // as the pane does when the cap drops lines
+            // Rows are asked for as lines come, so that the sums kept follow the drops.
+            if (i % 100 == 0 && rows.Count() > 0)
+                rows.Row(rows.Count() / 2);
         }
-        rows.Invalidate();
         const std::vector<LineBuffer::TDisplayLine> expected = RowsLineByLine(buffer, *filter);
         ASSERT_EQ(expected.size() > filter->ShownCount(), wrap);
         ASSERT_EQ(rows.Count(), expected.size());

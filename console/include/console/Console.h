@@ -185,6 +185,10 @@ public:
     // How many lines the pane shows: every line while no filter is on; while the lines are
     // still being checked, those shown so far.
     std::size_t ShownLines() const;
+    // How many of the lines checked the filter's regular expression was too complex to search
+    // ("The expression is too complex to search", as Find reports it): they are shown, whatever
+    // they hold, rather than hidden unseen.
+    std::size_t FilterGaveUp() const;
 
     // The window is visible; follows the window after every Show and Hide, and the user's
     // closing it. False after construction. Signals().activeChanged tells each change.

@@ -182,6 +182,9 @@ public:
     // The lines shown so far (every line without a filter), and whether every line is checked.
     std::size_t ShownLines() const;
     bool FilterDone() const;
+    // The lines checked that the filter's regular expression was too complex to search
+    // (vcl::ESearchGaveUp): they are shown whatever they hold.
+    std::size_t FilterGaveUp() const;
     TNotifyEvent OnFilterChecked() const { return FOnFilterChecked; }
     void SetOnFilterChecked(TNotifyEvent Value) { FOnFilterChecked = std::move(Value); }
 
