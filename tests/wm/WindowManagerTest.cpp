@@ -208,9 +208,11 @@ TEST_F(DemoOnADesktop, ShowPutsTheFocusIntoTheInputLineAlsoOnAShownWindow) {
         << "window.Edit_In->Widget()->hasFocus()";
 }
 
-// Only an X server has a selection to paste with the middle button.
+// Only an X server has a selection to paste with the middle button. Without the question a
+// paste of several lines asks, its lines go through the keys at once, as a terminal's do.
 TEST_F(DemoOnADesktop, AMiddleClickTypesTheSelectionIntoTheInputLine) {
     TConsole* console = Form1->Console1;
+    console->SetConfirmPaste(false);
     ASSERT_TRUE(console->Show());
     std::string keys;
     std::vector<std::string> lines;
