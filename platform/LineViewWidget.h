@@ -2,8 +2,8 @@
 
 #include "LineColors.h"
 #include "LineKindColors.h"
-#include "LinkFinder.h"
 #include "LineViewRows.h"
+#include "LinkFinder.h"
 #include <vcl/LineBuffer.h>
 #include <vcl/MouseEvents.h>
 #include <vcl/ScrollStyle.h>

@@ -74,10 +74,8 @@ HostWindow::HostWindow(const QString& JournalName) {
     connect(&FConsole->Signals(), &console::TConsoleSignals::linkActivated, this,
             [this](const QString& Target, int Line, int Column) {
                 if (Line > 0)
-                    FConsole->WriteLn(QString("Open %1 at line %2, column %3")
-                                          .arg(Target)
-                                          .arg(Line)
-                                          .arg(Column));
+                    FConsole->WriteLn(
+                        QString("Open %1 at line %2, column %3").arg(Target).arg(Line).arg(Column));
             });
     FConsole->WriteLn("src/parser.cpp:42:7: warning: see https://example.org/parser");
 }

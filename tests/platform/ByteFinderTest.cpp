@@ -31,8 +31,8 @@ std::string Upper(std::string Text) {
     return Text;
 }
 
-// The scan skips 64 starts at a time, tests 32 at a time and the rest one by one: the needle is put at every
-// start of texts of every length around two blocks, in either case, alone or with a second
+// The scan skips 64 starts at a time, tests 32 at a time and the rest one by one: the needle is put
+// at every start of texts of every length around two blocks, in either case, alone or with a second
 // one a little after it (in the same block), and must be found where a plain search of the
 // folded text finds it.
 TEST(ByteFinder, FindsTheFirstAndLastOccurrenceAtEveryStart) {
