@@ -39,7 +39,7 @@ TConsole::TConsole(TComponent* AOwner)
     SetLineWrap(true);
     FPosition = cpScreen;
     FInputMark = "==>";
-    FPendingText = ConsoleString();
+    FPendingText.clear();
     FWorkerOutput = std::make_unique<WorkerOutput>(*FConsoleForm);
 }
 
@@ -115,6 +115,9 @@ const TClassInfo& TConsole::StaticClassInfo() {
          WithDefault(
              IntegerProperty<TConsole>("MaxLines", &TConsole::MaxLines, &TConsole::SetMaxLines),
              std::int64_t{0}),
+         WithDefault(IntegerProperty<TConsole>("MaxLineLength", &TConsole::MaxLineLength,
+                                               &TConsole::SetMaxLineLength),
+                     std::int64_t{ConsoleString::MaxLength}),
          WithDefault(
              BooleanProperty<TConsole>("FindBar", &TConsole::FindBar, &TConsole::SetFindBar),
              false),
@@ -289,6 +292,13 @@ void TConsole::SetMaxLines(int Value) {
     FMaxLines = Value;
     if (FConsoleForm)
         FConsoleForm->ShowMaxLines(Value);
+}
+
+void TConsole::SetMaxLineLength(int Value) {
+    CheckConsoleThread();
+    if (Value < 0)
+        throw Exception("MaxLineLength must not be negative");
+    FMaxLineLength = Value;
 }
 
 } // namespace console

@@ -3,11 +3,11 @@
 #include <console/Console.h>
 
 #include "LineChunk.h"
+#include "LineCut.h"
 
 #include <vcl/LineView.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/TimeOfDay.h>
-#include <vcl/Utf8Text.h>
 
 #include <exception>
 #include <string_view>
@@ -16,20 +16,10 @@ using namespace vcl;
 
 namespace console {
 
-namespace {
-// How many of Line's bytes make whole characters: all of them, except under UTF-8 when a cut at
-// 255 bytes split the last character, whose bytes are then left out.
-std::size_t WholeCharactersLength(std::string_view Line, TTextEncoding Encoding) {
-    if (Encoding != teUtf8 || Line.size() < ConsoleString::MaxLength)
-        return Line.size();
-    return Utf8FinishedLength(Line);
-}
-} // namespace
-
-ConsoleString TConsoleForm::TimeStampPrefix(bool TimeStamp) {
+std::string TConsoleForm::TimeStampPrefix(bool TimeStamp) {
     if (!TimeStamp)
         return {};
-    return ConsoleString(CurrentTimeOfDay()) + " ";
+    return std::string(CurrentTimeOfDay()) + " ";
 }
 
 void TConsoleForm::EchoInput() {
@@ -37,12 +27,12 @@ void TConsoleForm::EchoInput() {
 }
 
 void TConsoleForm::EchoInput(const TLineFormat& Format, bool* Shown) {
-    const ConsoleString line =
-        TimeStampPrefix(Format.TimeStamp) + Format.InputMark + ConsoleString(Edit_In->Text());
-    ShowLine(line.str(), Format, lkPlain, Shown);
+    const std::string line =
+        TimeStampPrefix(Format.TimeStamp) + Format.InputMark.str() + Edit_In->Text();
+    ShowLine(line, Format, lkPlain, Shown);
 }
 
-void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent, TLineKind Kind,
+void TConsoleForm::AddLine(std::string_view S, TUnsentInput Unsent, TLineKind Kind,
                            const TLineFormat& Format, bool* Shown) {
     if (Unsent == TUnsentInput::Flush && !Edit_In->TextEmpty()) {
         // Input typed but not sent goes first; the line that follows it gets no time stamp.
@@ -56,9 +46,9 @@ void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent, TLineKin
             throw;
         }
         Edit_In->SetText("");
-        ShowLine(S.str(), Format, Kind, Shown);
+        ShowLine(S, Format, Kind, Shown);
     } else {
-        ShowStamped(S.str(), Format, Kind, Shown);
+        ShowStamped(S, Format, Kind, Shown);
     }
     AdjustOutput();
 }
@@ -66,9 +56,10 @@ void TConsoleForm::AddLine(const ConsoleString& S, TUnsentInput Unsent, TLineKin
 void TConsoleForm::ShowStamped(std::string_view Line, const TLineFormat& Format, TLineKind Kind,
                                bool* Shown) {
     // Without a time stamp the line is shown as it is: copying it would cost a good part of
-    // adding it.
+    // adding it. With one, only the part that the cut can keep is copied.
     if (Format.TimeStamp)
-        ShowLine((TimeStampPrefix(true) + ConsoleString(Line)).str(), Format, Kind, Shown);
+        ShowLine(TimeStampPrefix(true).append(CutLine(Line, Format.MaxLineLength, teLatin1)),
+                 Format, Kind, Shown);
     else
         ShowLine(Line, Format, Kind, Shown);
 }
@@ -109,7 +100,7 @@ void TConsoleForm::AddLines(const LineChunk& Lines, TLineKind Kind) {
 
 void TConsoleForm::ShowLine(std::string_view Line, const TLineFormat& Format, TLineKind Kind,
                             bool* Shown) {
-    Line = Line.substr(0, WholeCharactersLength(Line, Format.Encoding));
+    Line = CutLine(Line, Format.MaxLineLength, Format.Encoding);
     Memo_Out->AppendLine(Line, Kind);
     if (Shown)
         *Shown = true;
@@ -117,8 +108,8 @@ void TConsoleForm::ShowLine(std::string_view Line, const TLineFormat& Format, TL
         JournalWriteText(Line);
 }
 
-void TConsoleForm::JournalWrite(const ConsoleString& S) {
-    JournalWriteText(S.str());
+void TConsoleForm::JournalWrite(std::string_view S) {
+    JournalWriteText(S);
 }
 
 void TConsoleForm::JournalWriteText(std::string_view Line) {

@@ -129,6 +129,10 @@ int TConsole::MaxLines() const {
     return OnGuiThread(FMaxLines);
 }
 
+int TConsole::MaxLineLength() const {
+    return OnGuiThread(FMaxLineLength.load());
+}
+
 bool TConsole::ConfirmPaste() const {
     return OnGuiThread(FConfirmPaste);
 }
@@ -166,7 +170,7 @@ TConsoleForm* TConsole::ConsoleForm() const {
 }
 
 ConsoleString TConsole::PendingText() const {
-    return OnGuiThread(FPendingText);
+    return ConsoleString(OnGuiThread(FPendingText));
 }
 
 TLineFormat TConsole::LineFormat() const {
@@ -175,7 +179,8 @@ TLineFormat TConsole::LineFormat() const {
 }
 
 TLineFormat TConsole::ShownLineFormat() const {
-    return {FTimeStamp, FLogging, FTextEncoding, FInputMark};
+    return {FTimeStamp, FLogging, FTextEncoding, FInputMark,
+            static_cast<std::size_t>(FMaxLineLength.load())};
 }
 
 } // namespace console

@@ -32,23 +32,23 @@ std::string FileNameBytes(const QString& Name, TTextEncoding Encoding) {
 } // namespace
 
 void TConsole::Write(const QString& S) {
-    Write(Encode(S));
+    WriteText(EncodeText(S, FTextEncoding));
 }
 
 void TConsole::WriteLn(const QString& S) {
-    WriteLn(Encode(S));
+    WriteLine(EncodeText(S, FTextEncoding), lkPlain);
 }
 
 void TConsole::WriteLn(const QString& S, TLineKind Kind) {
-    WriteLn(Encode(S), Kind);
+    WriteLine(EncodeText(S, FTextEncoding), Kind);
 }
 
 void TConsole::Write(const QByteArray& S) {
-    Write(ConsoleString(std::string_view(S.constData(), static_cast<std::size_t>(S.size()))));
+    WriteText(std::string_view(S.constData(), static_cast<std::size_t>(S.size())));
 }
 
 void TConsole::WriteLn(const QByteArray& S) {
-    WriteLn(ConsoleString(std::string_view(S.constData(), static_cast<std::size_t>(S.size()))));
+    WriteLine(std::string_view(S.constData(), static_cast<std::size_t>(S.size())), lkPlain);
 }
 
 void TConsole::SetCaption(const QString& Value) {

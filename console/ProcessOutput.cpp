@@ -4,7 +4,6 @@
 
 #include <vcl/Guard.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -13,15 +12,15 @@ namespace console {
 
 namespace {
 // Adds the lines of Text that a line feed ends to Lines, each without it and without a
-// carriage return before it, and at most as long as a ConsoleString; returns where the
-// unfinished rest starts.
+// carriage return before it; returns where the unfinished rest starts. The console cuts each
+// line at its MaxLineLength.
 std::size_t SplitLines(std::string_view Text, LineChunk& Lines) {
     std::size_t start = 0;
     while (const void* found = std::memchr(Text.data() + start, '\n', Text.size() - start)) {
         const auto end = static_cast<std::size_t>(static_cast<const char*>(found) - Text.data());
         const std::size_t length =
             end > start && Text[end - 1] == '\r' ? end - 1 - start : end - start;
-        Lines.Add(Text.substr(start, std::min(length, ConsoleString::MaxLength)));
+        Lines.Add(Text.substr(start, length));
         start = end + 1;
     }
     return start;
@@ -42,7 +41,7 @@ ProcessOutput::ProcessOutput(TConsole& Console, QProcess& Process, QObject* Pare
             if (channel->Partial.empty())
                 continue;
             rest.Clear();
-            rest.Add(std::string_view(channel->Partial).substr(0, ConsoleString::MaxLength));
+            rest.Add(channel->Partial);
             if (!Show(rest, channel->Kind))
                 return;
         }
@@ -88,7 +87,7 @@ void ProcessOutput::ShowRest() {
         if (channel->Partial.empty())
             continue;
         LineChunk rest;
-        rest.Add(std::string_view(channel->Partial).substr(0, ConsoleString::MaxLength));
+        rest.Add(channel->Partial);
         channel->Partial.clear();
         if (!Show(rest, channel->Kind))
             return;

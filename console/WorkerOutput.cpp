@@ -6,6 +6,7 @@
 #include <vcl/SysUtils.h>
 
 #include "FileErrors.h"
+#include "LineCut.h"
 
 #include <QBasicTimer>
 #include <QCoreApplication>
@@ -79,7 +80,7 @@ TQueuedLine Unframed(std::string_view Line) {
 
 struct ThreadPending {
     std::uint64_t Console;
-    ConsoleString Text;
+    std::string Text;
 };
 // The Write text of each console on this thread, until the thread's WriteLn takes it.
 thread_local std::vector<ThreadPending> PendingTexts;
@@ -210,7 +211,7 @@ WorkerOutput::~WorkerOutput() {
     ReportLater(std::move(messages));
 }
 
-ConsoleString& WorkerOutput::PendingOfThisThread() {
+std::string& WorkerOutput::PendingOfThisThread() {
     auto found = std::find_if(PendingTexts.begin(), PendingTexts.end(),
                               [this](const ThreadPending& P) { return P.Console == FSerial; });
     if (found == PendingTexts.end())
@@ -222,18 +223,20 @@ void WorkerOutput::DropPendingOfThisThread() {
     std::erase_if(PendingTexts, [this](const ThreadPending& P) { return P.Console == FSerial; });
 }
 
-void WorkerOutput::Write(const ConsoleString& S) {
-    PendingOfThisThread() += S;
+void WorkerOutput::Write(std::string_view S, std::size_t MaxLength, vcl::TTextEncoding Encoding) {
+    AppendCut(PendingOfThisThread(), S, MaxLength, Encoding);
 }
 
-void WorkerOutput::WriteLn(const ConsoleString& S, TLineKind Kind) {
+void WorkerOutput::WriteLn(std::string_view S, TLineKind Kind, std::size_t MaxLength,
+                           vcl::TTextEncoding Encoding) {
     auto found = std::find_if(PendingTexts.begin(), PendingTexts.end(),
                               [this](const ThreadPending& P) { return P.Console == FSerial; });
     if (found == PendingTexts.end())
-        return Push(S.str(), Kind);
-    const ConsoleString line = found->Text + S;
+        return Push(CutLine(S, MaxLength, Encoding), Kind);
+    std::string line = std::move(found->Text);
+    AppendCut(line, S, MaxLength, Encoding);
     DropPendingOfThisThread();
-    Push(line.str(), Kind);
+    Push(line, Kind);
 }
 
 void WorkerOutput::Push(std::string_view Line, TLineKind Kind) {
@@ -353,7 +356,7 @@ void WorkerOutput::WriteHeldJournalLines() {
         for (std::size_t i = 0; i < o.Lines; ++i) {
             const std::string_view held = FHeld.Line(next++);
             try {
-                FWindow->JournalWrite(ConsoleString(held.substr(0, held.size() - 2)));
+                FWindow->JournalWrite(held.substr(0, held.size() - 2));
                 CountOutcome({Outcome::Shown});
             } catch (const std::exception& e) {
                 CountOutcome({.Kind = Outcome::Failed, .Message = e.what(), .JournalOnly = true});

@@ -2,8 +2,9 @@
 
 #include "LineQueue.h"
 
-#include <console/ConsoleString.h>
 #include <console/LineKind.h>
+
+#include <vcl/TextEncoding.h>
 
 #include <chrono>
 #include <cstddef>
@@ -38,10 +39,12 @@ public:
     ~WorkerOutput();
 
     // From any thread but the GUI thread.
-    void Write(const ConsoleString& S);
+    // Each line is cut at MaxLength bytes (0: kept whole), whole characters under Encoding.
+    void Write(std::string_view S, std::size_t MaxLength, vcl::TTextEncoding Encoding);
     // From any thread but the GUI thread. Waits while the queue is full or a report is shown,
     // as LineQueue::Push does.
-    void WriteLn(const ConsoleString& S, TLineKind Kind);
+    void WriteLn(std::string_view S, TLineKind Kind, std::size_t MaxLength,
+                 vcl::TTextEncoding Encoding);
     // On the GUI thread: carries out every line queued so far, now.
     void Flush();
     // On the GUI thread, when the window goes before its console: the lines queued, and any
@@ -68,7 +71,7 @@ private:
 
     // Queues Line of Kind.
     void Push(std::string_view Line, TLineKind Kind);
-    ConsoleString& PendingOfThisThread();
+    std::string& PendingOfThisThread();
     void DropPendingOfThisThread();
     struct Carried {
         std::size_t Lines = 0;

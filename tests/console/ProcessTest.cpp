@@ -68,6 +68,23 @@ TEST_F(ProcessConsole, LinesAreCutAt255BytesAsEveryLineIs) {
                               "The process exited with code 0"}));
 }
 
+TEST_F(ProcessConsole, LinesAreCutAtMaxLineLengthOrKeptWholeAtZero) {
+    const std::string zeros(69999, '0');
+    const struct {
+        int MaxLength;
+        Lines Expected;
+    } cases[] = {
+        {0, {zeros + "7", zeros + "8", "The process exited with code 0"}},
+        {40, {zeros.substr(0, 40), zeros.substr(0, 40), "The process exited with code 0"}}};
+    for (const auto& c : cases) {
+        Pane().Clear();
+        Process = std::make_unique<QProcess>();
+        Console->SetMaxLineLength(c.MaxLength);
+        Run("printf '%070000d\\n' 7; printf '%070000d' 8");
+        EXPECT_EQ(Shown(), c.Expected) << c.MaxLength;
+    }
+}
+
 TEST_F(ProcessConsole, AProcessEndedByASignalSaysWhich) {
     Run("kill -9 $$");
     EXPECT_EQ(Shown(), Lines{"The process was ended by signal 9 (Killed)"});

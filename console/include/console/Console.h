@@ -97,11 +97,12 @@ public:
     // For Qt hosts: S converted by TextEncoding, as Encode does.
     void Write(const QString& S);
     void WriteLn(const QString& S);
-    // Literal text is bytes, as a ConsoleString takes it.
-    void Write(const char* S) { Write(ConsoleString(S)); }
-    void WriteLn(const char* S) { WriteLn(ConsoleString(S)); }
-    // Bytes as given, zero bytes included (what QProcess::readLine returns), as a
-    // ConsoleString takes them.
+    // Literal text and byte strings are bytes, taken whole: a line is cut at MaxLineLength.
+    void Write(const char* S) { WriteText(S); }
+    void WriteLn(const char* S) { WriteLine(S, lkPlain); }
+    void Write(const std::string& S) { WriteText(S); }
+    void WriteLn(const std::string& S) { WriteLine(S, lkPlain); }
+    // Bytes as given, zero bytes included (what QProcess::readLine returns), taken whole.
     void Write(const QByteArray& S);
     void WriteLn(const QByteArray& S);
     // WriteLn(S) as a line of Kind, which the output pane paints in the kind's colour (see
@@ -109,7 +110,8 @@ public:
     // WriteLn(S) gives. Safe from any thread, as WriteLn.
     void WriteLn(const ConsoleString& S, TLineKind Kind);
     void WriteLn(const QString& S, TLineKind Kind);
-    void WriteLn(const char* S, TLineKind Kind) { WriteLn(ConsoleString(S), Kind); }
+    void WriteLn(const char* S, TLineKind Kind) { WriteLine(S, Kind); }
+    void WriteLn(const std::string& S, TLineKind Kind) { WriteLine(S, Kind); }
     // The colour of lines of Kind, lkInfo to lkDebug, in the output pane, lines shown already
     // included. An invalid colour, the default for every kind, takes it from the pane's
     // palette: blue, amber, red and grey, as dark or as light as it takes to read on the
@@ -264,6 +266,11 @@ public:
     // definition; a negative value raises vcl::Exception.
     int MaxLines() const;
     void SetMaxLines(int Value);
+    // The most bytes a line keeps, time stamp included, whichever thread or source wrote it;
+    // under UTF-8 the cut keeps whole characters. 0 keeps every line whole. The default, 255,
+    // is not stored in a form definition; a negative value raises vcl::Exception.
+    int MaxLineLength() const;
+    void SetMaxLineLength(int Value);
     // Lines written on the GUI thread leave the user's unsent input alone, as lines of other
     // threads do: no echo, no clearing, and the line keeps its time stamp. The default is
     // false (the unsent input is echoed first), which a form definition does not store.
@@ -350,6 +357,7 @@ public:
     bool JournalAssigned() const;
     bool CaptionSet() const;
     TConsoleForm* ConsoleForm() const;
+    // The Write text not yet shown, as a ConsoleString holds it (its first 255 bytes).
     ConsoleString PendingText() const;
     // The properties that the window reads to show a line, in one read.
     TLineFormat LineFormat() const;
@@ -360,6 +368,13 @@ protected:
     // shows them; dropped while not active.
     void WriteLines(const LineChunk& Lines, TLineKind Kind);
 
+private:
+    void WriteText(std::string_view S);
+    void WriteLine(std::string_view S, TLineKind Kind);
+    // Pending text joined with S, cut as a line is.
+    void AppendPending(std::string_view S);
+
+protected:
     // A window that the host destroys itself leaves the console inactive, without a window.
     void ComponentRemoved(vcl::TComponent* AComponent) override;
 
@@ -399,13 +414,14 @@ private:
     TInputLineEvent FOnInputLine;
     vcl::TNotifyEvent FOnResize;
     TConsoleForm* FConsoleForm = nullptr;
-    ConsoleString FPendingText;
+    std::string FPendingText;
     std::unique_ptr<WorkerOutput> FWorkerOutput;
     std::unique_ptr<TConsoleSignals> FSignals = std::make_unique<TConsoleSignals>();
     // Declared after FSignals, so that it goes first; made by the first Embed.
     std::unique_ptr<ConsoleEmbedding> FEmbedding;
     // Read by other threads' Write and WriteLn of a QString.
     std::atomic<vcl::TTextEncoding> FTextEncoding = vcl::teLatin1;
+    std::atomic<int> FMaxLineLength = static_cast<int>(ConsoleString::MaxLength);
     bool FAnsiColors = false;
     bool FLinks = false;
     TLinkClickEvent FOnLinkClick;

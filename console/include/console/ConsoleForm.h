@@ -49,6 +49,8 @@ struct TEXTCONSOLEKIT_EXPORT TLineFormat {
     bool Logging = false;
     vcl::TTextEncoding Encoding = vcl::teLatin1;
     ConsoleString InputMark;
+    // The console's MaxLineLength: 0 keeps every line whole.
+    std::size_t MaxLineLength = ConsoleString::MaxLength;
 };
 
 // The console's window: output pane, input line, tool bar and menu. Its owner is its console,
@@ -164,14 +166,14 @@ public:
     // time stamp and the input line is left as it is. The line has Kind; unsent input echoed
     // first is plain. Shown, when given, is set once S is in the pane: a failure after that is
     // the journal's, and S is not to be shown again.
-    void AddLine(const ConsoleString& S, TUnsentInput Unsent, TLineKind Kind,
-                 const TLineFormat& Format, bool* Shown = nullptr);
+    void AddLine(std::string_view S, TUnsentInput Unsent, TLineKind Kind, const TLineFormat& Format,
+                 bool* Shown = nullptr);
     void EchoInput();
     // The time of day and a space when TimeStamp is on, else nothing.
-    static ConsoleString TimeStampPrefix(bool TimeStamp);
+    static std::string TimeStampPrefix(bool TimeStamp);
     // Appends S and a line end to the journal, or to the held lines while they are held;
     // AddLine and EchoInput call it only while logging is on.
-    void JournalWrite(const ConsoleString& S);
+    void JournalWrite(std::string_view S);
     // While Held is set, JournalWrite keeps its line there, with its line end, rather than
     // appending it; JournalWriteHeld appends such lines at once. nullptr ends the holding.
     void HoldJournalLines(LineChunk* Held);

@@ -8,7 +8,8 @@
 
 namespace console {
 
-// A counted string of at most 255 bytes: every text of the console is one. Under UTF-8 a
+// A counted string of at most 255 bytes: the console's captions, marks and names are one (an
+// output line is as long as MaxLineLength lets it be). Under UTF-8 a
 // character takes one to four of them (85 CJK characters fill it). Building one from a longer
 // text, or a concatenation that would grow past the limit, keeps the first 255 bytes.
 class TEXTCONSOLEKIT_EXPORT ConsoleString {
