@@ -68,7 +68,7 @@ TEST_P(WholeLongLine, ReachesPaneJournalSaveAsAndFindWhole) {
     EXPECT_EQ(Pane().SelStart(), static_cast<int>(head.size() + tail.size() - 6));
 }
 
-INSTANTIATE_TEST_SUITE_P(ByEitherThread, WholeLongLine,
+INSTANTIATE_TEST_SUITE_P(ThreadsAndGui, WholeLongLine,
                          ::testing::Values(Writer::Gui, Writer::Worker), [](const auto& Info) {
                              return Info.param == Writer::Gui ? "Gui" : "Worker";
                          });
@@ -135,7 +135,7 @@ TEST_P(CutLines, KeepAtMostMaxLineLengthBytes) {
         EXPECT_EQ(line, c.Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CutLines,
+INSTANTIATE_TEST_SUITE_P(ThreadsAndGui, CutLines,
                          ::testing::Combine(::testing::ValuesIn(CutCases),
                                             ::testing::Values(Writer::Gui, Writer::Worker)),
                          [](const auto& Info) {
