@@ -46,11 +46,6 @@ windows_of_demo() { xdotool search --onlyvisible --pid "$demo" 2>/dev/null | wc 
 more_windows_than() { [ "$(windows_of_demo)" -gt "$1" ]; }
 windows_are() { [ "$(windows_of_demo)" -eq "$1" ]; }
 is_active() { [ "$(xdotool getactivewindow)" = "$(window "$1")" ]; }
-
-windows_of_demo() { xdotool search --onlyvisible --pid "$demo" 2>/dev/null | wc -l; }
-more_windows_than() { [ "$(windows_of_demo)" -gt "$1" ]; }
-windows_are() { [ "$(windows_of_demo)" -eq "$1" ]; }
-is_active() { [ "$(xdotool getactivewindow)" = "$(window "$1")" ]; }
 # Whether window $1 looks the same now as a third of a second ago: it has painted what it had
 # to paint.
 is_settled() {
