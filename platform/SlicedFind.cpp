@@ -1,5 +1,7 @@
 #include <vcl/SlicedFind.h>
 
+#include "SliceSteps.h"
+
 #include <vcl/LineBuffer.h>
 
 #include <algorithm>
@@ -29,12 +31,17 @@ void SlicedFind::Finish(std::optional<TTextMatch> Found) {
 }
 
 bool SlicedFind::Advance(const LineBuffer& Buffer, std::chrono::nanoseconds Budget) {
-    const auto deadline = std::chrono::steady_clock::now() + Budget;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + Budget;
     if (FStage == TStage::FirstLine)
         SearchFirstLine(Buffer);
-    // A block at least, whatever the budget, so that every call takes the search on.
+    // A step at least, whatever the budget, so that every call takes the search on.
     while (!Done()) {
-        if (SearchBlock(Buffer) && !Done()) {
+        const auto stepStart = Clock::now();
+        const bool stageOver = SearchBlock(Buffer);
+        const auto now = Clock::now();
+        FStepLines = NextStepLines(FStepLines, now - stepStart, Budget, MostStepLines);
+        if (stageOver && !Done()) {
             if (FStage == TStage::Onward) {
                 FStage = TStage::Wrapped;
                 FNext = PlaceOfLine(Buffer,
@@ -43,7 +50,7 @@ bool SlicedFind::Advance(const LineBuffer& Buffer, std::chrono::nanoseconds Budg
                 Finish(std::nullopt);
             }
         }
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (now >= deadline)
             break;
     }
     return Done();
@@ -90,7 +97,7 @@ bool SlicedFind::SearchBlock(const LineBuffer& Buffer) {
                                     : std::min(LineAt(Buffer, FFirstLine) + 1, Buffer.LineCount());
         if (next >= end)
             return true;
-        const std::size_t blockEnd = std::min(end, next + BlockLines);
+        const std::size_t blockEnd = std::min(end, next + FStepLines);
         if (const auto match = FSearch->FirstInLines(Buffer, next, blockEnd)) {
             Finish(match);
             return true;
@@ -102,7 +109,7 @@ bool SlicedFind::SearchBlock(const LineBuffer& Buffer) {
     const std::size_t stop = FStage == TStage::Onward ? 0 : LineAt(Buffer, FFirstLine);
     if (next <= stop)
         return true;
-    const std::size_t blockStart = next - std::min(next - stop, BlockLines);
+    const std::size_t blockStart = next - std::min(next - stop, FStepLines);
     if (const auto match = FSearch->LastInLines(Buffer, blockStart, next)) {
         Finish(match);
         return true;

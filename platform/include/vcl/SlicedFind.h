@@ -30,15 +30,15 @@ public:
     const std::optional<TTextMatch>& Match() const { return FMatch; }
     TFindDirection Direction() const { return FDirection; }
 
-    // Lines searched between two looks at the clock.
-    static constexpr std::size_t BlockLines = 64;
+    // The most lines searched between two looks at the clock.
+    static constexpr std::size_t MostStepLines = 1024;
 
 private:
     // The line the search starts in, from its offset; then on to the end of the text that way;
     // then from the other end back to the first line, which is searched whole.
     enum class TStage { FirstLine, Onward, Wrapped, Done };
     void SearchFirstLine(const LineBuffer& Buffer);
-    // One block of lines of the stage; returns whether the stage is over.
+    // One step of lines of the stage; returns whether the stage is over.
     bool SearchBlock(const LineBuffer& Buffer);
     void Finish(std::optional<TTextMatch> Found);
     // The line that starts at or holds Place, the end's LineCount() when it lies past the text.
@@ -54,6 +54,8 @@ private:
     // Forward the start of the next line to search, backward the start of the line after it.
     std::uint64_t FNext = 0;
     std::optional<TTextMatch> FMatch;
+    // Lines searched between two looks at the clock (see NextStepLines).
+    std::size_t FStepLines = 1;
 };
 
 } // namespace vcl
