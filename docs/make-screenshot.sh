@@ -4,10 +4,12 @@
 # button and types a line into it, answers the demo's message box and photographs the screen
 # with the first console's context menu open. Then it builds the example host against the debug
 # build installed into build/screenshot, starts it, types a line into its docked console, finds
-# a word in its find bar and photographs its window.
+# a word in its find bar, scrolls its pane to the top, holds the pointer over a link there and
+# photographs its window. Where the link is shown it asks the pane over AT-SPI
+# (docs/text-position.py), on an accessibility bus of its own.
 # Usage: docs/make-screenshot.sh [path/to/console_demo [picture.png [example-picture.png]]]
 # Needs a debug build and the packages ./run installs (Xvfb, openbox, xdotool, ImageMagick, the
-# CJK font).
+# CJK font, at-spi2-core and python3-pyatspi).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exe=${1:-build/debug/demo/console_demo}
@@ -15,13 +17,14 @@ picture=${2:-docs/demo.png}
 example_picture=${3:-docs/example.png}
 [ -x "$exe" ] || { echo "no demo at $exe: build it first (./run demo or cmake --build --preset debug)" >&2; exit 1; }
 
-# The rest runs on a display of its own, which xvfb-run starts and ends.
+# The rest runs on a display and a session bus of its own, which xvfb-run and dbus-run-session
+# start and end.
 if [ -z "${SCREENSHOT_DISPLAY:-}" ]; then
     cmake --install build/debug --prefix build/screenshot/prefix >/dev/null
     cmake -S examples/console_host -B build/screenshot/example -G Ninja \
         -DCMAKE_BUILD_TYPE=Debug -DCMAKE_PREFIX_PATH="$PWD/build/screenshot/prefix" >/dev/null
     cmake --build build/screenshot/example >/dev/null
-    exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
+    exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
         env SCREENSHOT_DISPLAY=1 QT_QPA_PLATFORM=xcb "$0" "$exe" "$picture" "$example_picture"
 fi
 
@@ -38,11 +41,6 @@ wait_until 10 window_manager_runs || fail "openbox did not start"
 "$exe" &
 demo=$!
 wait_until_demo_shown || fail "the demo's windows did not come up"
-
-windows_of_demo() { xdotool search --onlyvisible --pid "$demo" 2>/dev/null | wc -l; }
-more_windows_than() { [ "$(windows_of_demo)" -gt "$1" ]; }
-windows_are() { [ "$(windows_of_demo)" -eq "$1" ]; }
-is_active() { [ "$(xdotool getactivewindow)" = "$(window "$1")" ]; }
 
 windows_of_demo() { xdotool search --onlyvisible --pid "$demo" 2>/dev/null | wc -l; }
 more_windows_than() { [ "$(windows_of_demo)" -gt "$1" ]; }
@@ -108,6 +106,9 @@ demo=""
 # The example: its console docked in the main window, CJK text and lines of each kind among its
 # lines, a line typed into it answered and a command run.
 rm -f build/screenshot/journal.txt
+# The accessibility bus starts on the session bus when first asked for.
+gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+    --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null
 build/screenshot/example/console_host --journal build/screenshot/journal.txt &
 example=$!
 wait_until 10 is_shown "Console host" || fail "the example's window did not come up"
@@ -135,6 +136,15 @@ wait_until 10 grep -q "The process exited with code 0" build/screenshot/journal.
 # Its find bar, open on the word that the typed line and its answer share.
 xdotool key ctrl+f
 xdotool type --delay 20 "dock"
+sleep 0.5
+# The pane scrolled to its top stays there while the ticks come; the pointer rests on the link
+# of the first place written, which is underlined with the pointing hand.
+read -r left top width height < <(frame "$host")
+xdotool mousemove $((left + width / 2)) $((top + height - 150)) click --repeat 60 --delay 10 4
+sleep 0.5
+read -r x y < <(/usr/bin/python3 docs/text-position.py console_host "src/parser.cpp") ||
+    fail "the example does not show the link"
+xdotool mousemove "$x" "$y"
 sleep 0.5
 read -r left top width height < <(frame "$host")
 import -window root -crop "$((width + 32))x$((height + 32))+$((left > 16 ? left - 16 : 0))+$((top > 16 ? top - 16 : 0))" \

@@ -1,6 +1,7 @@
 #include "LineViewAccessible.h"
 
 #include "LineViewCharacters.h"
+#include "LineViewLinkAccessible.h"
 
 #include "LineViewWidget.h"
 
@@ -31,6 +32,11 @@ QString NoAnswer(int* StartOffset, int* EndOffset) {
 LineViewAccessible::LineViewAccessible(LineViewWidget* View)
     : QAccessibleWidget(View, QAccessible::EditableText) {}
 
+LineViewAccessible::~LineViewAccessible() {
+    for (const QAccessible::Id id : FLinks)
+        QAccessible::deleteAccessibleInterface(id);
+}
+
 void LineViewAccessible::InstallFactory() {
     static const bool installed = [] {
         QAccessible::installFactory(CreateAccessible);
@@ -47,6 +53,52 @@ void* LineViewAccessible::interface_cast(QAccessible::InterfaceType Type) {
     if (Type == QAccessible::TextInterface)
         return static_cast<QAccessibleTextInterface*>(this);
     return QAccessibleWidget::interface_cast(Type);
+}
+
+const std::vector<QAccessible::Id>& LineViewAccessible::LinksInView() const {
+    std::vector<QAccessible::Id> kept;
+    if (View()->Links())
+        for (LineViewWidget::TPlacedLink& link : View()->LinksInView()) {
+            const auto same = std::find_if(FLinks.begin(), FLinks.end(), [&](QAccessible::Id id) {
+                return static_cast<LineViewLinkAccessible*>(QAccessible::accessibleInterface(id))
+                           ->Link() == link;
+            });
+            if (same != FLinks.end()) {
+                kept.push_back(*same);
+                FLinks.erase(same);
+            } else {
+                // Qt's registry owns it until it is deleted here.
+                kept.push_back(QAccessible::registerAccessibleInterface(
+                    new LineViewLinkAccessible(View(), std::move(link))));
+            }
+        }
+    for (const QAccessible::Id id : FLinks)
+        QAccessible::deleteAccessibleInterface(id);
+    FLinks = std::move(kept);
+    return FLinks;
+}
+
+int LineViewAccessible::childCount() const {
+    return QAccessibleWidget::childCount() + static_cast<int>(LinksInView().size());
+}
+
+QAccessibleInterface* LineViewAccessible::child(int Index) const {
+    const int widgets = QAccessibleWidget::childCount();
+    if (Index < widgets)
+        return QAccessibleWidget::child(Index);
+    const std::vector<QAccessible::Id>& links = LinksInView();
+    const auto link = static_cast<std::size_t>(Index - widgets);
+    return link < links.size() ? QAccessible::accessibleInterface(links[link]) : nullptr;
+}
+
+int LineViewAccessible::indexOfChild(const QAccessibleInterface* Child) const {
+    if (!Child || Child->role() != QAccessible::Link)
+        return QAccessibleWidget::indexOfChild(Child);
+    const std::vector<QAccessible::Id>& links = LinksInView();
+    for (std::size_t i = 0; i < links.size(); ++i)
+        if (QAccessible::accessibleInterface(links[i]) == Child)
+            return QAccessibleWidget::childCount() + static_cast<int>(i);
+    return -1;
 }
 
 QAccessible::State LineViewAccessible::state() const {

@@ -48,6 +48,26 @@ std::optional<LineViewWidget::TPlacedLink> LineViewWidget::LinkAt(QPoint Point) 
     return std::nullopt;
 }
 
+std::vector<LineViewWidget::TPlacedLink> LineViewWidget::LinksInView() {
+    FlushLayout();
+    const auto top = static_cast<std::size_t>(verticalScrollBar()->value());
+    const std::size_t end = std::min(FRows.Count(), top + static_cast<std::size_t>(FullRows()) + 1);
+    std::vector<TPlacedLink> links;
+    std::optional<std::size_t> previousLine;
+    for (std::size_t row = top; row < end; ++row) {
+        const std::size_t line = FBuffer.LineOf(FRows.Row(row).Start);
+        if (line == previousLine || line >= FBuffer.LineCount())
+            continue;
+        previousLine = line;
+        const std::size_t lineStart = FBuffer.LineStart(line);
+        for (TTextLink& link : FindLinks(FBuffer.Line(line)))
+            if (!LinkRects(lineStart + link.Start, lineStart + link.Start + link.Length).empty())
+                links.push_back({lineStart + link.Start, lineStart + link.Start + link.Length,
+                                 std::move(link)});
+    }
+    return links;
+}
+
 std::vector<QRect> LineViewWidget::LinkRects(std::size_t Start, std::size_t End) {
     // One rectangle per row that the link takes, by the rows' tops.
     std::map<int, QRect> rows;

@@ -150,6 +150,18 @@ public:
     bool Links() const { return FLinks; }
     void SetLinks(bool Value);
     std::function<void(const TTextLink&)> LinkActivated;
+    // A link with its text positions, End after its last byte.
+    struct TPlacedLink {
+        std::size_t Start = 0;
+        std::size_t End = 0;
+        TTextLink Link;
+
+        bool operator==(const TPlacedLink&) const = default;
+    };
+    // The links of the lines in the rows in view, in their order, found now.
+    std::vector<TPlacedLink> LinksInView();
+    // The link's rectangles in the viewport, one per row of it in view.
+    std::vector<QRect> LinkRects(std::size_t Start, std::size_t End);
 
     // Highlights drawn under the text of the rows shown (LineViewFind.cpp).
     void SetHighlights(THighlightSource Source);
@@ -252,15 +264,8 @@ private:
     void OpenContextMenu(QPoint At);
     void RestartBlink();
 
-    // Links (LineViewLinks.cpp). A link with its text positions, End after its last byte.
-    struct TPlacedLink {
-        std::size_t Start = 0;
-        std::size_t End = 0;
-        TTextLink Link;
-    };
+    // Links (LineViewLinks.cpp).
     std::optional<TPlacedLink> LinkAt(QPoint Point);
-    // The link's rectangles in the viewport, one per row of it in view.
-    std::vector<QRect> LinkRects(std::size_t Start, std::size_t End);
     // The pointer moved to Point over the viewport, or left it (nullopt).
     void PointerMoved(std::optional<QPoint> Point);
     void ShowHoveredLink(std::optional<std::pair<std::size_t, std::size_t>> Span);

@@ -584,3 +584,89 @@ TEST_F(AnnouncingPane, AFilterChangeIsAnnouncedAsOneChange) {
 }
 
 } // namespace
+
+namespace {
+
+QList<QAccessibleInterface*> LinkChildren(QAccessibleInterface* Pane) {
+    QList<QAccessibleInterface*> links;
+    for (int i = 0; i < Pane->childCount(); ++i)
+        if (QAccessibleInterface* child = Pane->child(i); child->role() == QAccessible::Link)
+            links.push_back(child);
+    return links;
+}
+
+struct Clicked {
+    std::string Target;
+    int Line = 0;
+    int Column = 0;
+};
+
+// Scrolled to the top, the view shows the first three lines' links; "out.log:3" is below them.
+const std::vector<std::string> Linked = {"see src/main.cpp:42:7 and https://example.org/a",
+                                         "plain",
+                                         "file:///tmp/x",
+                                         "",
+                                         "",
+                                         "",
+                                         "",
+                                         "",
+                                         "",
+                                         "",
+                                         "",
+                                         "",
+                                         "",
+                                         "",
+                                         "",
+                                         "",
+                                         "",
+                                         "",
+                                         "out.log:3"};
+
+} // namespace
+
+TEST_F(AccessiblePane, LinksInViewAreLinkChildrenThatAPressActivates) {
+    Memo->SetLinks(true);
+    Add(Linked);
+    QTest::qWait(50); // the frame that shows the end
+    View()->verticalScrollBar()->setValue(0);
+    std::vector<Clicked> clicked;
+    Memo->SetOnLinkClick([&](TObject*, const std::string& Target, int Line, int Column) {
+        clicked.push_back({Target, Line, Column});
+    });
+    QAccessibleInterface* pane = Accessible();
+    const QList<QAccessibleInterface*> links = LinkChildren(pane);
+    ASSERT_EQ(links.size(), 3);
+    const QStringList names = {"src/main.cpp:42:7", "https://example.org/a", "file:///tmp/x"};
+    const QStringList targets = {"src/main.cpp", "https://example.org/a", "file:///tmp/x"};
+    const QRect viewport(View()->viewport()->mapToGlobal(QPoint(0, 0)), View()->viewport()->size());
+    for (int i = 0; i < links.size(); ++i) {
+        EXPECT_EQ(links[i]->text(QAccessible::Name), names[i]);
+        EXPECT_EQ(links[i]->text(QAccessible::Description), targets[i]);
+        EXPECT_TRUE(viewport.contains(links[i]->rect())) << names[i].toStdString();
+        EXPECT_EQ(links[i]->parent(), pane);
+        EXPECT_EQ(pane->indexOfChild(links[i]), pane->childCount() - 3 + i);
+        // The same link is the same interface while it is in view.
+        EXPECT_EQ(LinkChildren(pane)[i], links[i]);
+    }
+    EXPECT_EQ(links[0]->rect().left(), Text()->characterRect(4).left());
+    ASSERT_NE(links[0]->actionInterface(), nullptr);
+    links[0]->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(clicked.size(), 1u);
+    EXPECT_EQ(clicked[0].Target, "src/main.cpp");
+    EXPECT_EQ(clicked[0].Line, 42);
+    EXPECT_EQ(clicked[0].Column, 7);
+
+    // Scrolled to the end, the last line's link is the only one in view.
+    View()->verticalScrollBar()->setValue(View()->verticalScrollBar()->maximum());
+    const QList<QAccessibleInterface*> atEnd = LinkChildren(pane);
+    ASSERT_EQ(atEnd.size(), 1);
+    EXPECT_EQ(atEnd[0]->text(QAccessible::Name), "out.log:3");
+
+    Memo->SetLinks(false);
+    EXPECT_TRUE(LinkChildren(pane).empty());
+}
+
+TEST_F(AccessiblePane, HasNoLinkChildrenWhileLinksAreOff) {
+    Add(Linked);
+    EXPECT_TRUE(LinkChildren(Accessible()).empty());
+}
