@@ -7,6 +7,7 @@
 #include <vcl/LineView.h>
 #include <vcl/MatchCount.h>
 #include <vcl/Menus.h>
+#include <vcl/SlicedFind.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/SysUtils.h>
 #include <vcl/TextCodec.h>
@@ -34,6 +35,8 @@ constexpr int Spacing = 4;
 constexpr int ButtonPadding = 8;
 // Counting takes this much of the event loop at a time, then lets the events in between.
 constexpr auto CountSlice = std::chrono::milliseconds(4);
+// Finding likewise.
+constexpr auto FindSlice = std::chrono::milliseconds(4);
 // A paint's share of highlighting: rows past it go without until the next paint.
 constexpr auto HighlightSlice = std::chrono::milliseconds(4);
 constexpr int CountingInterval = 1;
@@ -130,6 +133,10 @@ TConsoleFindBar::TConsoleFindBar(TConsoleForm& Form)
     Timer_FindCount = new TTimer(this);
     Timer_FindCount->SetEnabled(false);
     Timer_FindCount->SetOnTimer(notify(&TConsoleFindBar::Timer_FindCountTimer));
+    Timer_Find = new TTimer(this);
+    Timer_Find->SetEnabled(false);
+    Timer_Find->SetInterval(CountingInterval);
+    Timer_Find->SetOnTimer(notify(&TConsoleFindBar::Timer_FindTimer));
 }
 
 // The window may be going already; its pane goes after this, which it made first.
@@ -150,6 +157,10 @@ void TConsoleFindBar::Open() {
 }
 
 void TConsoleFindBar::Close() {
+    if (FFind) {
+        CancelFind();
+        ShowCountText("");
+    }
     Panel_Find->Hide();
     Timer_FindCount->SetEnabled(false);
     FMemo.SetHighlights({});
@@ -186,6 +197,7 @@ void TConsoleFindBar::Button_FindCloseClick(TObject*) {
 // Typing and the options find from the current match's start, so that a longer text keeps
 // the match it extends.
 void TConsoleFindBar::Edit_FindChange(TObject*) {
+    CancelFind();
     if (Filtering()) {
         ApplyFilter();
         return;
@@ -258,17 +270,13 @@ void TConsoleFindBar::SearchFrom(std::size_t From) {
     }
     if (FSearch) {
         FCount = std::make_unique<MatchCount>(FSearch);
-        try {
-            Found(FMemo.FindMatch(*FSearch, From, TFindDirection::Forward));
-        } catch (const ESearchGaveUp& Error) {
-            ShowGaveUp(Error);
-        }
+        Timer_FindCount->SetInterval(CountingInterval);
+        Timer_FindCount->SetEnabled(true);
+        StartFind(From, TFindDirection::Forward);
     } else if (text.isEmpty()) {
         ShowCountText("");
     }
     Highlight();
-    Timer_FindCount->SetInterval(CountingInterval);
-    Timer_FindCount->SetEnabled(FCount != nullptr);
 }
 
 void TConsoleFindBar::FindAgain(TFindDirection Direction) {
@@ -278,20 +286,66 @@ void TConsoleFindBar::FindAgain(TFindDirection Direction) {
     }
     if (!FSearch || Filtering())
         return;
+    // Answered from the match of the find running, once it has found it.
+    if (FFind) {
+        FFindsAsked.push_back(Direction);
+        return;
+    }
     const TMemo& memo = FMemo;
     const auto start = static_cast<std::size_t>(memo.SelStart());
     const std::size_t from = Direction == TFindDirection::Forward
                                  ? start + static_cast<std::size_t>(memo.SelLength())
                                  : start;
+    StartFind(from, Direction);
+    Highlight();
+}
+
+void TConsoleFindBar::StartFind(std::size_t From, TFindDirection Direction) {
+    FCurrent.reset();
+    FFind = std::make_unique<SlicedFind>(FSearch, FMemo.Buffer(), From, Direction);
+    RunFind();
+}
+
+void TConsoleFindBar::RunFind() {
     try {
-        Found(FMemo.FindMatch(*FSearch, from, Direction));
+        if (!FFind->Advance(FMemo.Buffer(), FindSlice)) {
+            Timer_Find->SetEnabled(true);
+            ShowCount();
+            return;
+        }
     } catch (const ESearchGaveUp& Error) {
-        ShowGaveUp(Error);
+        return ShowGaveUp(Error);
+    }
+    const std::optional<TTextMatch> match = FFind->Match();
+    FFind.reset();
+    Timer_Find->SetEnabled(false);
+    Found(match);
+    if (match && !FFindsAsked.empty()) {
+        const TFindDirection next = FFindsAsked.front();
+        FFindsAsked.erase(FFindsAsked.begin());
+        StartFind(next == TFindDirection::Forward ? match->Start + match->Length : match->Start,
+                  next);
+    } else {
+        FFindsAsked.clear();
     }
     Highlight();
 }
 
+void TConsoleFindBar::CancelFind() {
+    FFind.reset();
+    FFindsAsked.clear();
+    Timer_Find->SetEnabled(false);
+}
+
+void TConsoleFindBar::Timer_FindTimer(TObject*) {
+    if (FFind)
+        RunFind();
+    else
+        Timer_Find->SetEnabled(false);
+}
+
 void TConsoleFindBar::ShowGaveUp(const ESearchGaveUp& Error) {
+    CancelFind();
     FCurrent.reset();
     FCount.reset();
     Timer_FindCount->SetEnabled(false);
@@ -300,8 +354,10 @@ void TConsoleFindBar::ShowGaveUp(const ESearchGaveUp& Error) {
 
 void TConsoleFindBar::Found(std::optional<TTextMatch> Match) {
     FCurrent.reset();
-    if (Match)
+    if (Match) {
+        FMemo.ShowMatch(*Match);
         FCurrent = TPlacedMatch{FMemo.Buffer().PlaceOf(Match->Start), Match->Length};
+    }
     ShowCount();
 }
 
@@ -318,7 +374,9 @@ std::optional<TTextMatch> TConsoleFindBar::CurrentMatch() const {
 void TConsoleFindBar::ShowCount() {
     const LineBuffer& buffer = FMemo.Buffer();
     const std::optional<TTextMatch> current = CurrentMatch();
-    if (!FCurrent)
+    if (FFind)
+        ShowCountText("Searching...");
+    else if (!FCurrent)
         ShowCountText("No matches", TCountLook::Failed);
     else if (!current || !FCount->Done(buffer))
         ShowCountText("");

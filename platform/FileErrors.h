@@ -1,10 +1,12 @@
 #pragma once
 
+#include <vcl/Export.h>
+
 namespace vcl {
 
 // Raises EInOutError with ErrorCode, an errno value, and its message: "File not found",
 // "Disk full", ..., "File access denied" for a refused link, or "I/O error N" for a code
 // without one.
-[[noreturn]] void RaiseInOutError(int ErrorCode);
+[[noreturn]] TEXTCONSOLEKIT_EXPORT void RaiseInOutError(int ErrorCode);
 
 } // namespace vcl

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vcl/Export.h>
+
 #include <signal.h>
 
 namespace vcl {
@@ -7,7 +9,7 @@ namespace vcl {
 // Holds SIGXFSZ back from this thread while it lives. The kernel sends it to a thread that
 // writes past its file-size limit, and its default action ends the process; held back, the
 // write fails with EFBIG like any other. How the process handles the signal is not touched.
-class FileSizeSignalHeld {
+class TEXTCONSOLEKIT_EXPORT FileSizeSignalHeld {
 public:
     FileSizeSignalHeld();
     ~FileSizeSignalHeld();

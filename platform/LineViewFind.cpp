@@ -88,8 +88,12 @@ std::optional<TTextMatch> TMemo::FindMatch(const TextSearch& Search, std::size_t
     const auto match = Direction == TFindDirection::Forward ? Search.Next(buffer, From)
                                                             : Search.Previous(buffer, From);
     if (match)
-        FView->SelectAndCentre(match->Start, match->Start + match->Length);
+        ShowMatch(*match);
     return match;
+}
+
+void TMemo::ShowMatch(const TTextMatch& Match) {
+    FView->SelectAndCentre(Match.Start, Match.Start + Match.Length);
 }
 
 void TMemo::SetHighlights(THighlightSource Source) {

@@ -1,6 +1,10 @@
 #include <vcl/MatchCount.h>
 
+#include "SliceSteps.h"
+
 #include <vcl/LineBuffer.h>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -28,16 +32,21 @@ bool MatchCount::Done(const LineBuffer& Buffer) const {
 bool MatchCount::Advance(const LineBuffer& Buffer, std::chrono::nanoseconds Budget) {
     if (!StillCounted(Buffer))
         Restart();
-    const auto deadline = std::chrono::steady_clock::now() + Budget;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + Budget;
     const std::size_t count = Buffer.LineCount();
     while (FLines < count) {
-        // The clock is read once per block of lines.
-        const std::size_t blockEnd = std::min(count, (FLines / BlockLines + 1) * BlockLines);
-        FTotal += FSearch->CountInLines(Buffer, FLines, blockEnd);
-        FLines = blockEnd;
+        // A step never passes the end of a block.
+        const std::size_t stepEnd =
+            std::min({count, FLines + FStepLines, (FLines / BlockLines + 1) * BlockLines});
+        const auto stepStart = Clock::now();
+        FTotal += FSearch->CountInLines(Buffer, FLines, stepEnd);
+        FLines = stepEnd;
         if (FLines % BlockLines == 0)
             FBlockTotals.push_back(FTotal);
-        if (std::chrono::steady_clock::now() >= deadline)
+        const auto now = Clock::now();
+        FStepLines = NextStepLines(FStepLines, now - stepStart, Budget, BlockLines);
+        if (now >= deadline)
             break;
     }
     if (FLines > 0) {

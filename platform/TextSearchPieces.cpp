@@ -185,9 +185,19 @@ std::size_t TextSearch::CountInLines(const LineBuffer& Buffer, std::size_t First
     return count;
 }
 
+std::optional<TTextMatch> TextSearch::FirstInLines(const LineBuffer& Buffer, std::size_t First,
+                                                   std::size_t End) const {
+    return FirstBetween(Buffer, StartOfLine(Buffer, First), StartOfLine(Buffer, End));
+}
+
+std::optional<TTextMatch> TextSearch::LastInLines(const LineBuffer& Buffer, std::size_t First,
+                                                  std::size_t End) const {
+    return LastBetween(Buffer, StartOfLine(Buffer, First), StartOfLine(Buffer, End));
+}
+
 std::size_t TextSearch::FirstLineWithMatch(const LineBuffer& Buffer, std::size_t First,
                                            std::size_t End) const {
-    const auto match = FirstBetween(Buffer, StartOfLine(Buffer, First), StartOfLine(Buffer, End));
+    const auto match = FirstInLines(Buffer, First, End);
     if (!match)
         return End;
     // The last line from First to End - 1 that starts at or before the match.

@@ -381,7 +381,7 @@ TEST_F(FindBarKeys, AnExpressionTheEngineGivesUpOnIsReportedInTheBarNeverAsNoMat
     Key(Qt::Key_F, Qt::ControlModifier);
     Bar().CheckBox_RegularExpression->SetChecked(true);
     QTest::keyClicks(Focus(), "(a+)+c");
-    EXPECT_EQ(Count(), "The expression is too complex to search.");
+    EXPECT_TRUE(CountBecomes("The expression is too complex to search.")) << Count();
     // The count and the highlighter give up too, and leave the bar's word standing.
     Window().Widget()->repaint();
     QTest::qWait(300);
@@ -390,6 +390,65 @@ TEST_F(FindBarKeys, AnExpressionTheEngineGivesUpOnIsReportedInTheBarNeverAsNoMat
     Key(Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(Focus(), "b aac$");
     EXPECT_TRUE(CountBecomes("1 of 100000")) << Count();
+}
+
+// Lines that (x+)+$ is slow over, though the engine searches each one to its end.
+std::vector<std::string> SlowLines(std::size_t Count = 100'000) {
+    return std::vector<std::string>(Count, std::string(18, 'x') + "y");
+}
+
+// Keys sent one after the other let no timer in: the search that each starts runs on between
+// events, and the later text's search takes the place of one still running.
+TEST_F(FindBarKeys, TypingWhileASlowSearchRunsSearchesTheLaterText) {
+    HangWatchdog watchdog(std::chrono::seconds(120), "the find bar on a slow expression");
+    Write(SlowLines());
+    Write({"xxxx"});
+    Key(Qt::Key_F, Qt::ControlModifier);
+    Bar().CheckBox_RegularExpression->SetChecked(true);
+    QTest::keyClicks(Focus(), "(x+)+$");
+    EXPECT_EQ(Count(), "Searching...");
+    Key(Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(Focus(), "y$");
+    EXPECT_TRUE(CountBecomes("1 of 100000")) << Count();
+    const int slowLine = static_cast<int>(Memo().Buffer().LineStart(4));
+    EXPECT_EQ(Memo().SelStart(), slowLine + 18);
+    EXPECT_EQ(Memo().SelLength(), 1);
+}
+
+// Next and Previous asked while a search runs go on from the match it finds, as they would
+// once it was done.
+TEST_F(FindBarKeys, NextAndPreviousAskedWhileASearchRunsFollowItsMatch) {
+    HangWatchdog watchdog(std::chrono::seconds(120), "the find bar on a slow expression");
+    for (int i = 0; i < 2; ++i) {
+        Write({"gamma"});
+        Write(SlowLines(200));
+    }
+    Write({"gamma"});
+    Key(Qt::Key_F, Qt::ControlModifier);
+    Bar().CheckBox_RegularExpression->SetChecked(true);
+    QTest::keyClicks(Focus(), "gamma|(x+)+$");
+    EXPECT_TRUE(CountBecomes("1 of 3")) << Count();
+    EXPECT_EQ(Memo().SelStart(), static_cast<int>(Memo().Buffer().LineStart(4)));
+    Key(Qt::Key_F3);
+    EXPECT_EQ(Count(), "Searching...");
+    Key(Qt::Key_F3);
+    Key(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_TRUE(CountBecomes("2 of 3")) << Count();
+    EXPECT_EQ(Memo().SelStart(), static_cast<int>(Memo().Buffer().LineStart(205)));
+}
+
+// The console and its bar go while a search runs: the events after find nothing of them.
+TEST_F(FindBarKeys, TheConsoleGoesWhileASearchRuns) {
+    HangWatchdog watchdog(std::chrono::seconds(120), "the find bar on a slow expression");
+    Write(SlowLines());
+    Key(Qt::Key_F, Qt::ControlModifier);
+    Bar().CheckBox_RegularExpression->SetChecked(true);
+    QTest::keyClicks(Focus(), "(x+)+$");
+    EXPECT_EQ(Count(), "Searching...");
+    delete Console;
+    Console = nullptr;
+    QTest::qWait(50);
+    EXPECT_EQ(Host->ComponentCount(), 0);
 }
 
 TEST_F(FindBarKeys, TheCurrentMatchKeepsItsPlaceWhileTheCapDropsLines) {

@@ -15,7 +15,7 @@ std::shared_ptr<const TextSearch> Needles() {
     return std::make_shared<TextSearch>("needle", TFindOptions{}, teLatin1);
 }
 
-// Counts until done, a block of lines per slice; returns the slices it took.
+// Counts until done with slices of no time, which take a line each; returns the slices.
 int CountAll(MatchCount& Count, const LineBuffer& Buffer) {
     int slices = 1;
     while (!Count.Advance(Buffer, 0ns))
@@ -29,7 +29,7 @@ TEST(MatchCount, CountsInSlicesAndRanksEveryMatch) {
         buffer.Add(i % 3 == 0 ? "a needle, a NEEDLE" : "hay");
     MatchCount count(Needles());
     EXPECT_FALSE(count.Done(buffer));
-    EXPECT_EQ(CountAll(count, buffer), 5);
+    EXPECT_EQ(CountAll(count, buffer), 5000);
     EXPECT_TRUE(count.Done(buffer));
     EXPECT_EQ(count.Total(), 2u * 1667);
 

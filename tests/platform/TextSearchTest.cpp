@@ -1,6 +1,7 @@
 #include "HangWatchdog.h"
 
 #include <vcl/LineBuffer.h>
+#include <vcl/SlicedFind.h>
 #include <vcl/TextChunks.h>
 #include <vcl/TextSearch.h>
 
@@ -40,6 +41,20 @@ std::vector<TTextMatch> MatchesLineByLine(const TextSearch& Search, const LineBu
     return matches;
 }
 
+// Next or Previous, and the same find made a block of lines at a time, which must agree.
+std::optional<TTextMatch> Found(const TextSearch& Search, const LineBuffer& Buffer,
+                                std::size_t From, TFindDirection Direction) {
+    const auto match = Direction == TFindDirection::Forward ? Search.Next(Buffer, From)
+                                                            : Search.Previous(Buffer, From);
+    // Not owned: the find goes before Search.
+    SlicedFind sliced(std::shared_ptr<const TextSearch>(std::shared_ptr<void>(), &Search), Buffer,
+                      From, Direction);
+    while (!sliced.Advance(Buffer, std::chrono::nanoseconds(0))) {
+    }
+    EXPECT_EQ(Shown(sliced.Match()), Shown(match)) << "sliced from " << From;
+    return match;
+}
+
 // Checks Next and Previous from each side of every match, and the count, against Expected.
 void ExpectMatches(const TextSearch& Search, const LineBuffer& Buffer,
                    const std::vector<TTextMatch>& Expected) {
@@ -47,16 +62,24 @@ void ExpectMatches(const TextSearch& Search, const LineBuffer& Buffer,
     const std::optional<TTextMatch> none;
     const auto first = Expected.empty() ? none : std::optional(Expected.front());
     const auto last = Expected.empty() ? none : std::optional(Expected.back());
-    EXPECT_EQ(Shown(Search.Next(Buffer, 0)), Shown(first));
-    EXPECT_EQ(Shown(Search.Previous(Buffer, Buffer.TextLength())), Shown(last));
+    EXPECT_EQ(Shown(Found(Search, Buffer, 0, TFindDirection::Forward)), Shown(first));
+    EXPECT_EQ(Shown(Found(Search, Buffer, Buffer.TextLength(), TFindDirection::Backward)),
+              Shown(last));
     for (std::size_t i = 0; i < Expected.size(); ++i) {
         const TTextMatch match = Expected[i];
         const TTextMatch after = i + 1 < Expected.size() ? Expected[i + 1] : *first;
         const TTextMatch before = i > 0 ? Expected[i - 1] : *last;
-        EXPECT_EQ(Shown(Search.Next(Buffer, match.Start)), Shown(match)) << i;
-        EXPECT_EQ(Shown(Search.Next(Buffer, match.Start + 1)), Shown(after)) << i;
-        EXPECT_EQ(Shown(Search.Previous(Buffer, match.Start + 1)), Shown(match)) << i;
-        EXPECT_EQ(Shown(Search.Previous(Buffer, match.Start)), Shown(before)) << i;
+        EXPECT_EQ(Shown(Found(Search, Buffer, match.Start, TFindDirection::Forward)), Shown(match))
+            << i;
+        EXPECT_EQ(Shown(Found(Search, Buffer, match.Start + 1, TFindDirection::Forward)),
+                  Shown(after))
+            << i;
+        EXPECT_EQ(Shown(Found(Search, Buffer, match.Start + 1, TFindDirection::Backward)),
+                  Shown(match))
+            << i;
+        EXPECT_EQ(Shown(Found(Search, Buffer, match.Start, TFindDirection::Backward)),
+                  Shown(before))
+            << i;
     }
 }
 

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vcl {
 class MatchCount;
+class SlicedFind;
 class TButton;
 class TCheckBox;
 class TEdit;
@@ -30,7 +32,10 @@ class TConsoleForm;
 // exists while the console's FindBar is on; it is a component of the window, and its controls and
 // menu items are its own.
 //
-// Typing finds as you type, from the start of the current match on. Every match in the rows
+// Typing finds as you type, from the start of the current match on, a slice at a time between
+// events, the count reading "Searching..." meanwhile; a change of the text or the options drops
+// a search still running for the new one. Next and Previous asked while a search runs follow
+// once it has found its match. Every match in the rows
 // shown is highlighted, the current one more strongly, and the bar counts all matches a slice
 // at a time between events, showing "n of m" once known. Escape closes the bar and gives the
 // input line the focus back. A regular expression that is not valid yet shows Qt's message
@@ -60,6 +65,7 @@ public:
     vcl::TCheckBox* CheckBox_Filter = nullptr;
     vcl::TCheckBox* CheckBox_Invert = nullptr;
     vcl::TTimer* Timer_FindCount = nullptr;
+    vcl::TTimer* Timer_Find = nullptr;
 
     // The bar is shown.
     bool Opened() const;
@@ -76,6 +82,7 @@ public:
     void Edit_FindKeyPress(vcl::TObject* Sender, char& Key);
     void Panel_FindResize(vcl::TObject* Sender);
     void Timer_FindCountTimer(vcl::TObject* Sender);
+    void Timer_FindTimer(vcl::TObject* Sender);
     void CheckBox_FilterClick(vcl::TObject* Sender);
 
 private:
@@ -95,6 +102,13 @@ private:
     void SearchFrom(std::size_t From);
     // Goes to the next or previous match of the search made last.
     void FindAgain(vcl::TFindDirection Direction);
+    // Starts finding the match of FSearch from From in Direction and runs its first slice.
+    void StartFind(std::size_t From, vcl::TFindDirection Direction);
+    // Runs a slice of the find; once it is done, shows its match and starts the find asked for
+    // next, if any.
+    void RunFind();
+    // Drops the find running and those asked for after it.
+    void CancelFind();
     void Found(std::optional<vcl::TTextMatch> Match);
     // The engine gave up on the expression: no match is current, counting stops, and the bar
     // says so where the count goes.
@@ -121,6 +135,9 @@ private:
     };
     std::optional<TPlacedMatch> FCurrent;
     std::unique_ptr<vcl::MatchCount> FCount;
+    // The find running, none once done, and the finds asked for (F3, Shift+F3) while it ran.
+    std::unique_ptr<vcl::SlicedFind> FFind;
+    std::vector<vcl::TFindDirection> FFindsAsked;
 };
 
 } // namespace console

@@ -159,7 +159,7 @@ public:
     bool AnsiColors() const;
     void SetAnsiColors(bool Value);
 
-    // The text, for reading its lines (as a find does). LineViewFind.cpp holds these four.
+    // The text, for reading its lines (as a find does). LineViewFind.cpp holds these five.
     const LineBuffer& Buffer() const;
     // Selects Length characters from Start and scrolls them into view as the user's own moves
     // do: a view taken away from the last line so stops following new lines.
@@ -169,6 +169,8 @@ public:
     // match outside the middle third of the rows shown is scrolled to their middle.
     std::optional<TTextMatch> FindMatch(const TextSearch& Search, std::size_t From,
                                         TFindDirection Direction);
+    // Selects and shows a match found, as FindMatch does.
+    void ShowMatch(const TTextMatch& Match);
     // Highlights drawn under the text of the rows shown; an empty source draws none.
     void SetHighlights(THighlightSource Source);
 

@@ -40,6 +40,8 @@ private:
 
     std::shared_ptr<const TextSearch> FSearch;
     std::size_t FLines = 0; // the lines counted, from the first
+    // Lines counted between two looks at the clock (see NextStepLines).
+    std::size_t FStepLines = 1;
     std::size_t FTotal = 0;
     std::vector<std::size_t> FBlockTotals; // matches up to the end of each whole block
     // Where the last counted line starts and what it holds.

@@ -82,6 +82,11 @@ public:
     // The matches in lines First to End - 1, those of each line taken one after the other as
     // LastInLine takes them.
     std::size_t CountInLines(const LineBuffer& Buffer, std::size_t First, std::size_t End) const;
+    // The first match in lines First to End - 1, and the last one as LastInLine takes them.
+    std::optional<TTextMatch> FirstInLines(const LineBuffer& Buffer, std::size_t First,
+                                           std::size_t End) const;
+    std::optional<TTextMatch> LastInLines(const LineBuffer& Buffer, std::size_t First,
+                                          std::size_t End) const;
     // The first of lines First to End - 1 that holds a match; End when none does.
     std::size_t FirstLineWithMatch(const LineBuffer& Buffer, std::size_t First,
                                    std::size_t End) const;
