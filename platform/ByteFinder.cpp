@@ -162,6 +162,16 @@ ByteFinder::TProbe ByteFinder::ProbeAt(std::size_t Offset) const {
     return probe;
 }
 
+std::size_t ByteFinder::NextRareStart(const unsigned char* Text, std::size_t At,
+                                      std::size_t Starts) const {
+    const unsigned char* from = Text + At + FRare.Offset;
+    std::size_t next = Starts;
+    for (const unsigned char byte : FRare.Bytes)
+        if (const void* found = std::memchr(from, byte, next - At))
+            next = At + static_cast<std::size_t>(static_cast<const unsigned char*>(found) - from);
+    return next;
+}
+
 bool ByteFinder::MatchesAt(const unsigned char* At) const {
     for (std::size_t i = 0; i < FNeedle.size(); ++i)
         if (FFold[At[i]] != static_cast<unsigned char>(FNeedle[i]))
@@ -172,25 +182,29 @@ bool ByteFinder::MatchesAt(const unsigned char* At) const {
 std::size_t ByteFinder::First(std::string_view Text, std::size_t From) const {
     if (FNeedle.empty() || From > Text.size() || Text.size() - From < FNeedle.size())
         return std::string_view::npos;
-    ClearUpperHalvesOfVectorRegisters();
     const auto* text = reinterpret_cast<const unsigned char*>(Text.data());
     const std::size_t starts = Text.size() - FNeedle.size() + 1;
-    const TBlockTest test(*this);
     std::size_t at = From;
-    for (;;) {
-        at = test.SkipToRare(text, at, starts);
-        // Candidates in the SkipSize starts found, or past the skipped starts in the last ones.
-        const std::size_t end = std::min(at + SkipSize, starts);
-        if (at + 2 * BlockSize > end)
-            break;
-        for (; at + 2 * BlockSize <= end; at += 2 * BlockSize)
-            for (std::uint32_t bits = test.Candidates(text + at); bits != 0; bits &= bits - 1) {
-                const std::size_t start = at + static_cast<std::size_t>(std::countr_zero(bits));
-                if (MatchesAt(text + start))
-                    return start;
-            }
+    // A text shorter than two blocks, such as a line on its own, goes to the bytes at once.
+    if (starts - at >= 2 * BlockSize) {
+        ClearUpperHalvesOfVectorRegisters();
+        const TBlockTest test(*this);
+        for (;;) {
+            at = test.SkipToRare(text, at, starts);
+            // Candidates in the SkipSize starts found, or past the skipped starts in the last ones.
+            const std::size_t end = std::min(at + SkipSize, starts);
+            if (at + 2 * BlockSize > end)
+                break;
+            for (; at + 2 * BlockSize <= end; at += 2 * BlockSize)
+                for (std::uint32_t bits = test.Candidates(text + at); bits != 0; bits &= bits - 1) {
+                    const std::size_t start = at + static_cast<std::size_t>(std::countr_zero(bits));
+                    if (MatchesAt(text + start))
+                        return start;
+                }
+        }
     }
-    for (; at < starts; ++at)
+    for (at = NextRareStart(text, at, starts); at < starts;
+         at = NextRareStart(text, at + 1, starts))
         if (MatchesAt(text + at))
             return at;
     return std::string_view::npos;
@@ -213,7 +227,7 @@ std::size_t ByteFinder::Last(std::string_view Text) const {
         }
     }
     while (starts-- > 0)
-        if (MatchesAt(text + starts))
+        if (ProbesMatchAt(text + starts) && MatchesAt(text + starts))
             return starts;
     return std::string_view::npos;
 }

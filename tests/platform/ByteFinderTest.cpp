@@ -34,24 +34,32 @@ std::string Upper(std::string Text) {
 // The scan skips 64 starts at a time, tests 32 at a time and the rest one by one: the needle is put
 // at every start of texts of every length around two blocks, in either case, alone or with a second
 // one a little after it (in the same block), and must be found where a plain search of the
-// folded text finds it.
+// folded text finds it. The texts are of a byte the needle lacks, or of near misses: the needle
+// but for its last byte, over and over, so that every probed byte but one is in place.
 TEST(ByteFinder, FindsTheFirstAndLastOccurrenceAtEveryStart) {
     for (const std::string needle : {"q", "xq", "the", "zebra-crossing"}) {
         const ByteFinder finder(needle, AsciiCaseFold());
         for (std::size_t length = 0; length <= 160; ++length)
             for (std::size_t at = 0; at + needle.size() <= length; ++at)
-                for (const bool second : {false, true}) {
-                    std::string text(length, 'e');
-                    text.replace(at, needle.size(), at % 2 ? needle : Upper(needle));
-                    const std::size_t next = at + needle.size() + 3;
-                    if (second && next + needle.size() <= length)
-                        text.replace(next, needle.size(), needle);
-                    const std::string folded = Folded(text);
-                    for (const std::size_t from : {std::size_t{0}, at, at + 1})
-                        EXPECT_EQ(finder.First(text, from), folded.find(needle, from))
-                            << needle << " in " << text << " from " << from;
-                    EXPECT_EQ(finder.Last(text), folded.rfind(needle)) << needle << " in " << text;
-                }
+                for (const bool second : {false, true})
+                    for (const bool nearMisses : {false, true}) {
+                        std::string text(length, 'e');
+                        if (nearMisses)
+                            for (std::size_t i = 0; i < length; ++i)
+                                text[i] = i % needle.size() + 1 == needle.size()
+                                              ? '.'
+                                              : needle[i % needle.size()];
+                        text.replace(at, needle.size(), at % 2 ? needle : Upper(needle));
+                        const std::size_t next = at + needle.size() + 3;
+                        if (second && next + needle.size() <= length)
+                            text.replace(next, needle.size(), needle);
+                        const std::string folded = Folded(text);
+                        for (const std::size_t from : {std::size_t{0}, at, at + 1})
+                            EXPECT_EQ(finder.First(text, from), folded.find(needle, from))
+                                << needle << " in " << text << " from " << from;
+                        EXPECT_EQ(finder.Last(text), folded.rfind(needle))
+                            << needle << " in " << text;
+                    }
     }
 }
 

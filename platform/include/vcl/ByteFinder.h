@@ -38,6 +38,17 @@ private:
     };
     struct TBlockTest;
     TProbe ProbeAt(std::size_t Offset) const;
+    // Whether the bytes at At hold the two probed bytes of the needle: the cheap test that the
+    // starts of a short text go through before MatchesAt.
+    bool ProbesMatchAt(const unsigned char* At) const {
+        const auto holds = [At](const TProbe& Probe) {
+            const unsigned char byte = At[Probe.Offset];
+            return byte == Probe.Bytes[0] || byte == Probe.Bytes[1];
+        };
+        return holds(FRare) && holds(FOther);
+    }
+    // The first start from At before Starts whose rare probed byte is in place; Starts for none.
+    std::size_t NextRareStart(const unsigned char* Text, std::size_t At, std::size_t Starts) const;
     // Whether the needle starts at At, which has room for it.
     bool MatchesAt(const unsigned char* At) const;
 
