@@ -68,7 +68,7 @@ void WriteThrough(int Descriptor, std::string_view Bytes) {
 void ShowLine(TCapture& Capture, std::string_view Line, TLineKind Kind) {
     for (TConsole* console : Capture.Consoles) {
         try {
-            console->WriteLn(ConsoleString(Line), Kind);
+            console->WriteLn(std::string(Line), Kind);
         } catch (...) {
             // Shown on the GUI thread as the console stops capturing, possibly in its
             // destructor: the line is lost to the pane, but its bytes went through.

@@ -105,6 +105,18 @@ TEST_F(StandardStreams, WhatIsWrittenBecomesLinesAndStillReachesTheDescriptors) 
     EXPECT_EQ(FileBytes(Name(2)), "err one\npartial");
 }
 
+// A captured line is kept as long as the console keeps lines, not cut at the 255 bytes of its
+// own strings.
+TEST_F(StandardStreams, ALineIsAsLongAsTheConsoleKeepsLines) {
+    const std::string whole(300, 'w');
+    Console->SetMaxLineLength(0);
+    Console->SetCaptureStandardStreams(true);
+    std::printf("%s\n", whole.c_str());
+    Console->SetCaptureStandardStreams(false);
+    Restore();
+    EXPECT_EQ(ShownOfKind(lkPlain), (Lines{whole}));
+}
+
 TEST_F(StandardStreams, DestroyingTheConsolePutsTheDescriptorsBack) {
     Console->SetCaptureStandardStreams(true);
     std::printf("shown\n");
