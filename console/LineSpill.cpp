@@ -1,6 +1,6 @@
 #include "LineSpill.h"
 
-#include "FileSizeSignal.h"
+#include "WriteAll.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,26 +24,6 @@ struct Header {
 
 // The buffer is let go after a chunk larger than this, a chunk of very long lines.
 constexpr std::size_t MaxKeptBuffer = 1024 * 1024;
-
-int WriteAllAt(int File, const std::string& Data, std::uint64_t At) {
-    vcl::FileSizeSignalHeld held;
-    for (std::size_t done = 0; done < Data.size();) {
-        const ssize_t put =
-            ::pwrite(File, Data.data() + done, Data.size() - done, static_cast<off_t>(At + done));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0) {
-            const int error = errno;
-            if (error == EFBIG)
-                held.TakeRaised();
-            return error;
-        }
-        if (put == 0)
-            return ENOSPC;
-        done += static_cast<std::size_t>(put);
-    }
-    return 0;
-}
 
 bool ReadAllAt(int File, char* Out, std::size_t Size, std::uint64_t At) {
     for (std::size_t done = 0; done < Size;) {
@@ -112,7 +92,7 @@ int LineSpill::Append(const LineChunk& Chunk) {
     }
     FBuffer.append(Chunk.Bytes());
     // What a failed write put in is overwritten by the next chunk.
-    const int error = WriteAllAt(FFile, FBuffer, FWriteAt);
+    const int error = vcl::WriteAllAt(FFile, FBuffer, FWriteAt);
     if (error == 0)
         FWriteAt += FBuffer.size();
     if (FBuffer.capacity() > MaxKeptBuffer)

@@ -6,6 +6,7 @@
 #include "LineEnd.h"
 #include "NameResolution.h"
 #include "TemporaryFiles.h"
+#include "WriteAll.h"
 
 #include <vcl/SysUtils.h>
 
@@ -39,27 +40,6 @@ constexpr std::size_t FillChunkSize = 1024 * 1024;
 constexpr int FileNotOpen = 103;
 constexpr char EndOfFileMark = 26;
 constexpr off_t EndOfFileWindow = 128;
-
-// Writes all of Data; returns 0 or the errno value of the failure. A write that makes no
-// progress means the device takes no more.
-int WriteAll(int Handle, std::string_view Data) {
-    FileSizeSignalHeld held;
-    while (!Data.empty()) {
-        ssize_t written = ::write(Handle, Data.data(), Data.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0) {
-            const int error = errno;
-            if (error == EFBIG)
-                held.TakeRaised();
-            return error;
-        }
-        if (written == 0)
-            return ENOSPC;
-        Data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
 
 // Copies all of From's bytes to the start of To; returns 0 or the errno value of the failure.
 int CopyBytes(int From, int To) {
